@@ -96,6 +96,41 @@ TEST_F(SharedPagesGl, PicturesThatComeAndGoReuseTheRoomOfThePagesAndThoseThatSta
     }
 }
 
+// A picture drawn, let go and replaced by another of its size within one frame: the drawing of the
+// first still waits in the batch (same page texture, so nothing flushed it), and the second must
+// not be written over the room it samples. Once on a page that other pictures hold (the room goes
+// to the list of free rooms), once alone on the page being filled (the page starts again at its
+// top).
+TEST_F(SharedPagesGl, APictureLetGoInTheMiddleOfAFrameIsDrawnWithItsOwnPixels) {
+    const uint32_t red = Argb(220, 0, 0), green = Argb(0, 220, 0), grey = Argb(90, 90, 90);
+    for (bool sharedPage : {true, false}) {
+        SCOPED_TRACE(sharedPage ? "a page other pictures hold" : "alone on the page being filled");
+        UseRealBackend();
+        ResetDrawState();
+        std::string error;
+        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
+        ImagePtr other;
+        if (sharedPage) {
+            other = Plain(20, 20, grey);
+            DrawImage(other, 300, 300);
+        }
+        ImagePtr a = Plain(30, 30, red);
+        DrawImage(a, 0, 0);
+        a.reset();
+        ImagePtr b = Plain(30, 30, green);
+        DrawImage(b, 100, 0);
+        EXPECT_EQ(ScreenAt(5, 5), red);
+        EXPECT_EQ(ScreenAt(105, 5), green);
+        Flip(0);
+        // The room comes back once the frame is sent: a third picture of that size takes it.
+        const int pages = LiveTextureCounts().picturePages;
+        ImagePtr c = Plain(30, 30, grey);
+        DrawImage(c, 200, 0);
+        EXPECT_EQ(ScreenAt(205, 5), grey);
+        EXPECT_EQ(LiveTextureCounts().picturePages, pages);
+    }
+}
+
 // Pictures held for the whole run, as the game's globals hold theirs: this file's statics are set
 // up before the backend's and so are torn down after them.
 std::vector<ImagePtr> heldForTheRun;

@@ -28,7 +28,7 @@ struct ReleasedFrame {
 // Never destroyed: the pictures held by the game's globals are let go while the program exits,
 // in an order against this file's statics that only the link decides, and their textures note
 // their names here as they go.
-std::vector<GLuint>& Dropped() { // textures of the live context waiting for DeleteDroppedTextures
+std::vector<GLuint>& Dropped() { // textures of the live context waiting for AfterFrameSent
     static auto* dropped = new std::vector<GLuint>();
     return *dropped;
 }
@@ -93,7 +93,10 @@ void RestoreReleasedPixels(const TPixmap* only) {
     ReleasedFrames().swap(kept);
 }
 
-void DeleteDroppedTextures() {
+void AfterFrameSent() {
+    PictureAtlas(true).ReclaimReleased();
+    PictureAtlas(false).ReclaimReleased();
+    // After the reclaim: a page it empties is dropped there.
     std::vector<GLuint>& dropped = Dropped();
     if (dropped.empty()) return;
     glDeleteTextures(static_cast<GLsizei>(dropped.size()), dropped.data());

@@ -64,10 +64,11 @@ uint64_t LiveGlContext();
 // Marks a new context as current (returns its serial) or, with false, that the context is gone.
 uint64_t SetGlContextLive(bool live);
 
-// Deletes the textures dropped since the last call. A texture dropped in the middle of a frame
-// may still be wanted by drawing that waits in a batch, so dropping only queues the deletion;
-// the backend calls this once the frame's drawing has been sent.
-void DeleteDroppedTextures();
+// Deletes the textures dropped since the last call and gives the room of shared-page pictures let
+// go back to their pages. A texture or a room let go in the middle of a frame may still be wanted
+// by drawing that waits in a batch, so letting go only queues the deletion or the reuse; the
+// backend calls this once the frame's drawing has been sent.
+void AfterFrameSent();
 
 // Counts the texture bindings made by uploads, so that whoever keeps track of the bound texture
 // knows when an upload bound another.

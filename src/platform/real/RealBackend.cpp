@@ -338,7 +338,7 @@ void RealBackend::Flip(int sync) {
     const bool showing = window_ && open_;
     if (gl_->Live()) {
         gl_->batch.Flush();
-        DeleteDroppedTextures();
+        AfterFrameSent();
         // A software renderer draws the frame during the swap, after the wait, and the frame
         // would be shown late: it is drawn before it waits its turn. A GPU draws while the CPU
         // goes on, and waiting for it here would only stall the next frame's work.

@@ -28,7 +28,7 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
 
 void RealBackend::Gl::Destroy() {
     if (!Live()) return;
-    DeleteDroppedTextures();
+    AfterFrameSent();
     context = 0;
 }
 

@@ -13,6 +13,7 @@ bool TextureAtlas::Place(const uint32_t* argb, int width, int height, AtlasSlot&
             page.texture->context = 0;
         pages_.clear();
         free_.clear();
+        released_.clear();
         context_ = LiveGlContext();
         x_ = y_ = rowHeight_ = 0;
     }
@@ -86,6 +87,17 @@ bool TextureAtlas::Place(const uint32_t* argb, int width, int height, AtlasSlot&
 
 void TextureAtlas::Release(const AtlasSlot& slot) {
     if (slot.texture == 0 || slot.context != context_ || context_ != LiveGlContext()) return;
+    released_.push_back(slot);
+}
+
+void TextureAtlas::ReclaimReleased() {
+    std::vector<AtlasSlot> released;
+    released.swap(released_);
+    for (const AtlasSlot& slot : released)
+        if (slot.context == context_ && context_ == LiveGlContext()) Reclaim(slot);
+}
+
+void TextureAtlas::Reclaim(const AtlasSlot& slot) {
     auto page = std::find_if(pages_.begin(), pages_.end(),
                              [&](const Page& p) { return p.texture->name == slot.texture; });
     if (page == pages_.end()) return;
@@ -97,7 +109,7 @@ void TextureAtlas::Release(const AtlasSlot& slot) {
     if (page + 1 == pages_.end()) {
         x_ = y_ = rowHeight_ = 0;
     } else {
-        // Deleted once the frame's drawing has been sent (see DeleteDroppedTextures).
+        // Deleted once the frame's drawing has been sent (see AfterFrameSent).
         pages_.erase(page);
     }
 }
