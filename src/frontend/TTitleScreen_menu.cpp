@@ -83,6 +83,14 @@ template <class Screen> void RunWithInputHandedOver(Screen&& screen) {
     HandOverInput();
 }
 
+// Runs the hiscores or the credits with the menu's input handed over first. They end by fading
+// back to the menu, which takes clicks all through that fade and is read once more after it, so
+// what comes in then is the menu's own and is kept.
+template <class Viewer> void RunViewerBackToMenu(Viewer&& viewer) {
+    HandOverInput();
+    viewer();
+}
+
 // The title song comes back after a game that stopped it, with the menu fading in anew.
 void BackAfterGame(TTitleScreen& screen, MenuRun& run) {
     level.stopAndFreeMusic();
@@ -128,9 +136,9 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
     case MENU_OPTIONS:
         if (id == BUTTON_HISCORES || id == BUTTON_CREDITS) {
             if (id == BUTTON_HISCORES)
-                RunWithInputHandedOver([&] { screen.showHiscores(1); });
+                RunViewerBackToMenu([&] { screen.showHiscores(1); });
             else
-                RunWithInputHandedOver([&] { screen.showCredits(); });
+                RunViewerBackToMenu([&] { screen.showCredits(); });
             run.attractStep = 0;
             run.idleSince = MilliSecs64();
         }
@@ -218,13 +226,17 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
 // Left alone on the main menu, the credits and the hiscores take turns, with one quiet turn.
 void Attract(TTitleScreen& screen, MenuRun& run) {
     const int64_t now = MilliSecs64();
-    if (optionsWindow.State != MENU_MAIN || mouse.x != run.lastX || mouse.y != run.lastY) run.idleSince = now;
+    // A click still on its way to the menu's buttons (read this frame, or pumped since and held
+    // down until the next frame is shown) was made on the menu: the credits must not swallow it.
+    const bool clicking = mouse.leftPressed != 0 || MouseDown(1) != 0;
+    if (optionsWindow.State != MENU_MAIN || mouse.x != run.lastX || mouse.y != run.lastY || clicking)
+        run.idleSince = now;
     run.lastX = mouse.x;
     run.lastY = mouse.y;
     if (now - run.idleSince <= ATTRACT_IDLE_MS) return;
     run.attractStep = (run.attractStep + 1) % 3;
-    if (run.attractStep == 1) RunWithInputHandedOver([&] { screen.showCredits(); });
-    if (run.attractStep == 2) RunWithInputHandedOver([&] { screen.showHiscores(1); });
+    if (run.attractStep == 1) RunViewerBackToMenu([&] { screen.showCredits(); });
+    if (run.attractStep == 2) RunViewerBackToMenu([&] { screen.showHiscores(1); });
     run.idleSince = MilliSecs64();
 }
 
@@ -243,7 +255,7 @@ int TTitleScreen::show() {
     playMusic();
     if (forceHiscores) {
         MenuState(MENU_MAIN, 0);
-        RunWithInputHandedOver([this] { showHiscores(0); });
+        RunViewerBackToMenu([this] { showHiscores(0); });
         alphaOne = 1.0f;
         FlushMouse();
     }
