@@ -75,15 +75,23 @@ void ShowList(int list) {
     boardSelector.LoadMiniBoard();
 }
 
-// The title song comes back after a game that stopped it, with the menu fading in anew.
-// Runs a screen the menu opens: neither the click that opened it nor the one that closed it
-// acts on the screen that comes next.
-template <class Screen> void RunScreen(Screen&& screen) {
+// Runs a screen the menu opens with the input handed over on both sides: neither the click
+// that opened it nor the one that closed it acts on the screen that comes next.
+template <class Screen> void RunWithInputHandedOver(Screen&& screen) {
     HandOverInput();
     screen();
     HandOverInput();
 }
 
+// Runs the hiscores or the credits with the menu's input handed over first. They end by fading
+// back to the menu, which takes clicks all through that fade and is read once more after it, so
+// what comes in then is the menu's own and is kept.
+template <class Viewer> void RunViewerBackToMenu(Viewer&& viewer) {
+    HandOverInput();
+    viewer();
+}
+
+// The title song comes back after a game that stopped it, with the menu fading in anew.
 void BackAfterGame(TTitleScreen& screen, MenuRun& run) {
     level.stopAndFreeMusic();
     MenuState(MENU_MAIN, 1);
@@ -109,7 +117,7 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
             MenuState(MENU_QUICK_PLAY, 0);
             break;
         case BUTTON_GALLERY:
-            RunScreen([] { gallery.show(); });
+            RunWithInputHandedOver([] { gallery.show(); });
             break;
         case BUTTON_OPTIONS:
             MenuState(MENU_OPTIONS, 0);
@@ -118,7 +126,7 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
             MenuState(MENU_EXIT_QUESTION, 0);
             break;
         case BUTTON_PROFILE:
-            RunScreen([] { profileLoader.show(PROFILES_LIST); });
+            RunWithInputHandedOver([] { profileLoader.show(PROFILES_LIST); });
             Greet();
             run.idleSince = MilliSecs64();
             FlushMouse();
@@ -128,9 +136,9 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
     case MENU_OPTIONS:
         if (id == BUTTON_HISCORES || id == BUTTON_CREDITS) {
             if (id == BUTTON_HISCORES)
-                RunScreen([&] { screen.showHiscores(1); });
+                RunViewerBackToMenu([&] { screen.showHiscores(1); });
             else
-                RunScreen([&] { screen.showCredits(); });
+                RunViewerBackToMenu([&] { screen.showCredits(); });
             run.attractStep = 0;
             run.idleSince = MilliSecs64();
         }
@@ -141,7 +149,7 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
                 screen.action = TITLE_CONTINUE;
             } else {
                 const bool timed = run.chosenMode == MODE_TIMED;
-                RunScreen(
+                RunWithInputHandedOver(
                     [timed] { timed ? frontendScreens.goTimeAtack("") : frontendScreens.goEndless(""); });
                 level.stopAndFreeMusic();
             }
@@ -179,7 +187,8 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
             const std::string name = boardSelector.SelectedLevelName();
             if (name.empty()) break;
             const bool timed = run.chosenMode == MODE_TIMED;
-            RunScreen([&] { timed ? frontendScreens.goTimeAtack(name) : frontendScreens.goEndless(name); });
+            RunWithInputHandedOver(
+                [&] { timed ? frontendScreens.goTimeAtack(name) : frontendScreens.goEndless(name); });
             BackAfterGame(screen, run);
             break;
         }
@@ -217,13 +226,17 @@ void React(TTitleScreen& screen, MenuRun& run, int state, int id) {
 // Left alone on the main menu, the credits and the hiscores take turns, with one quiet turn.
 void Attract(TTitleScreen& screen, MenuRun& run) {
     const int64_t now = MilliSecs64();
-    if (optionsWindow.State != MENU_MAIN || mouse.x != run.lastX || mouse.y != run.lastY) run.idleSince = now;
+    // A click still on its way to the menu's buttons (read this frame, or pumped since and held
+    // down until the next frame is shown) was made on the menu: the credits must not swallow it.
+    const bool clicking = mouse.leftPressed != 0 || MouseDown(1) != 0;
+    if (optionsWindow.State != MENU_MAIN || mouse.x != run.lastX || mouse.y != run.lastY || clicking)
+        run.idleSince = now;
     run.lastX = mouse.x;
     run.lastY = mouse.y;
     if (now - run.idleSince <= ATTRACT_IDLE_MS) return;
     run.attractStep = (run.attractStep + 1) % 3;
-    if (run.attractStep == 1) RunScreen([&] { screen.showCredits(); });
-    if (run.attractStep == 2) RunScreen([&] { screen.showHiscores(1); });
+    if (run.attractStep == 1) RunViewerBackToMenu([&] { screen.showCredits(); });
+    if (run.attractStep == 2) RunViewerBackToMenu([&] { screen.showHiscores(1); });
     run.idleSince = MilliSecs64();
 }
 
@@ -242,7 +255,7 @@ int TTitleScreen::show() {
     playMusic();
     if (forceHiscores) {
         MenuState(MENU_MAIN, 0);
-        RunScreen([this] { showHiscores(0); });
+        RunViewerBackToMenu([this] { showHiscores(0); });
         alphaOne = 1.0f;
         FlushMouse();
     }
@@ -282,7 +295,7 @@ int TTitleScreen::show() {
         };
         background();
         if (profile.GetProfilesList().empty()) {
-            RunScreen([] { profileLoader.show(PROFILES_FIRST_NAME); });
+            RunWithInputHandedOver([] { profileLoader.show(PROFILES_FIRST_NAME); });
             optionsWindow.alpha = 1.0f;
             run.idleSince = MilliSecs64();
             // The name prompt presented frames of its own: what was drawn of this frame is gone.

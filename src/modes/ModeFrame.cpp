@@ -8,6 +8,8 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/System.h"
+#include "profiles/SaveNotice.h"
+#include "profiles/THiscores.h"
 #include "profiles/TProfileManager.h"
 #include "services/GameFlags.h"
 #include "services/TCaptions.h"
@@ -94,6 +96,11 @@ void ClearEffectsForTitle() {
 
 std::string PlayerName() {
     return profile.selectedProfile ? profile.selectedProfile->name : std::string();
+}
+
+void BookHiscore(int score, int typeID, const std::string& helpVar) {
+    if (score <= 0) return;
+    TellIfHiscoresNotSaved(hiscore.add(PlayerName(), score, 0, typeID, CurrentDate(), helpVar) != 0);
 }
 
 } // namespace vsm

@@ -36,5 +36,9 @@ void DrawPlayPointer();
 void ClearEffectsForTitle();
 // The selected player's name for a hiscore entry; empty when no player is selected.
 std::string PlayerName();
+// Books a finished game's result (hiscore mode, level name or "null") for the selected player,
+// dated today, and tells the player when the table could not be saved. A result without a
+// single point is no score: nothing is booked then.
+void BookHiscore(int score, int typeID, const std::string& helpVar);
 
 } // namespace vsm

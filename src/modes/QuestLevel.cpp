@@ -23,9 +23,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/System.h"
-#include "profiles/SaveNotice.h"
 #include "profiles/SavedCampaign.h"
-#include "profiles/THiscores.h"
 #include "ringgame/TRingGame.h"
 #include "services/GameFlags.h"
 #include "services/Sound.h"
@@ -210,8 +208,7 @@ void TQuestLevel::PauseMenu() {
 }
 
 void TQuestLevel::GameOver() {
-    TellIfHiscoresNotSaved(
-        hiscore.add(PlayerName(), points.total + points.actual, 0, 1, CurrentDate(), "null") != 0);
+    BookHiscore(points.total + points.actual, 1, "null");
     points.actual = 0;
     points.total = 0;
     const int r = popupManager.GameOverPopup();
@@ -270,7 +267,7 @@ void TQuestLevel::DeveloperKeys() {
 
 void TQuestLevel::HiscoreIfLastLevel() {
     if (sequencer.seqNo == sequencer.Last && level.isGoalAchieved(1) != 0)
-        TellIfHiscoresNotSaved(hiscore.add(PlayerName(), points.total, 0, 1, CurrentDate(), "null") != 0);
+        BookHiscore(points.total, 1, "null");
 }
 
 void TQuestLevel::CloseProgram(int wonState) {

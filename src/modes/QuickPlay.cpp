@@ -306,8 +306,7 @@ int TQuickPlay::SaveSlot() {
 }
 
 void TQuickPlay::HiscoreEntry() {
-    TellIfHiscoresNotSaved(
-        hiscore.add(PlayerName(), points.actual, 0, rules_.hiscoreType, CurrentDate(), level.levelName) != 0);
+    BookHiscore(points.actual, rules_.hiscoreType, level.levelName);
 }
 
 void TQuickPlay::SummaryFrame(int best) {

@@ -10,6 +10,7 @@
 #include "platform/System.h"
 #include "services/Paths.h"
 #include "services/TGlobalSnd.h"
+#include "services/TMouse.h"
 #include "widgets/TAnimButton.h"
 
 #include <algorithm>
@@ -78,8 +79,7 @@ int TPopup::Update(const std::shared_ptr<TAnimButton>& button) {
         button->dim->x = static_cast<float>(bx);
         button->dim->y = static_cast<float>(by);
     }
-    if (MouseDown(1) == 0) armed = 1;
-    if (button && button->State() != 0 && armed) {
+    if (OkPressed(button) != 0) {
         if (active) globalSnd.play(SOUND_CLICK_OUT);
         active = 0;
     }
@@ -108,7 +108,17 @@ int TPopup::Update(const std::shared_ptr<TAnimButton>& button) {
     }
     if (icon) DrawImage(icon, static_cast<float>(x + iconX), static_cast<float>(y + iconY));
     if (button) button->Draw();
+    // Armed only after this frame's test: a press the popup took in before it was ever shown
+    // with the button up is not the player's answer to it.
+    if (MouseDown(1) == 0) armed = 1;
     return 0;
+}
+
+int TPopup::OkPressed(const std::shared_ptr<TAnimButton>& button) {
+    if (!button) return 0;
+    const bool held = button->State() != 0;
+    const bool clicked = button->over != 0 && mouse.leftPressed != 0;
+    return armed != 0 && (held || clicked) ? 1 : 0;
 }
 
 int TPopup::CanGo(const std::string& name) {

@@ -120,7 +120,7 @@ int TRingGame::UpdateInfo() {
     if (!first || !popupManager.button) return 0;
     // Only a press that began while the hint was shown closes it (the popup arms itself once the
     // button is seen up), so the click that closed one hint cannot close the next.
-    if (popupManager.button->State() == 0 || !first->armed) return 0;
+    if (first->OkPressed(popupManager.button) == 0) return 0;
     globalSnd.play(2);
     popups.Remove(first);
     FlushMouse();

@@ -453,5 +453,86 @@ TEST_F(MainMenuAfterAViewer, PlayClickedWhileAViewerFadesBackStartsTheCampaign) 
     }
 }
 
+// The fade back from a viewer shows the menu and takes its clicks; the last frames of that fade
+// and the first of the menu's own are no different to the player.
+TEST_F(MainMenuAfterAViewer, PlayClickedInAnyFrameOfTheFadeBackStartsTheCampaign) {
+    for (int k = 1; k <= FADE_FRAMES + 3; ++k) {
+        SCOPED_TRACE(k);
+        titleScreen.forceHiscores = 1;
+        int shown = -1; // the frame the hiscores page first stood at full alpha
+        int left = -1;  // the frame whose input leaves the tables
+        control->ClearDrawLog();
+        control->SetScript([&](int frame, FrameInput& in) {
+            for (const DrawCall& call : control->DrawLog())
+                if (shown < 0 && call.op == "image" && call.image == titleScreen.hiscores &&
+                    call.state.alpha >= 1.0f)
+                    shown = frame;
+            control->ClearDrawLog();
+            if (shown >= 0 && left < 0 && frame == shown + 5) {
+                in = Key(KEY_ENTER);
+                left = frame;
+            }
+            if (left >= 0 && frame == left + k) in = ClickOn(BUTTON_PLAY);
+            return frame < 1000;
+        });
+        titleScreen.Prepare();
+        EXPECT_NO_THROW(titleScreen.show());
+        EXPECT_EQ(titleScreen.action, TITLE_NEW_CAMPAIGN);
+    }
+}
+
+// Left alone, the menu gives way to the credits; a click made while the menu was still on the
+// screen is the menu's, also in the frame the credits would have started.
+TEST_F(MainMenu, AClickOnTheMenuAsTheCreditsWouldStartActsOnTheMenu) {
+    Player();
+    // The quiet time runs out as this frame is shown: the credits would start at its end.
+    constexpr int lastMenuFrame = MENU_FIRST_FRAME + 10;
+    // Runs the menu with the pointer resting on Play; returns the frame whose input came once
+    // the credits had been drawn, -1 when they never were.
+    auto run = [&](int clickFrame, bool held) {
+        int creditsDrawn = -1;
+        control->ClearDrawLog();
+        control->SetScript([&](int frame, FrameInput& in) {
+            for (const DrawCall& call : control->DrawLog())
+                if (creditsDrawn < 0 && call.op == "image" && call.image == titleScreen.credits)
+                    creditsDrawn = frame;
+            control->ClearDrawLog();
+            if (frame == MENU_FIRST_FRAME) {
+                in = ClickOn(BUTTON_PLAY);
+                in.clicks.clear();
+            }
+            if (frame == lastMenuFrame + 1) control->AdvanceClock(6000);
+            if (frame == clickFrame) {
+                in = ClickOn(BUTTON_PLAY);
+                in.held[1] = held;
+            }
+            return frame < lastMenuFrame + 200;
+        });
+        titleScreen.Prepare();
+        try {
+            titleScreen.show();
+        } catch (const ProgramEnd&) {
+        }
+        return creditsDrawn;
+    };
+    // Unclicked, the credits are drawn in the frame after the menu's last one.
+    ASSERT_EQ(run(-1, false), lastMenuFrame + 2);
+    struct Row {
+        const char* what;
+        int frame;
+        bool held;
+    };
+    const Row rows[] = {
+        {"read by the menu's last frame", lastMenuFrame, false},
+        // The real backend keeps such a quick click down until the next frame is shown.
+        {"made as the menu's last frame was shown", lastMenuFrame + 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(run(row.frame, row.held), -1) << "the credits took the click";
+        EXPECT_EQ(titleScreen.action, TITLE_NEW_CAMPAIGN);
+    }
+}
+
 } // namespace
 } // namespace vsm::test

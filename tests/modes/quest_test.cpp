@@ -201,7 +201,7 @@ TEST_F(QuestTest, LossRecordsTheScoreAndTheLoseScreenRetriesAndSkips) {
         }
         return true;
     });
-    // The hiscore file cannot be written: each loss says so.
+    // The hiscore file cannot be written: a loss that books a score says so.
     SetFileFaultHook(
         [](FileOp op, const std::string& path) { return op != FileOp::Write || path != hiscore.path; });
     testing::internal::CaptureStdout();
@@ -211,17 +211,15 @@ TEST_F(QuestTest, LossRecordsTheScoreAndTheLoseScreenRetriesAndSkips) {
     const std::string told = "The hiscores could not be saved in the folder\n" + myDocsFolder +
                              "/data.\nWhat was saved before is kept. Check that the folder exists, has room "
                              "and can be written to.";
-    EXPECT_EQ(control->notifications, std::vector<std::string>(2, told));
+    EXPECT_EQ(control->notifications, std::vector<std::string>(1, told));
     EXPECT_EQ(levelReplays, 2);
     EXPECT_EQ(skipLevel, 0);
-    // Each loss wrote the campaign score of that moment, then both counters went to 0.
-    ASSERT_EQ(hiscore.scores.size(), 2u);
+    // The first loss wrote the campaign score of that moment, then both counters went to 0; the
+    // second, with no point left to its name, books nothing.
+    ASSERT_EQ(hiscore.scores.size(), 1u);
     EXPECT_EQ(hiscore.scores[0]->score, 520);
-    EXPECT_EQ(hiscore.scores[1]->score, 0);
-    for (const auto& entry : hiscore.scores) {
-        EXPECT_EQ(entry->typeID, 1);
-        EXPECT_EQ(entry->helpVar, "null");
-    }
+    EXPECT_EQ(hiscore.scores[0]->typeID, 1);
+    EXPECT_EQ(hiscore.scores[0]->helpVar, "null");
     EXPECT_EQ(points.total, 0);
     EXPECT_EQ(points.actual, 0);
 }

@@ -73,6 +73,30 @@ TEST_F(QuickPlayTest, EndlessGamePlaysToGameOverWithSummaryAndHiscore) {
     EXPECT_EQ(profile.GetNumber("endlessResume"), 0);
 }
 
+// A game that ends without a single point has no score to keep, in either mode: here the board
+// is full from the start, so the first piece fits nowhere and no free cell earns an end bonus.
+TEST_F(QuickPlayTest, AGameOverWithoutAPointBooksNoHiscore) {
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "time attack" : "endless");
+        Levels({{"full.tsc",
+                 LevelDoc(std::string("AvailableDavar=\"1\" AvailableBlocks=\"p1\" PetrifyTime=600000 ") +
+                              (timed ? "Time=60" : "Time=0"),
+                          {"1"}, {"2"})}});
+        hiscore.scores.clear();
+        Script([](int frame, FrameInput& in) {
+            if (frame % 4 == 0) in = ClickAt(20, 580);
+            return true;
+        });
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(timed ? goTimeAtack("full.tsc") : goEndless("full.tsc"), 1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(level.summaryDone, 1);
+        EXPECT_EQ(points.actual, 0);
+        EXPECT_TRUE(hiscore.scores.empty());
+        EXPECT_TRUE(control->notifications.empty());
+    }
+}
+
 TEST_F(QuickPlayTest, AQuickGameEndsUnderTheGameOverBadgeNotALevelCompleted) {
     level.loadSfx();
     ASSERT_NE(level.gameOverImg, nullptr);

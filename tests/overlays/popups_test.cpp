@@ -354,6 +354,37 @@ C{ Level=1 Event="BEGIN_LEVEL" Image="gfx/info/popup.png" ButtonY=-1 Lines=1 Lin
     EXPECT_TRUE(popupManager.queue.IsEmpty());
 }
 
+// A click whose press and release both come between two frames is never seen held: it closes
+// the popup all the same, on its button, once the popup has been shown.
+TEST_F(PopupTest, AQuickClickOnOkClosesThePopup) {
+    PopupDocument(
+        R"(A{ Level=1 Event="BEGIN_LEVEL" Image="gfx/info/popup.png" ButtonY=-1 Lines=1 Line1="one" })");
+    sequencer.seqNo = 1;
+    popupManager.Prepare();
+    popupManager.AddEvent("BEGIN_LEVEL");
+    const PopupPtr popup = popupManager.queue.First();
+    ASSERT_TRUE(popup);
+    const FrameInput onOk = At(popup->bx + 10, popup->by + 10);
+    control->SetScript([&](int frame, FrameInput& out) {
+        out = onOk;
+        // Waiting as the popup opens, like the click that raised it: not an answer to it.
+        if (frame == 0) out.clicks = {1};
+        if (frame == 20) {
+            out = At(5, 5);
+            out.clicks = {1};
+        }
+        if (frame == 40) out.clicks = {1};
+        return frame < 100;
+    });
+    const int start = control->Frame();
+    EXPECT_EQ(popupManager.check(), 0);
+    // Closed by the click of frame 40, then ten frames of fading out.
+    EXPECT_GT(control->Frame() - start, 40);
+    EXPECT_LT(control->Frame() - start, 60);
+    EXPECT_TRUE(popupManager.queue.IsEmpty());
+    EXPECT_EQ(Plays("playgame-info-clickout.ogg"), 1);
+}
+
 TEST_F(PopupTest, ATerminateRequestDuringAPopupEndsTheCheck) {
     PopupDocument(R"(A{ Level=1 Event="BEGIN_LEVEL" Image="gfx/info/popup.png" })");
     sequencer.seqNo = 1;

@@ -174,41 +174,50 @@ TEST_F(RingStage, TheMenuHoldsBothClocks) {
 }
 
 TEST_F(RingStage, HintsWaitBeforePlayIgnoreTheMenuAndStartTheClockWhenClosed) {
-    LoadLevel(Settings(60000, 3, "1", 5000), Hint("one") + Hint("two"));
-    bool menuOpened = false;
-    int closedAt = -1;
-    int64_t clockAtClose = -1;
-    std::vector<int> holds;
-    Drive([&](int f, FrameInput& in) {
-        if (optionsWindow.State == MENU_OTHER_PAUSE) menuOpened = true;
-        if (closedAt < 0 && ringGame.faza == RING_PHASE_PLAY && ringGame.popups.IsEmpty()) {
-            closedAt = f;
-            clockAtClose = ringGame.Timer;
-        }
-        if (ringGame.faza == RING_PHASE_PLAY && !ringGame.popups.IsEmpty()) {
-            const auto& dim = popupManager.button->dim;
-            in.mouseX = static_cast<int>((dim->Left() + dim->Right()) / 2);
-            in.mouseY = static_cast<int>((dim->Top() + dim->Bottom()) / 2);
-            // Release, then hold: only a press begun while a hint shows closes it.
-            if (f % 4 == 3) {
-                in.held[1] = true;
-                holds.push_back(f);
-            } else {
-                in.keysHit.push_back(KEY_ESCAPE);
+    // Held down, or pressed and released between two frames, as a quick click on the real
+    // backend comes when the frame polls before it is shown.
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "quick clicks" : "held presses");
+        SetUp();
+        LoadLevel(Settings(60000, 3, "1", 5000), Hint("one") + Hint("two"));
+        bool menuOpened = false;
+        int closedAt = -1;
+        int64_t clockAtClose = -1;
+        std::vector<int> presses;
+        Drive([&](int f, FrameInput& in) {
+            if (optionsWindow.State == MENU_OTHER_PAUSE) menuOpened = true;
+            if (closedAt < 0 && ringGame.faza == RING_PHASE_PLAY && ringGame.popups.IsEmpty()) {
+                closedAt = f;
+                clockAtClose = ringGame.Timer;
             }
-        }
-        if (closedAt >= 0 && f == closedAt + 3) in.terminate = true;
-        return f < 2000;
-    });
-    EXPECT_EQ(RunPlay(0), -1);
-    EXPECT_FALSE(menuOpened);
-    ASSERT_GE(closedAt, 0);
-    EXPECT_EQ(holds.size(), 2u);
-    EXPECT_EQ(Plays("playgame-info-clickout.ogg"), 2);
-    EXPECT_EQ(Plays("playgame-info-show.ogg"), 2) << "once when play begins, once for the second hint";
-    // The stage clock started when the last hint closed, in the frame before closedAt's input.
-    EXPECT_GT(clockAtClose, 2000);
-    EXPECT_LT(Stored("rgTime"), 200);
+            if (ringGame.faza == RING_PHASE_PLAY && !ringGame.popups.IsEmpty()) {
+                const auto& dim = popupManager.button->dim;
+                in.mouseX = static_cast<int>((dim->Left() + dim->Right()) / 2);
+                in.mouseY = static_cast<int>((dim->Top() + dim->Bottom()) / 2);
+                // Release, then press: only a press begun while a hint shows closes it.
+                if (f % 4 == 3) {
+                    if (quick)
+                        in.clicks.push_back(1);
+                    else
+                        in.held[1] = true;
+                    presses.push_back(f);
+                } else {
+                    in.keysHit.push_back(KEY_ESCAPE);
+                }
+            }
+            if (closedAt >= 0 && f == closedAt + 3) in.terminate = true;
+            return f < 2000;
+        });
+        EXPECT_EQ(RunPlay(0), -1);
+        EXPECT_FALSE(menuOpened);
+        ASSERT_GE(closedAt, 0);
+        EXPECT_EQ(presses.size(), 2u);
+        EXPECT_EQ(Plays("playgame-info-clickout.ogg"), 2);
+        EXPECT_EQ(Plays("playgame-info-show.ogg"), 2) << "once when play begins, once for the second hint";
+        // The stage clock started when the last hint closed, in the frame before closedAt's input.
+        EXPECT_GT(clockAtClose, 2000);
+        EXPECT_LT(Stored("rgTime"), 200);
+    }
 }
 
 TEST_F(RingStage, ResumingRestoresOnlyAnUnfinishedStage) {

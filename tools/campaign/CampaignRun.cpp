@@ -82,8 +82,8 @@ enum class ScreenEnd { Closed, Stuck, Limit };
 // kept until the script has read it. The script returns false to close the game; a screen that
 // then ends the program unwinds here. Past limitFrames the game is asked to close whatever the
 // script says. Stuck when the screen did not end after a close request.
-ScreenEnd RunScreen(const std::function<void()>& screen, const std::function<bool(FrameInput&)>& script,
-                    int64_t limitFrames) {
+ScreenEnd RunScriptedScreen(const std::function<void()>& screen,
+                            const std::function<bool(FrameInput&)>& script, int64_t limitFrames) {
     control->ClearDrawLog();
     control->overrunFrames = WIND_DOWN_FRAMES;
     bool limited = false;
@@ -155,7 +155,7 @@ RunResult PlayBoard(int position, uint32_t seed, const RunOptions& options) {
     WaitingScreens waiting;
     bool goalMet = false;
     int traced = 0;
-    const ScreenEnd end = RunScreen(
+    const ScreenEnd end = RunScriptedScreen(
         [] { goGlyndra(0); },
         [&](FrameInput& in) {
             if (goalMet) {
@@ -200,22 +200,20 @@ RunResult PlayPuzzle(int position, uint32_t seed, const RunOptions& options) {
     WaitingScreens waiting;
     int64_t solvedAt = -1;
     bool scrambled = false;
-    const ScreenEnd end = RunScreen([] { puzzle.show(0, "", 0); },
-                                    [&](FrameInput& in) {
-                                        if (waiting.Click(in, solvedAt >= 0)) return true;
-                                        // The tiles stand home before the scrambling too.
-                                        const bool home = puzzle.puzzle && puzzle.puzzle->count > 0 &&
-                                                          puzzle.puzzle->IsSet() != 0;
-                                        if (!home && puzzle.puzzle && puzzle.puzzle->count > 0)
-                                            scrambled = true;
-                                        if (solvedAt < 0 && scrambled && home)
-                                            solvedAt = MilliSecs64() - puzzle.Timer;
-                                        if (solvedAt < 0 && MilliSecs64() - puzzle.Timer > options.capMs)
-                                            return false;
-                                        if (solvedAt < 0) player.Frame(in);
-                                        return true;
-                                    },
-                                    options.limitFrames);
+    const ScreenEnd end =
+        RunScriptedScreen([] { puzzle.show(0, "", 0); },
+                          [&](FrameInput& in) {
+                              if (waiting.Click(in, solvedAt >= 0)) return true;
+                              // The tiles stand home before the scrambling too.
+                              const bool home =
+                                  puzzle.puzzle && puzzle.puzzle->count > 0 && puzzle.puzzle->IsSet() != 0;
+                              if (!home && puzzle.puzzle && puzzle.puzzle->count > 0) scrambled = true;
+                              if (solvedAt < 0 && scrambled && home) solvedAt = MilliSecs64() - puzzle.Timer;
+                              if (solvedAt < 0 && MilliSecs64() - puzzle.Timer > options.capMs) return false;
+                              if (solvedAt < 0) player.Frame(in);
+                              return true;
+                          },
+                          options.limitFrames);
     r.won = solvedAt >= 0;
     r.end = r.won ? "solved" : "patience";
     r.timeMs = r.won ? solvedAt : options.capMs;
@@ -230,17 +228,17 @@ RunResult PlayRing(int position, uint32_t seed, const RunOptions& options) {
     r.clockMs = ringGame.maxTime;
     RingPlayer player(options.clickFrames);
     WaitingScreens waiting;
-    const ScreenEnd end = RunScreen([] { ringGame.Play(0); },
-                                    [&](FrameInput& in) {
-                                        if (ringGame.faza >= RING_PHASE_OVER) {
-                                            waiting.Click(in, true);
-                                            return true;
-                                        }
-                                        if (waiting.Click(in, false)) return true;
-                                        player.Frame(in);
-                                        return true;
-                                    },
-                                    options.limitFrames);
+    const ScreenEnd end = RunScriptedScreen([] { ringGame.Play(0); },
+                                            [&](FrameInput& in) {
+                                                if (ringGame.faza >= RING_PHASE_OVER) {
+                                                    waiting.Click(in, true);
+                                                    return true;
+                                                }
+                                                if (waiting.Click(in, false)) return true;
+                                                player.Frame(in);
+                                                return true;
+                                            },
+                                            options.limitFrames);
     r.spells = ringGame.recivedSpells;
     r.placements = ringGame.seqHits;
     r.won = r.spells > 0;
@@ -339,24 +337,24 @@ RunResult PlayQuickBoard(const std::string& name, bool timed, uint32_t seed, con
     WaitingScreens waiting;
     bool over = false;
     const ScreenEnd end =
-        RunScreen([&] { timed ? goTimeAtack(name) : goEndless(name); },
-                  [&](FrameInput& in) {
-                      if (over) {
-                          waiting.Click(in, true);
-                          return true;
-                      }
-                      if (board.gameOver != 0 || timeManager.actualTime > options.capMs) {
-                          over = board.gameOver != 0;
-                          r.end = over ? (timeManager.TimeOver() != 0 ? "time" : "full") : "patience";
-                          r.timeMs = timeManager.actualTime;
-                          r.clockMs = timeManager.maxTime;
-                          r.placements = level.usedBlocks;
-                          return over;
-                      }
-                      player.Frame(in);
-                      return true;
-                  },
-                  options.limitFrames);
+        RunScriptedScreen([&] { timed ? goTimeAtack(name) : goEndless(name); },
+                          [&](FrameInput& in) {
+                              if (over) {
+                                  waiting.Click(in, true);
+                                  return true;
+                              }
+                              if (board.gameOver != 0 || timeManager.actualTime > options.capMs) {
+                                  over = board.gameOver != 0;
+                                  r.end = over ? (timeManager.TimeOver() != 0 ? "time" : "full") : "patience";
+                                  r.timeMs = timeManager.actualTime;
+                                  r.clockMs = timeManager.maxTime;
+                                  r.placements = level.usedBlocks;
+                                  return over;
+                              }
+                              player.Frame(in);
+                              return true;
+                          },
+                          options.limitFrames);
     r.score = points.actual;
     MarkScreenEnd(r, end);
     return r;
