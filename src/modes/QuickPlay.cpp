@@ -71,6 +71,9 @@ class TQuickPlay {
     explicit TQuickPlay(const TQuickRules& rules) : rules_(rules) {}
 
     int Run(const std::string& levelName);
+    // Writes the game into its slot as leaving it does. Returns 0, or -1 when the profile could
+    // not be written.
+    int SaveSlot();
 
   private:
     const TQuickRules& rules_;
@@ -90,10 +93,22 @@ class TQuickPlay {
     void Frame();
     void PauseMenu();
     void Restart();
-    int SaveSlot();
     int GameOver();
     void SummaryFrame(int best);
     void HiscoreEntry();
+};
+
+// The game whose frames are being played, for an end of the program that cannot unwind through
+// its loop; null outside the loop.
+TQuickPlay* gameInPlay = nullptr;
+
+// Marks the game in play for as long as its frame loop runs, however the loop is left.
+class InPlay {
+  public:
+    explicit InPlay(TQuickPlay* game) { gameInPlay = game; }
+    ~InPlay() { gameInPlay = nullptr; }
+    InPlay(const InPlay&) = delete;
+    InPlay& operator=(const InPlay&) = delete;
 };
 
 void TQuickPlay::LoadBoardLevel() {
@@ -154,8 +169,11 @@ int TQuickPlay::Run(const std::string& levelName) {
     board.createBoardImage(1);
     deltaTime.Update();
 
-    while (endCode_ == PLAYING)
-        Frame();
+    {
+        const InPlay inPlay(this);
+        while (endCode_ == PLAYING)
+            Frame();
+    }
 
     FlushMouse();
     if (endCode_ == LEAVE || endCode_ == END_PROGRAM) TellIfNotSaved(SaveSlot() != 0, false);
@@ -382,6 +400,13 @@ int goEndless(const std::string& levelName) {
 int goTimeAtack(const std::string& levelName) {
     TQuickPlay game(TIME_ATTACK);
     return game.Run(levelName);
+}
+
+int SaveQuickGameInPlay() {
+    if (!gameInPlay) return 0;
+    const int result = gameInPlay->SaveSlot();
+    TellIfNotSaved(result != 0, false);
+    return result;
 }
 
 } // namespace vsm

@@ -19,4 +19,10 @@ int goEndless(const std::string& levelName);
 // to close.
 int goTimeAtack(const std::string& levelName);
 
+// Saves the endless or time-attack game whose frames are being played into its slot, as leaving
+// it does: for an end of the program that cannot pass through the game's loop (the display
+// lost under it). Returns 0 when no game is being played or it was saved, -1 when the profile
+// could not be written (the player is told, as by every save).
+int SaveQuickGameInPlay();
+
 } // namespace vsm

@@ -2,6 +2,7 @@
 #include "shell/SaveOnEnd.h"
 
 #include "modes/CampaignSave.h"
+#include "modes/QuickPlay.h"
 #include "platform/Graphics.h"
 #include "platform/System.h"
 #include "profiles/OptionsDocument.h"
@@ -16,6 +17,9 @@ int saveOnEnd() {
         Print("The game ends on an error: the options are saved, the campaign keeps its last save");
         TellIfNotSaved(false, SaveOptionsOnly() != 0);
     } else {
+        // Ended from inside a quick game's frame (the display lost): the game is kept as leaving
+        // it would keep it. An end that came through its loop has saved it already.
+        SaveQuickGameInPlay();
         saveOptions();
     }
     ShowMouse();

@@ -1,6 +1,6 @@
 // The game on the real backend (off-screen): start-up draws a loading screen and a title worth
 // looking at, and the real executable, started with an empty per-user folder, reports its title
-// up, closes cleanly on a close request and leaves its options behind.
+// up and ends cleanly on a close request or a hang-up, leaving its options behind.
 #include "shell/ShellFixture.h"
 
 #include "frontend/TTitleScreen.h"
@@ -76,51 +76,66 @@ TEST_F(RealShellGl, StartUpDrawsTheLoadingScreenAndTheTitle) {
     EndGraphics();
 }
 
-TEST(RealExecutableGl, StartsWithAnEmptyUserFolderAndClosesOnRequest) {
-    const std::string home = ScratchDir("shell-exe");
-    const std::string log = home + "/game.log";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
-        close(out);
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        setenv("VSM_RESOURCES", ResourcesDir().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        execl(VSM_GAME_EXE, VSM_GAME_EXE, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The loading screen, its end effect and the splash pictures take about 4 s; a loaded machine
-    // or the sanitizers take many times that.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (FileText(log).find(std::string(TITLE_READY_LINE) + "\n") == std::string::npos) {
-        if (waitpid(child, &status, WNOHANG) == child)
-            FAIL() << "the game ended before its title was up; its output:\n" << FileText(log);
-        if (std::chrono::steady_clock::now() > deadline) {
+// Started with an empty per-user folder, the game reports its title up; the window system's close
+// request (SIGTERM), an interrupt from the terminal (SIGINT) and the terminal closed or the
+// session ended (SIGHUP) each end it cleanly after its exit save, which writes the options
+// document removed once the title was up.
+TEST(RealExecutableGl, StartsWithAnEmptyUserFolderAndSavesAsItEndsOnASignal) {
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = ScratchDir(std::string("shell-exe-") + c.name);
+        const std::string log = home + "/game.log";
+        const std::string options = home + "/vessamoor/data/options.tsc";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+            close(out);
+            setenv("XDG_DATA_HOME", home.c_str(), 1);
+            setenv("VSM_RESOURCES", ResourcesDir().c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            execl(VSM_GAME_EXE, VSM_GAME_EXE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The loading screen, its end effect and the splash pictures take about 4 s; a loaded
+        // machine or the sanitizers take many times that.
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (FileText(log).find(std::string(TITLE_READY_LINE) + "\n") == std::string::npos) {
+            if (waitpid(child, &status, WNOHANG) == child)
+                FAIL() << "the game ended before its title was up; its output:\n" << FileText(log);
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                FAIL() << "the game did not report its title up within 120 s; its output:\n" << FileText(log);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        // Written at start; only the exit save can bring it back now.
+        ASSERT_TRUE(std::filesystem::remove(options));
+        kill(child, c.signal);
+        bool exited = false;
+        for (int waited = 0; waited < 300 && !exited; ++waited) {
+            exited = waitpid(child, &status, WNOHANG) == child;
+            if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!exited) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            FAIL() << "the game did not report its title up within 120 s; its output:\n" << FileText(log);
+            FAIL() << "the game did not end on " << c.name;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(std::filesystem::exists(options)) << "no exit save";
+        EXPECT_TRUE(std::filesystem::is_directory(home + "/vessamoor/profiles"));
     }
-    kill(child, SIGTERM); // the window system's close request
-    bool exited = false;
-    for (int waited = 0; waited < 300 && !exited; ++waited) {
-        exited = waitpid(child, &status, WNOHANG) == child;
-        if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!exited) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the game did not close on request";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(std::filesystem::exists(home + "/vessamoor/data/options.tsc"));
-    EXPECT_TRUE(std::filesystem::is_directory(home + "/vessamoor/profiles"));
 }
 
 } // namespace

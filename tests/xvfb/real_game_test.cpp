@@ -142,6 +142,53 @@ TEST(RealGameGl, ItsWindowDestroyedByAnotherClientSavesBeforeItEnds) {
                                    << work << "/game.log)";
 }
 
+// A session that ends while a level is played (the terminal the game was started from closed: a
+// hang-up) and another X client destroying the game's window (the connection kept: Xlib reports
+// errors on the window, whose default handling ends the process) each end the game in the middle
+// of the first campaign level. Before it ends it must save as on a close request: the options
+// document removed in the level is back, and the profile holds the level's board with the placed
+// pieces, where Play finds the level to resume.
+TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert", "python3"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    struct Case {
+        const char* how;
+        int status; // the game's own
+    };
+    // The destroyed window ends the game from inside Xlib, as a failure.
+    const Case cases[] = {{"hangup", 0}, {"destroy", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string work = ScratchDir(std::string("xvfb-level-") + c.how);
+        const std::string script = SourceDir() + "/tests/xvfb/end_in_level.sh";
+        const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
+                                    Quoted(ResourcesDir()) + " " + Quoted(work) + " " + c.how;
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+        ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: the level was not reached or the game still ran 10 s after; 2: "
+                                          "never reported its title up; 3: no display or window; 4: ended "
+                                          "without its exit save (see "
+                                       << work << "/game.log and " << work << "/shots)";
+        EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), c.status);
+
+        const std::string user = work + "/home/vessamoor";
+        TTSCFile options;
+        ASSERT_NO_THROW(options.Load(user + "/data/options.tsc"));
+        EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>("mira"));
+        bDir = ResourcesDir();
+        TProfileManager store = TProfileManager::Create(user + "/profiles", "dat");
+        ASSERT_EQ(store.SelectProfile("mira"), 1);
+        int filled = 0;
+        for (const char* layer : {"davar1", "davar2", "davar3"}) {
+            const auto entries = store.GetList(layer);
+            ASSERT_TRUE(entries.has_value()) << "no board saved";
+            filled += FilledCells(*entries);
+        }
+        EXPECT_GE(filled, 2) << "the placed pieces are not on the saved board";
+    }
+}
+
 // A first start asks for full screen. An X server with no window manager never grants it: the
 // window keeps its 800x600 size while SDL takes it for the screen's. The game must see that and
 // carry on in an 800x600 window (and remember the window mode), not draw a picture scaled for a

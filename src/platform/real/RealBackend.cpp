@@ -11,6 +11,7 @@
 #include "RealBackendGl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #ifdef VSM_HAVE_GLX
 #include <GL/glx.h>
 #endif
@@ -21,6 +22,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,17 +48,17 @@ void WatchProcessExit() {
     (void)registered;
 }
 
-// Set when the X connection is gone (the window destroyed by another client, the server ended):
-// from then on nothing may speak to the display, or Xlib would end the program again half-way.
+// Set when the X connection is gone (the game's client killed by another, the server ended) or
+// the game's window is: from then on nothing may speak to the display, or Xlib would end the
+// program again half-way.
 bool displayLost = false;
 
-// Xlib's I/O-error handler: Xlib ends the process as soon as it returns, so the exit hook runs
-// here, saving as a close request would; the handler runs between two frames (inside the frame's
-// presentation or event poll), where the game's state is whole.
-int OnDisplayLost(void*) {
-    if (displayLost) std::_Exit(1); // the save itself met the dead display: end at once
+// Runs the exit hook, saving as a close request would, and ends the process; for the ends that
+// Xlib does not let the program unwind from. The handlers run between two frames (inside the
+// frame's presentation or event poll), where the game's state is whole.
+[[noreturn]] void SaveAndEnd(const char* why) {
     displayLost = true;
-    std::fprintf(stderr, "The connection to the display was lost; the game is saved and ends\n");
+    std::fprintf(stderr, "%s; the game saves and ends\n", why);
     std::fflush(stderr);
     try {
         RunExitHook(false);
@@ -64,6 +66,9 @@ int OnDisplayLost(void*) {
         // The hook asked to end: the program is ending already.
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error while saving at exit: %s\n", e.what());
+    } catch (...) {
+        // Whatever the save threw, the process ends right here: nothing above could catch it.
+        std::fprintf(stderr, "Error while saving at exit\n");
     }
     std::fflush(stdout);
     std::fflush(stderr);
@@ -71,8 +76,39 @@ int OnDisplayLost(void*) {
     std::_Exit(1);
 }
 
-// Installs OnDisplayLost in the Xlib the video library loaded; nothing when it uses another
-// window system. Xlib is looked up, not linked: the game runs without it elsewhere.
+// Xlib's I/O-error handler: Xlib ends the process as soon as it returns.
+int OnDisplayLost(void*) {
+    if (displayLost) std::_Exit(1); // the save itself met the dead display: end at once
+    SaveAndEnd("The connection to the display was lost");
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The game's window and the drawable its frames are put on (the same on most drivers); 0 while
+// there is no window.
+XID gameWindow = 0;
+XID gameDrawable = 0;
+
+using ProtocolErrorHandler = int (*)(Display*, XErrorEvent*);
+ProtocolErrorHandler previousProtocolErrorHandler = nullptr;
+
+// Xlib's protocol-error handler. An error about the game's own window means the window is gone
+// (destroyed by another client) or unusable: the game can show nothing more, so it saves and
+// ends as on a lost display, where Xlib's own handler would end it without a save. Errors about
+// anything else go to the handler that was there before, as they always did.
+int OnProtocolError(Display* display, XErrorEvent* error) {
+    const bool ours =
+        error->resourceid != 0 && (error->resourceid == gameWindow || error->resourceid == gameDrawable);
+    if (!ours) return previousProtocolErrorHandler ? previousProtocolErrorHandler(display, error) : 0;
+    if (displayLost) return 0; // the exit save is under way: let it finish
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    SaveAndEnd(gone ? "The game's window was destroyed by another program"
+                    : "The display refused a request about the game's window");
+}
+#endif
+
+// Installs OnDisplayLost and OnProtocolError in the Xlib the video library loaded; nothing when
+// it uses another window system. Xlib is looked up, not linked: the game runs without it
+// elsewhere.
 void WatchDisplayLoss() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0) return;
@@ -81,7 +117,54 @@ void WatchDisplayLoss() {
     using Handler = int (*)(void*);
     using SetHandler = Handler (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    using SetProtocolHandler = ProtocolErrorHandler (*)(ProtocolErrorHandler);
+    if (auto set = reinterpret_cast<SetProtocolHandler>(dlsym(xlib, "XSetErrorHandler"))) {
+        // A second backend finds the handler in place: it must not become its own previous one.
+        const ProtocolErrorHandler previous = set(OnProtocolError);
+        if (previous != OnProtocolError) previousProtocolErrorHandler = previous;
+    }
+#endif
     dlclose(xlib);
+}
+
+// Notes the game's window and drawable for OnProtocolError (both 0 for none).
+void NoteGameWindow(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    gameWindow = 0;
+    gameDrawable = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    gameWindow = info.info.x11.window;
+    gameDrawable = gameWindow;
+#ifdef VSM_HAVE_GLX
+    if (glXGetCurrentDisplay() && glXGetCurrentDrawable()) gameDrawable = glXGetCurrentDrawable();
+#endif
+#else
+    (void)window;
+#endif
+}
+
+// Set by a hang-up (the terminal the game was started from is closed, the session ends): the
+// next event poll takes it as a close request, as the video library does with SIGTERM and
+// SIGINT, so the game saves as it ends.
+volatile std::sig_atomic_t hangUp = 0;
+
+void OnHangUp(int) {
+    hangUp = 1;
+}
+
+// Catches hang-ups, unless they are ignored (a game started with nohup keeps running).
+void WatchHangUp() {
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction catcher {};
+    catcher.sa_handler = OnHangUp;
+    sigemptyset(&catcher.sa_mask);
+    catcher.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &catcher, nullptr);
 }
 
 int64_t QuitAfterFromEnvironment() {
@@ -95,6 +178,7 @@ int64_t QuitAfterFromEnvironment() {
 } // namespace
 
 RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitAfterFromEnvironment()) {
+    WatchHangUp();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
     const char* loud = std::getenv("VSM_DEBUG_CLEAR");
@@ -111,9 +195,18 @@ RealBackend::~RealBackend() {
         SetGlContextLive(false);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+        NoteGameWindow(nullptr);
+        SDL_DestroyWindow(window_);
+    }
     // The video subsystem stays up for the next backend: on X11, starting it again right
     // after shutting it down sometimes fails to reach the display.
+}
+
+bool RealBackend::TakeHangUp() {
+    if (hangUp == 0) return false;
+    hangUp = 0;
+    return true;
 }
 
 int64_t RealBackend::Millis() {
@@ -189,6 +282,7 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
         return false;
     }
     context_ = context;
+    NoteGameWindow(window_);
     SDL_StartTextInput();
     SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
     return true;

@@ -96,6 +96,8 @@ class RealBackend : public Backend {
     // Collects the following vertices under the call's blend mode and clip.
     void Use(const DrawState& s, unsigned texture, unsigned primitive);
     bool MessageBoxesUsable() const;
+    // True once for each hang-up (SIGHUP) the process took since the last call.
+    static bool TakeHangUp();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // SDL_GLContext

@@ -32,6 +32,7 @@ int GameButton(Uint8 sdlButton) {
 } // namespace
 
 void RealBackend::Poll() {
+    if (TakeHangUp()) Input().terminateRequested = true;
     if (videoInit_) {
         SDL_Event e;
         while (SDL_PollEvent(&e))

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Starts the real game on a virtual X display of its own with an empty per-user folder, names the
+# first player, starts the campaign (Play, the opening story skipped, the help page, the first
+# level's hints) and places a few pieces on the first level's board; then it removes the options
+# document and ends the game in the middle of the level as a session can:
+#   hangup   a hang-up (SIGHUP): the terminal the game was started from is closed, a session ends;
+#   destroy  another X client destroys the game's window (XDestroyWindow, destroy_window.py), the
+#            game's connection kept.
+# The game must save as on a close request and end by itself. The caller reads what it left.
+#
+# Usage: end_in_level.sh <game executable> <resources folder> <work folder> hangup|destroy
+# Exit status: 0 when the game ended within 10 s and the options document was written again (the
+# game's own exit status is in <work folder>/status); 1 when the level could not be reached or
+# the game was still running 10 s after (it is then killed); 4 when it ended without writing the
+# options document; 2 when it never reported its title up; 3 when Xvfb did not start or no window
+# was found; 77 when a tool is missing. The reason is on standard error; screenshots are in
+# <work folder>/shots and the game's output in <work folder>/game.log.
+set -uo pipefail
+
+game="$1"
+resources="$2"
+work="$3"
+how="$4"
+here="$(dirname "${BASH_SOURCE[0]}")"
+
+case "$how" in
+hangup | destroy) ;;
+*)
+  echo "end_in_level: say hangup or destroy, not '$how'" >&2
+  exit 64
+  ;;
+esac
+for tool in Xvfb xdotool import convert python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "end_in_level: $tool is not installed" >&2; exit 77; }
+done
+
+source "$here/display.sh"
+source "$here/screen.sh"
+
+fail() {
+  echo "end_in_level: $*" >&2
+  shot "$work/shots/failure.png"
+  echo "end_in_level: the game's output:" >&2
+  tail -n 20 "$work/game.log" >&2
+  exit 1
+}
+
+vsm_start_game_on_own_display end_in_level "$game" "$resources" "$work"
+mkdir -p "$work/shots"
+window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
+[ -n "$window" ] || { echo "end_in_level: no game window found" >&2; exit 3; }
+
+# The campaign's first screens: the opening story (a picture over a parchment), the help page
+# (night, a golden Play), the first level (sky behind a wooden frame) and its hints (parchment
+# over the board).
+story() { is_sky 760 40 && is_parchment 60 470; }
+help_page() { is_night 400 250 && is_gold 400 580; }
+in_level() { is_sky 760 40 && ! is_parchment 60 470; }
+hint() { in_level && is_parchment 490 250; }
+
+name_first_player Mira
+click_until 400 308 story 6 5
+shot "$work/shots/story.png"
+click_until 350 580 help_page 4 5
+click_until 400 580 in_level 4 10
+# The hints come one after another; the board is free once none shows for a while.
+for _ in $(seq 10); do
+  wait_for 5 hint || break
+  sleep 0.5
+  click 490 370
+  sleep 1
+done
+hint && fail "the first level's hints did not go away"
+
+# Pieces apart from one another, so that none clears another.
+for spot in "380 190" "520 190" "380 340" "520 340"; do
+  click $spot
+  sleep 1.2
+done
+xdotool mousemove 720 560
+sleep 0.5
+shot "$work/shots/level.png"
+
+options="$work/home/vessamoor/data/options.tsc"
+rm -f "$options"
+case "$how" in
+hangup) kill -HUP "$game_pid" ;;
+destroy)
+  python3 "$here/destroy_window.py" "$window" || { echo "end_in_level: the window was not destroyed" >&2; exit 3; }
+  window=""
+  ;;
+esac
+for _ in $(seq 100); do
+  if game_gone; then
+    wait "$game_pid"
+    echo "$?" >"$work/status"
+    game_pid=""
+    [ -s "$options" ] && exit 0
+    echo "end_in_level: the game ended without its exit save; its output:" >&2
+    tail -n 20 "$work/game.log" >&2
+    exit 4
+  fi
+  sleep 0.1
+done
+echo "end_in_level: the game was still running 10 s after the $how" >&2
+exit 1

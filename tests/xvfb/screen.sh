@@ -1,0 +1,76 @@
+# Shared by the scripts that play the real game on a virtual X display: screenshots, the colour of
+# a pixel, the colour classes of the screens' landmarks, clicks, and waits for what a screen should
+# show next. Source it after display.sh; the sourcing script sets work (its work folder), window
+# (the game's window, or empty for the whole screen) and game_pid, and defines fail <reason>.
+
+# shot <file>: a screenshot of the game's window (of the whole screen when it cannot be had).
+shot() {
+  if [ -n "${window:-}" ]; then
+    import -window "$window" "$1" 2>/dev/null || import -window root "$1" 2>/dev/null
+  else
+    import -window root "$1" 2>/dev/null
+  fi
+}
+
+# Prints "r g b" (0-255) of the pixel at x y of a fresh screenshot.
+pixel() {
+  shot "$work/now.png" || return 1
+  convert "$work/now.png" -format \
+    "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]\n" info:
+}
+
+# Colour classes of the screens' landmarks.
+is_gold() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -ge 120 ] && [ $((r - b)) -ge 50 ]; }
+is_parchment() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -ge 170 ] && [ "$g" -ge 140 ] && [ $((r - b)) -ge 50 ]; }
+is_night() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -lt 90 ] && [ "$g" -lt 90 ] && [ "$b" -gt "$r" ]; }
+is_sky() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$b" -ge 200 ] && [ $((b - r)) -ge 60 ]; }
+
+# The title screen's name prompt and menu scroll.
+name_prompt() { is_gold 238 350; }
+menu_scroll() { is_parchment 400 250; }
+game_gone() { ! kill -0 "$game_pid" 2>/dev/null; }
+
+jiggle=1
+# Waits up to $1 seconds for the check named $2; the pointer keeps moving by a pixel meanwhile,
+# so the title's attract mode never takes over the menu.
+wait_for() {
+  local seconds="$1" check="$2" end
+  end=$((SECONDS + seconds))
+  while [ "$SECONDS" -le "$end" ]; do
+    game_gone && [ "$check" != game_gone ] && fail "the game ended while waiting for $check"
+    "$check" && return 0
+    xdotool mousemove_relative -- "$jiggle" 0
+    jiggle=$((-jiggle))
+    sleep 0.25
+  done
+  return 1
+}
+
+click() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.15
+  xdotool mousedown 1
+  sleep 0.05
+  xdotool mouseup 1
+}
+
+# Clicks x y until the check named $3 holds, trying $4 times with $5 seconds each (a loaded
+# machine may drop a click into a fade).
+click_until() {
+  local x="$1" y="$2" check="$3" tries="$4" seconds="$5" n
+  for n in $(seq "$tries"); do
+    click "$x" "$y"
+    wait_for "$seconds" "$check" && return 0
+  done
+  fail "clicking ($x, $y) did not lead to $check"
+}
+
+# name_first_player <name>: answers the first start's name prompt; the main menu is up after it.
+name_first_player() {
+  wait_for 60 name_prompt || fail "the name prompt never showed"
+  sleep 1
+  shot "$work/shots/name-prompt.png"
+  xdotool type --delay 80 "$1"
+  sleep 0.5
+  click_until 400 392 menu_scroll 5 5
+}
