@@ -214,48 +214,50 @@ class PathNumbers {
     // Makes room for this many paths at once, so that numbering them moves nothing.
     void Expect(size_t count) {
         paths.reserve(count);
-        size_t size = 1024;
-        while (size < 2 * (count + 1))
-            size *= 2;
-        if (size > slots.size()) Rehash(size);
+        if (Room(count) > slots.size()) Rehash(Room(count));
     }
     uint32_t Count() const { return static_cast<uint32_t>(paths.size()); }
     // The number of the path, NONE when no path of that text was numbered.
     uint32_t Find(const PathText& text, uint64_t hash) const {
         if (slots.empty()) return NONE;
-        for (size_t s = hash & (slots.size() - 1);; s = (s + 1) & (slots.size() - 1)) {
+        for (size_t s = Home(Check(hash), slots.size());; s = Next(s)) {
             if (slots[s].path == NONE) return NONE;
             if (Matches(slots[s], text, hash)) return slots[s].path;
         }
     }
     // The number of the path, numbering it when it is new; record and held tell where its text is.
     uint32_t Number(const PathText& text, uint64_t hash, uint32_t record, Held held) {
-        if (2 * (paths.size() + 1) > slots.size()) Rehash(slots.empty() ? 1024 : 2 * slots.size());
-        size_t s = hash & (slots.size() - 1);
-        for (; slots[s].path != NONE; s = (s + 1) & (slots.size() - 1))
+        if (Room(paths.size() + 1) > slots.size()) Rehash(2 * Room(paths.size() + 1));
+        size_t s = Home(Check(hash), slots.size());
+        for (; slots[s].path != NONE; s = Next(s))
             if (Matches(slots[s], text, hash)) return slots[s].path;
         slots[s] = {Count(), Check(hash)};
-        paths.push_back({hash, record, held});
+        paths.push_back({record, held});
         return slots[s].path;
     }
 
   private:
     struct Path {
-        uint64_t hash;
         uint32_t record;
         Held held;
     };
-    // A slot keeps the upper half of its path's hash, so that a probe reads a record's text only
-    // when the hashes agree.
+    // A slot keeps the upper half of its path's hash: a probe reads a record's text only when
+    // those agree, and the table grows without hashing a text again.
     struct Slot {
         uint32_t path = NONE;
         uint32_t check = 0;
     };
     const TTSCFile& doc;
     std::vector<Path> paths;
-    std::vector<Slot> slots; // open addressing; a power of two long, at most half full
+    std::vector<Slot> slots; // open addressing, at most three quarters full
 
     static uint32_t Check(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+    static size_t Room(size_t count) { return std::max<size_t>(1024, count + count / 3 + 1); }
+    // The first slot to try: the check scaled to the table's size.
+    static size_t Home(uint32_t check, size_t size) {
+        return static_cast<size_t>((static_cast<uint64_t>(check) * size) >> 32);
+    }
+    size_t Next(size_t s) const { return s + 1 == slots.size() ? 0 : s + 1; }
     bool Matches(const Slot& slot, const PathText& text, uint64_t hash) const {
         return slot.check == Check(hash) &&
                SameFolded(TextHeld(doc, paths[slot.path].record, paths[slot.path].held), text);
@@ -264,9 +266,9 @@ class PathNumbers {
         std::vector<Slot> bigger(size);
         for (const Slot& slot : slots) {
             if (slot.path == NONE) continue;
-            size_t s = paths[slot.path].hash & (bigger.size() - 1);
+            size_t s = Home(slot.check, size);
             while (bigger[s].path != NONE)
-                s = (s + 1) & (bigger.size() - 1);
+                s = s + 1 == size ? 0 : s + 1;
             bigger[s] = slot;
         }
         slots = std::move(bigger);
