@@ -236,6 +236,15 @@ TEST(TscSavedText, DocumentsBuiltInCodeAreWrittenAsThePlainWriterWritesThem) {
              d.CreateGroup("", "zo\xC3\xAB");
              d.SetNumberKey("Zo\xC3\xAB", "k", 1, 0);
          }},
+        {"many more paths than groups",
+         [](TTSCFile& d) {
+             d.CreateGroup("", "g");
+             for (int i = 0; i < 3000; ++i) {
+                 const std::string name = "Sub" + std::to_string(i);
+                 if (i % 7 == 0) d.CreateGroup(i % 2 ? "G" : "g", name);
+                 d.SetNumberKey("g::" + name, "k", static_cast<float>(i), 0);
+             }
+         }},
         {"null records and keys without values",
          [](TTSCFile& d) {
              d.GroupList.push_back(nullptr);
