@@ -20,4 +20,18 @@ inline std::string LargeDocument(size_t bytes) {
     return text;
 }
 
+// Chains of groups nested depth deep, each under its own top-level name with one key at the
+// bottom: a small text whose records (each group keeps the full path of its parent) and saved
+// form (every line indented) are many times larger.
+inline std::string DeepDocument(int chains, int depth) {
+    std::string text;
+    for (int chain = 0; chain < chains; ++chain) {
+        text += "c" + std::to_string(chain) + "{";
+        for (int level = 1; level < depth; ++level)
+            text += "g{";
+        text += "k=" + std::to_string(chain) + std::string(static_cast<size_t>(depth), '}') + "\n";
+    }
+    return text;
+}
+
 } // namespace vsm::bench

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace vsm {
 
@@ -19,51 +18,6 @@ namespace {
 
 char FoldAZ(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// True when the text lexes back as exactly one number token with the same text.
-bool IsBareNumber(const std::string& text) {
-    if (text.empty()) return false;
-    bool radix = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        bool numeric = (c >= '0' && c <= '9') || c == '.' || c == '-' || (i >= 4 && (c == '+' || c == 'e'));
-        if (!numeric) return false;
-        if (c == '.') {
-            if (radix) return false;
-            radix = true;
-        }
-        if (c == '-' && i > 0 && text[i - 1] != 'e') return false;
-    }
-    return true;
-}
-
-// A double-quoted string whose content reads back unchanged.
-std::string Quote(const std::string& value) {
-    std::string out = "\"";
-    for (char c : value) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-    out += '"';
-    return out;
 }
 
 void PrintMissing(const std::string& path, const std::string& name) {
@@ -206,106 +160,7 @@ void TTSCFile::LoadFromText(const std::string& utf8) {
     LoadWith(*this, [&] { return utf8; });
 }
 
-// ---- Saving ------------------------------------------------------------------------------------
-
-namespace {
-
-std::string FoldedPath(const std::string& path) {
-    std::string folded = path;
-    for (char& c : folded)
-        c = FoldAZ(c);
-    return folded;
-}
-
-} // namespace
-
-// The records of each group path (folded), in list order, and the paths already written: saving
-// looks every path up once instead of walking the lists for every group.
-struct TTSCFile::SaveIndex {
-    std::unordered_map<std::string, std::vector<const TTSCKey*>> keys;
-    std::unordered_map<std::string, std::vector<const TTSCGroup*>> groups;
-    std::unordered_set<std::string> written;
-    int leftOut = 0; // names that could not be written
-
-    explicit SaveIndex(const TTSCFile& doc) {
-        for (const TTSCKeyPtr& key : doc.KeyList)
-            if (key) keys[FoldedPath(key->Path)].push_back(key.get());
-        for (const TTSCGroupPtr& group : doc.GroupList)
-            if (group) groups[FoldedPath(group->Path)].push_back(group.get());
-    }
-    template <typename T>
-    static const std::vector<const T*>& Of(const std::unordered_map<std::string, std::vector<const T*>>& map,
-                                           const std::string& folded) {
-        static const std::vector<const T*> none;
-        auto it = map.find(folded);
-        return it == map.end() ? none : it->second;
-    }
-};
-
-void TTSCFile::SaveGroupOnce(const TTSCGroup& group, const std::string& indent, SaveIndex& index,
-                             std::string& out) const {
-    std::string full = group.FullPath();
-    std::string folded = FoldedPath(full);
-    // Every group record of one path holds all the keys and subgroups of that path, so a path is
-    // written once: writing each copy would duplicate its keys on every save and load, and with
-    // copies at several depths the text would grow exponentially.
-    if (!index.written.insert(folded).second) return;
-    out += indent + group.Name + "{\n";
-    for (const TTSCKey* key : SaveIndex::Of(index.keys, folded)) {
-        if (!IsTSCIdentifier(key->Name)) {
-            Print("TSC save: key \"" + key->Name + "\" in " + full +
-                  " is not a name the reader takes; left out");
-            ++index.leftOut;
-            continue;
-        }
-        out += indent;
-        out += '\t';
-        out += key->Name;
-        out += '=';
-        // A key with no values still needs one to be read back.
-        if (key->ValueCount <= 0) out += "\"\"";
-        for (int i = 0; i < key->ValueCount && i < TSC_MAX_VALUES; ++i) {
-            if (i > 0) out += ',';
-            const std::string& v = key->Value(i);
-            // A number keeps its written form; anything that would not read back as one number
-            // token (an unset entry, a define's word or text) is written as a string.
-            if (key->Type(i) != TSC_TYPE_STRING && IsBareNumber(v))
-                out += v;
-            else
-                out += Quote(v);
-        }
-        out += '\n';
-    }
-    for (const TTSCGroup* sub : SaveIndex::Of(index.groups, folded)) {
-        if (!IsTSCIdentifier(sub->Name)) {
-            Print("TSC save: group \"" + sub->Name + "\" in " + full +
-                  " is not a name the reader takes; left out");
-            ++index.leftOut;
-            continue;
-        }
-        // Indenting every level by one more tab would make a deeply nested document, which the
-        // reader takes, grow on every save past the size the reader takes; the reader skips the
-        // blanks, so stopping the indentation changes nothing of what is read back.
-        const bool deeper = indent.size() < static_cast<size_t>(TSC_MAX_SAVED_INDENT);
-        SaveGroupOnce(*sub, deeper ? indent + "\t" : indent, index, out);
-    }
-    out += indent + "}\n";
-}
-
-std::string TTSCFile::SavedText(int* leftOut) const {
-    SaveIndex index(*this);
-    std::string out;
-    for (const TTSCGroup* group : SaveIndex::Of(index.groups, std::string())) {
-        if (!IsTSCIdentifier(group->Name)) {
-            Print("TSC save: group \"" + group->Name + "\" is not a name the reader takes; left out");
-            ++index.leftOut;
-            continue;
-        }
-        SaveGroupOnce(*group, "", index, out);
-    }
-    if (leftOut) *leftOut = index.leftOut;
-    return out;
-}
+// ---- Saving (the saved text itself is written in TTSCFile_save.cpp) -------------------------
 
 namespace {
 

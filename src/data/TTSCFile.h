@@ -76,7 +76,6 @@ class TTSCFile {
     TTSCGroupPtr CreateGroup(const std::string& parentPath, const std::string& name);
 
   private:
-    struct SaveIndex;
     // Folded address of each key -> position in KeyList of the first key of that address, with
     // what KeyList looked like when it was last brought up to date.
     struct KeyIndex {
@@ -91,11 +90,6 @@ class TTSCFile {
     bool KeyIndexCurrent() const;
     void NoteKeyListShape() const;
     void RebuildKeyIndex() const;
-    // Appends the saved text of one group and everything under it, each line starting with
-    // indent (one tab more per level, up to TSC_MAX_SAVED_INDENT); a group path is written once,
-    // with every key and subgroup of that path.
-    void SaveGroupOnce(const TTSCGroup& group, const std::string& indent, SaveIndex& index,
-                       std::string& out) const;
 };
 using TTSCFilePtr = std::shared_ptr<TTSCFile>;
 

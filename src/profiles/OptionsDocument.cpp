@@ -12,6 +12,7 @@
 #include "profiles/TProfileManager.h"
 #include "services/OptionsSeam.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vsm {
@@ -99,13 +100,19 @@ std::string OptionsPath() {
 
 int VolumeFromDocument(float v) {
     // The product is taken at double precision so that 0.7f (just below 0.7) gives 6.
-    if (v > 0.01f && v < 1.0f) return static_cast<int>(static_cast<double>(v) * 10.0);
-    return NumberToInt(v);
+    const int steps =
+        v > 0.01f && v < 1.0f ? static_cast<int>(static_cast<double>(v) * 10.0) : NumberToInt(v);
+    return std::clamp(steps, 0, 10);
+}
+
+int ScreenModeFromDocument(float v) {
+    const int mode = NumberToInt(v);
+    return mode >= 0 && mode <= 2 ? mode : 0;
 }
 
 int LoadOptions() {
     const TTSCFilePtr doc = DocumentToRead();
-    options.screenMode = NumberToInt(GetTSCNumberKey(doc, GROUP, "screenMode", 0));
+    options.screenMode = ScreenModeFromDocument(GetTSCNumberKey(doc, GROUP, "screenMode", 0));
     options.musicVol = VolumeFromDocument(GetTSCNumberKey(doc, GROUP, "musicVol", 0));
     options.soundVol = VolumeFromDocument(GetTSCNumberKey(doc, GROUP, "soundVol", 0));
     options.startingSeq = NumberToInt(GetTSCNumberKey(doc, GROUP, "startingLevel", 0));

@@ -29,6 +29,11 @@ int Finish(int saveNow) {
     return saveNow ? profile.SaveProfile() : 0;
 }
 
+// A saved score held to MAX_SAVED_POINTS either way.
+int SavedPoints(const std::string& key) {
+    return std::clamp(profile.GetNumber(key), -MAX_SAVED_POINTS, MAX_SAVED_POINTS);
+}
+
 } // namespace
 
 int SaveProfile(int saveNow) {
@@ -53,8 +58,8 @@ int LoadProfile() {
         // there, so nothing downstream counts on from it.
         if (sequencer.First <= sequencer.Last && sequencer.seqNo > sequencer.Last + 1)
             sequencer.seqNo = sequencer.Last + 1;
-        points.actual = profile.GetNumber("pointsActual");
-        points.total = profile.GetNumber("pointsTotal");
+        points.actual = SavedPoints("pointsActual");
+        points.total = SavedPoints("pointsTotal");
         gameState = profile.GetNumber("gameState");
         level.difficulty = profile.GetNumber("difficulty");
         slides.revealedImages = *profile.GetList("revealedImages");

@@ -12,6 +12,11 @@ namespace vsm {
 // board and the boss runes are always saved and restored under the same slot.
 inline const std::string QUEST_SLOT = "davar";
 
+// The largest score, either way, a saved campaign brings back: far beyond what a campaign earns,
+// and small enough that the two scores added, and what the summaries add to them, stay within an
+// int.
+constexpr int MAX_SAVED_POINTS = 1000000000;
+
 // Stores "level", "pointsActual", "pointsTotal", "gameState", "difficulty" and the list
 // "revealedImages", and the quest level's standing boss runes (SaveBossRunes of the quest slot
 // QUEST_SLOT), so that every save of the campaign keeps them with the rest; writes the file when
@@ -19,9 +24,9 @@ inline const std::string QUEST_SLOT = "davar";
 // stored list is then kept). Does nothing without a selected profile.
 int SaveProfile(int saveNow);
 // Restores the same keys: the sequencer starts at "level" (a level further past the campaign than
-// one past its last level is taken as one past it), the points, gameState, the difficulty and the
-// revealed pictures follow. A document error on the way prints "560" and leaves the rest
-// as it was. Returns 0; does nothing without a selected profile.
+// one past its last level is taken as one past it), the points (held to MAX_SAVED_POINTS),
+// gameState, the difficulty and the revealed pictures follow. A document error on the way prints "560" and
+// leaves the rest as it was. Returns 0; does nothing without a selected profile.
 int LoadProfile();
 // Stores the bonus tokens on the board under slot + "Bonuses"; writes the file when saveNow is
 // not 0. Returns 0, or -1 when that write failed.

@@ -4,11 +4,15 @@
 
 #include "frontend/TTitleScreen.h"
 #include "overlays/TOptionsWindow.h"
+#include "profiles/OptionsDocument.h"
+#include "services/OptionsSeam.h"
+#include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/System.h"
 #include "support/TestAssets.h"
 #include "widgets/TContainer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +199,41 @@ TEST_F(TitleScreen, MovingThePointerHoldsTheAttractModeOff) {
     titleScreen.Prepare();
     EXPECT_THROW(titleScreen.show(), ProgramEnd);
     EXPECT_EQ(shown, "");
+}
+
+TEST_F(TitleScreen, OptionsReadFromADamagedDocumentOpenTheOptionsWindowWithTenStepsAtMost) {
+    // Volumes far beyond the ten steps in the options document, as a damaged or hand-edited file
+    // holds them: the window shows its marks within the scale and closes on request.
+    const struct {
+        const char* music;
+        const char* sound;
+        int musicMarks;
+        int soundMarks;
+    } cases[] = {{"30", "25", 10, 10}, {"1000000000", "-5", 10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(SaveText(std::string("Settings{\n\tscreenMode=77\n\tmusicVol=") + c.music +
+                                 "\n\tsoundVol=" + c.sound + "\n}\n",
+                             OptionsPath()));
+        LoadOptions();
+        int mostMarks = 0, optionsFrames = 0;
+        control->SetScript([&](int frame, FrameInput& in) {
+            int marks = 0;
+            for (const DrawCall& call : control->DrawLog())
+                if (call.op == "image" && call.image == optionsWindow.suwak) ++marks;
+            control->ClearDrawLog();
+            mostMarks = std::max(mostMarks, marks);
+            if (frame == FADE_FRAMES + 5) in = ClickOn(BUTTON_OPTIONS);
+            if (optionsWindow.State == MENU_OPTIONS && marks > 0) ++optionsFrames;
+            return optionsFrames < 10 && frame < 600;
+        });
+        titleScreen.Prepare();
+        optionsWindow.SetState(MENU_MAIN, 0, MENU_WINDOW_X, MENU_WINDOW_Y);
+        EXPECT_THROW(titleScreen.show(), ProgramEnd); // the close request after the script
+        EXPECT_EQ(optionsFrames, 10) << "the options window was not shown";
+        ASSERT_EQ(mostMarks, c.musicMarks + c.soundMarks);
+        EXPECT_EQ(options.screenMode, 0);
+    }
 }
 
 } // namespace

@@ -54,17 +54,14 @@ TEST_F(OptionsDocument, FirstStartCreatesTheDefaultsAndReadsThemBack) {
     EXPECT_EQ(doc->GetKeyList("Settings").size(), 5u);
 }
 
-TEST_F(OptionsDocument, VolumesOnTheOldScaleAreConvertedOthersKeptAsStored) {
+TEST_F(OptionsDocument, VolumesOnTheOldScaleAreConvertedOthersHeldToTheSteps) {
+    const float inf = std::numeric_limits<float>::infinity();
     const struct {
         float stored;
         int expected;
-    } cases[] = {
-        {0.5f, 5},          {0.1f, 1},
-        {0.7f, 6},          {0.9f, 8},
-        {0.01f, 0},         {1.0f, 1},
-        {12.0f, 12},        {-3.0f, -3},
-        {7.9f, 7},          {0.0f, 0},
-        {std::nanf(""), 0}, {std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max()}};
+    } cases[] = {{0.5f, 5},  {0.1f, 1},   {0.7f, 6},   {0.9f, 8},   {0.01f, 0}, {1.0f, 1},         {7.9f, 7},
+                 {0.0f, 0},  {10.0f, 10}, {10.9f, 10}, {12.0f, 10}, {-3.0f, 0}, {-0.5f, 0},        {1e9f, 10},
+                 {-5.0f, 0}, {3e38f, 10}, {-3e38f, 0}, {inf, 10},   {-inf, 0},  {std::nanf(""), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(VolumeFromDocument(c.stored), c.expected);
@@ -74,16 +71,58 @@ TEST_F(OptionsDocument, VolumesOnTheOldScaleAreConvertedOthersKeptAsStored) {
     LoadOptions();
     EXPECT_EQ(options.screenMode, 0);
     EXPECT_EQ(options.musicVol, 6);
-    EXPECT_EQ(options.soundVol, 12);
+    EXPECT_EQ(options.soundVol, 10);
     EXPECT_EQ(options.startingSeq, 4);
     EXPECT_EQ(sequencer.seqNo, 0); // the stored position is kept, not acted on
 }
 
-TEST_F(OptionsDocument, VolumesBeyondTheScaleAreKeptButReachTheAudioClamped) {
-    WriteOptions("Settings{\n\tscreenMode=2\n\tmusicVol=-3\n\tsoundVol=12\n}\n");
-    LoadOptions();
-    EXPECT_EQ(options.musicVol, -3);
-    EXPECT_EQ(options.soundVol, 12);
+TEST_F(OptionsDocument, ADisplayModeOutsideItsThreeValuesReadsAsAWindow) {
+    const struct {
+        float stored;
+        int expected;
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {2, 2},
+                 {1.9f, 1},
+                 {2.5f, 2},
+                 {77, 0},
+                 {3, 0},
+                 {-1, 0},
+                 {-0.5f, 0},
+                 {1e9f, 0},
+                 {std::numeric_limits<float>::infinity(), 0},
+                 {std::nanf(""), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(ScreenModeFromDocument(c.stored), c.expected);
+    }
+}
+
+TEST_F(OptionsDocument, NumbersOutOfRangeAreReadWithinItAndSavedHealed) {
+    // A damaged or hand-edited document: every number the options read, out of its range.
+    const std::string hostile[] = {
+        "Settings{\n\tscreenMode=77\n\tmusicVol=1000000000\n\tsoundVol=-5\n}\n",
+        "Settings{\n\tscreenMode=-2147483648\n\tmusicVol=1000000e33\n\tsoundVol=-1000000e33\n}\n",
+        "Settings{\n\tscreenMode=34000e34\n\tmusicVol=99999999999999999999\n\tsoundVol=-0.000001\n}\n",
+    };
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text);
+        WriteOptions(text);
+        LoadOptions();
+        EXPECT_EQ(options.screenMode, 0);
+        EXPECT_EQ(options.musicVol, 10);
+        EXPECT_EQ(options.soundVol, 0);
+        ASSERT_EQ(SaveOptionsOnly(), 0);
+        TTSCFilePtr doc = Saved();
+        EXPECT_EQ(GetTSCNumberKey(doc, "Settings", "screenMode", 0), 0);
+        EXPECT_EQ(GetTSCNumberKey(doc, "Settings", "musicVol", 0), 10);
+        EXPECT_EQ(GetTSCNumberKey(doc, "Settings", "soundVol", 0), 0);
+    }
+}
+
+TEST_F(OptionsDocument, VolumesBeyondTheScaleInMemoryReachTheAudioClamped) {
+    options.musicVol = -3;
+    options.soundVol = 12;
     ASSERT_TRUE(WriteSilentSound(resources + "own/click.ogg"));
     const SoundPtr sound = LoadSound(resources + "own/click.ogg");
     ASSERT_TRUE(sound);
@@ -94,9 +133,6 @@ TEST_F(OptionsDocument, VolumesBeyondTheScaleAreKeptButReachTheAudioClamped) {
     for (const SoundEvent& e : control->SoundLog())
         if (e.op == "volume") loudest = std::max(loudest, e.volume);
     EXPECT_FLOAT_EQ(loudest, 1.0f);
-    EXPECT_EQ(GetTSCNumberKey(Saved(), "Settings", "soundVol", 0), 12); // not yet rewritten
-    SaveOptionsOnly();
-    EXPECT_EQ(GetTSCNumberKey(Saved(), "Settings", "soundVol", 0), 12); // kept as stored
 }
 
 TEST_F(OptionsDocument, LastProfileSelectsAListedPlayerByExactName) {

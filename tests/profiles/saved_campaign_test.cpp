@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace vsm::test {
 namespace {
 
@@ -83,6 +85,31 @@ TEST_F(SavedCampaign, ALevelFarPastTheCampaignLoadsAsOnePastItsLastLevel) {
         profile.selectedProfile->file->SetNumberKey("Profile", "level", c.saved, 0);
         ASSERT_EQ(LoadProfile(), 0);
         EXPECT_EQ(sequencer.seqNo, c.loaded);
+    }
+}
+
+TEST_F(SavedCampaign, AScoreFarBeyondAnyCampaignLoadsHeldSoThatItsSumsStayInAnInt) {
+    const struct {
+        float saved;
+        int loaded;
+    } cases[] = {{2147483647.0f, MAX_SAVED_POINTS},
+                 {3e9f, MAX_SAVED_POINTS},
+                 {1e9f, 1000000000},
+                 {999999936.0f, 999999936},
+                 {123456, 123456},
+                 {-50, -50},
+                 {-3e9f, -MAX_SAVED_POINTS},
+                 {-2147483648.0f, -MAX_SAVED_POINTS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        profile.selectedProfile->file->SetNumberKey("Profile", "pointsActual", c.saved, 0);
+        profile.selectedProfile->file->SetNumberKey("Profile", "pointsTotal", c.saved, 0);
+        ASSERT_EQ(LoadProfile(), 0);
+        EXPECT_EQ(points.actual, c.loaded);
+        EXPECT_EQ(points.total, c.loaded);
+        // The quest's end adds the two.
+        const long long sum = static_cast<long long>(points.total) + points.actual;
+        EXPECT_TRUE(sum <= INT_MAX && sum >= INT_MIN) << sum;
     }
 }
 

@@ -41,7 +41,8 @@ struct RunResult {
     int spells = 0;      // ring: spells won
     // How it ended: "goal", "full" (the piece fits nowhere), "time", "patience" (no clock and
     // not won in the player's patience), "solved", "over" (ring), "stuck" (a screen that did not
-    // close), "limit" (not ended within the frame limit), "crashed" (the play gave no result).
+    // close), "limit" (not ended within the frame limit), "crashed" (the play gave no result),
+    // "hung" (stopped at the campaign player's wall-clock limit).
     std::string end;
 };
 

@@ -58,6 +58,7 @@ const char* Failure(const std::string& end) {
     if (end == "crashed") return "crashed or gave no result";
     if (end == "stuck") return "did not close when asked";
     if (end == "limit") return "ran past the frame limit";
+    if (end == "hung") return "hung: no result within the wall-clock limit";
     return "";
 }
 

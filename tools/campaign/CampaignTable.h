@@ -65,7 +65,7 @@ std::map<int, double> RegionShares(const std::vector<PositionRow>& rows);
 // The table as text: the board positions, the regions, the mini-games and the quick boards.
 std::string FormatTable(const std::vector<PositionRow>& rows, const TableRules& rules);
 
-// One line per broken rule: a play that crashed, did not close or ran past the frame limit; a
+// One line per broken rule: a play that crashed, hung, did not close or ran past the frame limit; a
 // board position won (a puzzle or ring stage done) in fewer than the rules' share of its seeds; a
 // board won without a placement or too early; a region whose median share is not above the region
 // before it; a warden level whose median share falls below a board position beside it by more

@@ -3,13 +3,18 @@
 // placements, with the rules the campaign must meet.
 //
 // Usage: vsm_play_campaign [--resources DIR] [--seeds N] [--first-seed S] [--positions LIST]
-//                          [--quick] [--think MS] [--patience S] [--limit S] [--jobs N] [--check]
-//                          [--trace]
+//                          [--quick] [--think MS] [--patience S] [--limit S] [--wall-limit S]
+//                          [--jobs N] [--check] [--trace]
 // LIST is a comma-separated list of positions and ranges (1-9,24,48); every position by default.
 // --quick adds the endless and time-attack boards. --check exits 1 when a rule is broken.
 // --limit is the game time after which a play that has not ended counts as broken (the patience
 // and 900 s by default).
+// --wall-limit is the real time a play may take before it is stopped and counts as hung (600 s by
+// default, hundreds of times what a play takes): a play that loops without drawing frames never
+// reaches the game-time limit.
 // --trace prints the board after every piece (one run at a time).
+// For the test of the wall-clock limit, VSM_CAMPAIGN_TEST_HANG=P makes every play of position P
+// loop for ever without drawing a frame.
 #include "CampaignRun.h"
 #include "CampaignTable.h"
 
@@ -17,15 +22,19 @@
 #include "data/TTSCFile.h"
 #include "services/Paths.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +51,7 @@ struct Arguments {
     int thinkMs = 1500;
     int patienceS = 600;
     int limitS = 0; // 0: the patience and 900 s
+    int wallLimitS = 600;
     int jobs = 1;
     bool check = false;
     bool trace = false;
@@ -72,6 +82,8 @@ bool Parse(int argc, char** argv, Arguments& a) {
             a.patienceS = std::atoi(argv[++i]);
         } else if (arg == "--limit" && hasValue) {
             a.limitS = std::atoi(argv[++i]);
+        } else if (arg == "--wall-limit" && hasValue) {
+            a.wallLimitS = std::atoi(argv[++i]);
         } else if (arg == "--jobs" && hasValue) {
             a.jobs = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -79,7 +91,7 @@ bool Parse(int argc, char** argv, Arguments& a) {
         }
     }
     if (a.limitS == 0) a.limitS = a.patienceS + 900;
-    return a.seeds > 0 && a.thinkMs >= 0 && a.patienceS > 0 && a.limitS > 0;
+    return a.seeds > 0 && a.thinkMs >= 0 && a.patienceS > 0 && a.limitS > 0 && a.wallLimitS > 0;
 }
 
 // The positions of a list like "1-9,24,48" that lie in first..last; every one for "".
@@ -160,14 +172,40 @@ RunResult Play(const Job& job, const vsm::tools::RunOptions& options) {
                             : vsm::tools::PlayQuickBoard(job.quickBoard, job.timed, job.seed, options);
 }
 
+// True when the test of the wall-clock limit asks this job's play to hang.
+bool PlantedHang(const Job& job) {
+    const char* position = std::getenv("VSM_CAMPAIGN_TEST_HANG");
+    return position && job.position > 0 && std::atoi(position) == job.position;
+}
+
+// The result of a play that gave none of its own: its position (or board), seed and how it ended.
+RunResult NoResult(const Job& job, const char* end) {
+    RunResult r;
+    r.position = job.position;
+    r.seed = job.seed;
+    r.type = job.position > 0 ? vsm::tools::PositionType(job.position) : (job.timed ? 5 : 4);
+    r.name = job.position > 0 ? vsm::tools::PositionName(job.position) : job.quickBoard;
+    r.end = end;
+    return r;
+}
+
 // Plays each job in a process of its own, forked from this one with the game up and untouched,
 // so that a play depends on nothing but its position (or board) and seed; at most `workers` run
-// at once. Returns the results in the jobs' order; each is also written to standard error as it
-// comes.
+// at once. A play still running after wallLimitS seconds is killed and counts as hung. Returns the
+// results in the jobs' order; each is also written to standard error as it comes.
 std::vector<RunResult> PlayAll(const std::vector<Job>& jobs, int workers,
-                               const vsm::tools::RunOptions& options, const std::string& userFolder) {
+                               const vsm::tools::RunOptions& options, const std::string& userFolder,
+                               int wallLimitS) {
+    using Clock = std::chrono::steady_clock;
+    struct Worker {
+        size_t job;
+        int in; // read end of its pipe
+        Clock::time_point deadline;
+        bool killed = false;
+    };
     std::vector<RunResult> results(jobs.size());
-    std::map<pid_t, std::pair<size_t, int>> running; // child: job, read end of its pipe
+    std::map<pid_t, Worker> running;
+    const pid_t player = getpid();
     size_t next = 0;
     while (next < jobs.size() || !running.empty()) {
         while (static_cast<int>(running.size()) < workers && next < jobs.size()) {
@@ -176,10 +214,16 @@ std::vector<RunResult> PlayAll(const std::vector<Job>& jobs, int workers,
             const size_t job = next++;
             const pid_t child = fork();
             if (child == 0) {
+                // A play never outlives the player, however the player ends.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != player) _exit(1);
                 close(fd[0]);
                 // The game's own diagnostic lines would bury the trace or the table.
                 if (!options.trace && !std::freopen("/dev/null", "w", stdout)) _exit(1);
                 vsm::tools::UseUserFolder(userFolder + "/play-" + std::to_string(job));
+                if (PlantedHang(jobs[job]))
+                    for (;;)
+                        pause();
                 const std::string line = Line(job, Play(jobs[job], options));
                 std::fflush(stdout);
                 // One short line fits the pipe's buffer: the write never waits for the reader.
@@ -191,35 +235,40 @@ std::vector<RunResult> PlayAll(const std::vector<Job>& jobs, int workers,
                 close(fd[0]);
                 break;
             }
-            running[child] = {job, fd[0]};
+            running[child] = {job, fd[0], Clock::now() + std::chrono::seconds(wallLimitS)};
         }
         if (running.empty()) break;
         int status = 0;
-        const pid_t done = waitpid(-1, &status, 0);
+        const pid_t done = waitpid(-1, &status, WNOHANG);
+        if (done <= 0) {
+            // None has ended: stop the plays past their time, then look again shortly.
+            const Clock::time_point now = Clock::now();
+            for (auto& [pid, worker] : running) {
+                if (worker.killed || now < worker.deadline) continue;
+                kill(pid, SIGKILL);
+                worker.killed = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         auto it = running.find(done);
         if (it == running.end()) continue;
-        const auto [job, in] = it->second;
+        const Worker worker = it->second;
         running.erase(it);
         std::string line;
         char buffer[512];
-        for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; (n = read(worker.in, buffer, sizeof buffer)) > 0;)
             line.append(buffer, static_cast<size_t>(n));
-        close(in);
+        close(worker.in);
         size_t index = 0;
         RunResult r;
-        if (FromLine(line, index, r) && index == job) {
-            results[job] = r;
-        } else {
-            // A play that died or reported nothing: a broken rule of its position or board.
-            results[job].position = jobs[job].position;
-            results[job].seed = jobs[job].seed;
-            results[job].type = jobs[job].position > 0 ? vsm::tools::PositionType(jobs[job].position)
-                                                       : (jobs[job].timed ? 5 : 4);
-            results[job].name =
-                jobs[job].position > 0 ? vsm::tools::PositionName(jobs[job].position) : jobs[job].quickBoard;
-            results[job].end = "crashed";
-        }
-        std::fputs(Line(job, results[job]).c_str(), stderr);
+        if (FromLine(line, index, r) && index == worker.job)
+            results[worker.job] = r;
+        else
+            // A play stopped at the wall-clock limit, or one that died or reported nothing: a
+            // broken rule of its position or board.
+            results[worker.job] = NoResult(jobs[worker.job], worker.killed ? "hung" : "crashed");
+        std::fputs(Line(worker.job, results[worker.job]).c_str(), stderr);
     }
     return results;
 }
@@ -231,8 +280,8 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, args)) {
         std::fprintf(stderr,
                      "usage: vsm_play_campaign [--resources DIR] [--seeds N] [--first-seed S] "
-                     "[--positions LIST] [--quick] [--think MS] [--patience S] [--limit S] [--jobs N] "
-                     "[--check] [--trace]\n");
+                     "[--positions LIST] [--quick] [--think MS] [--patience S] [--limit S] [--wall-limit S] "
+                     "[--jobs N] [--check] [--trace]\n");
         return 2;
     }
     const std::string scratch =
@@ -266,7 +315,8 @@ int main(int argc, char** argv) {
             for (int s = 0; s < args.seeds; ++s)
                 jobs.push_back(Job{0, board, timed, args.firstSeed + static_cast<uint32_t>(s)});
 
-    const std::vector<RunResult> results = PlayAll(jobs, args.trace ? 1 : args.jobs, options, scratch);
+    const std::vector<RunResult> results =
+        PlayAll(jobs, args.trace ? 1 : args.jobs, options, scratch, args.wallLimitS);
     std::filesystem::remove_all(scratch);
 
     vsm::tools::TableRules rules;
