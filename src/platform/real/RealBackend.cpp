@@ -264,6 +264,11 @@ void RealBackend::RestorePixels(TImage& image, int frame) {
         RestoreReleasedPixels(image.frames[static_cast<size_t>(frame)].get());
 }
 
+void RealBackend::PictureLoaded(TImage& image) {
+    for (PixmapPtr& p : image.frames)
+        if (p && p.use_count() == 1) std::vector<uint32_t>().swap(p->pixels);
+}
+
 void RealBackend::CloseGraphics() {
     if (!window_) return;
     if (fullScreen_) SDL_SetWindowFullscreen(window_, 0);
