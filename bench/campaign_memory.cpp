@@ -1,6 +1,7 @@
 // Memory over the campaign on the real backend: every campaign position played twice in a row
-// by the campaign player, the resident memory (VmRSS) read after each. The game runs on the
-// headless backend's virtual clock and scripted input, and every n-th frame's drawing also goes
+// by the campaign player, the resident memory (VmRSS) read after each, with its part that is
+// pages of mapped files (RssFile: the libraries' code, llvmpipe's LLVM above all). The game runs
+// on the headless backend's virtual clock and scripted input, and every n-th frame's drawing also goes
 // to the real backend (OpenGL), so the pictures of each level are uploaded and drawn as in play.
 // What a level keeps after it ends shows as growth in the second pass, where every level has
 // been met once already.
@@ -80,13 +81,14 @@ int main(int argc, char** argv) {
     }
     const std::vector<int> list =
         ParsePositions(positions, vsm::tools::FirstPosition(), vsm::tools::LastPosition());
-    std::printf("%-5s %-9s %-28s %-6s %9s %9s %8s %11s %7s %7s\n", "pass", "position", "level", "end",
-                "RSS MB", "heap MB", "textures", "texels MB", "frames", "pages");
+    std::printf("%-5s %-9s %-28s %-6s %9s %9s %9s %8s %11s %7s %7s\n", "pass", "position", "level", "end",
+                "RSS MB", "files MB", "heap MB", "textures", "texels MB", "frames", "pages");
     auto report = [&](int pass, int position, const std::string& name, const std::string& end) {
         const vsm::TextureCounts c = vsm::LiveTextureCounts();
         const struct mallinfo2 heap = mallinfo2();
-        std::printf("%-5d %-9d %-28s %-6s %9.1f %9.1f %8d %11.1f %7d %7d\n", pass, position, name.c_str(),
-                    end.c_str(), ResidentMB(), static_cast<double>(heap.uordblks) / 1048576.0, c.textures,
+        std::printf("%-5d %-9d %-28s %-6s %9.1f %9.1f %9.1f %8d %11.1f %7d %7d\n", pass, position,
+                    name.c_str(), end.c_str(), ResidentMB(), ResidentMB("RssFile:"),
+                    static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0, c.textures,
                     static_cast<double>(c.texels) * 4.0 / 1048576.0, c.pictureFrames, c.picturePages);
         std::fflush(stdout);
     };

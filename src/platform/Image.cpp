@@ -142,8 +142,11 @@ bool DecodeImageFrame(TImage& image, int frame) {
     const int cols = whole && image.width > 0 ? whole->width / image.width : 0;
     if (cols <= 0) return false;
     const int cell = file.first + frame;
-    PixmapPtr cut = PixmapWindow(whole, (cell % cols) * image.width, (cell / cols) * image.height,
-                                 image.width, image.height);
+    // A whole picture is taken as decoded: a copy of a full-screen picture would cost 1.8 MB more.
+    PixmapPtr cut = whole->width == image.width && whole->height == image.height && cell == 0
+                        ? whole
+                        : PixmapWindow(whole, (cell % cols) * image.width, (cell / cols) * image.height,
+                                       image.width, image.height);
     if (!cut || cut->width != p->width || cut->height != p->height) return false;
     if (file.masked) {
         for (uint32_t& px : cut->pixels)

@@ -19,6 +19,9 @@
 #endif
 
 #include <dlfcn.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -92,9 +95,21 @@ int64_t QuitAfterFromEnvironment() {
     return (end && *end == '\0' && n >= 0) ? n : -1;
 }
 
+// Decoded pictures, and on a software renderer the textures themselves, are big blocks that come
+// and go with the screens. The allocator's default keeps such blocks in the heap once a few have
+// been freed, where the holes they leave stay with the process: served and given back whole by the
+// system instead, they leave nothing behind.
+void GiveBigBlocksBack() {
+#ifdef __GLIBC__
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+    (void)set;
+#endif
+}
+
 } // namespace
 
 RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitAfterFromEnvironment()) {
+    GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
     const char* loud = std::getenv("VSM_DEBUG_CLEAR");
