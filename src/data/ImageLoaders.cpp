@@ -61,13 +61,25 @@ PixmapPtr FLoadPixmap(const ImagePtr&) {
     return WrongPixmap();
 }
 
-PixmapPtr LoadJPEG2000(const std::string& path) {
+namespace {
+
+// The PNG file that stands for a ".jp2" path: the same name with the extension ".png".
+std::string JPEG2000Stand(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     size_t dot = path.rfind('.');
-    std::string png = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                          ? path.substr(0, dot) + ".png"
-                          : path + ".png";
-    return LoadPixmap(png);
+    return (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+               ? path.substr(0, dot) + ".png"
+               : path + ".png";
+}
+
+} // namespace
+
+PixmapPtr LoadJPEG2000(const std::string& path) {
+    return LoadPixmap(JPEG2000Stand(path));
+}
+
+ImagePtr LoadImageJPEG2000(const std::string& path, int flags) {
+    return LoadImage(JPEG2000Stand(path), flags);
 }
 
 } // namespace vsm

@@ -31,5 +31,8 @@ PixmapPtr FLoadPixmap(const ImagePtr& image);
 // Loads the PNG twin of a ".jp2" path (the extension replaced by ".png"); null, silently, when
 // it cannot be loaded.
 PixmapPtr LoadJPEG2000(const std::string& path);
+// The same file loaded as an image with the given flags (LoadImage of the PNG twin, so that the
+// drawing layer knows the file); null, silently, when it cannot be loaded.
+ImagePtr LoadImageJPEG2000(const std::string& path, int flags = DEFAULT_IMAGE_FLAGS);
 
 } // namespace vsm

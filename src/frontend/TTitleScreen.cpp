@@ -12,7 +12,7 @@ namespace vsm {
 TTitleScreen titleScreen;
 
 int TTitleScreen::loadGfx() {
-    ramka2 = LoadImage(LoadJPEG2000(bDir + "gfx/gui/pod-selector.jp2"));
+    ramka2 = LoadImageJPEG2000(bDir + "gfx/gui/pod-selector.jp2");
     papirus = LoadImage(bDir + "gfx/title/papi_maly.png", 0);
     papirus2 = LoadImage(bDir + "gfx/title/papi_duzy.png", 0);
     title = LoadImage(bDir + "gfx/title/title-main.jpg", 0);

@@ -76,7 +76,7 @@ ButtonPtr BlankButton(const DimPtr& dim, int id) {
 
 int TOptionsWindow::loadGfx() {
     ramka = nullptr;
-    if (PixmapPtr frame = LoadJPEG2000(bDir + "gfx/gui/pod-menu.jp2")) ramka = LoadImage(frame);
+    if (ImagePtr frame = LoadImageJPEG2000(bDir + "gfx/gui/pod-menu.jp2")) ramka = frame;
     podswietlacz = LoadImage(bDir + "gfx/gui/podswietlacz2.png");
     ptaszek = LoadImage(bDir + "gfx/gui/ptaszek.png");
     noPtaszek = LoadImage(bDir + "gfx/gui/ptaszek-brak.png");

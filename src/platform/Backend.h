@@ -88,6 +88,9 @@ class Backend {
     // Brings back a frame's pixels when the backend let them go after upload (LockImage calls it
     // for a frame whose pixels are missing).
     virtual void RestorePixels(TImage& /*image*/, int /*frame*/) {}
+    // Told of every image loaded from a file (image.file set): a backend that draws from its own
+    // copies may let the decoded pixels go until they are wanted (see DecodeImageFrame).
+    virtual void PictureLoaded(TImage& /*image*/) {}
     virtual void Flip(int sync) = 0;
 
     // Input: pumps pending events into Input().

@@ -31,6 +31,15 @@ constexpr int DEFAULT_IMAGE_FLAGS = -1;
 
 struct TextureFrame; // backend-owned GPU copy of one frame
 
+// The picture file an image was cut from, kept encoded so that a backend can let the decoded
+// pixels go and decode them again when they are wanted (DecodeImageFrame).
+struct ImageFile {
+    std::vector<uint8_t> bytes; // the whole PNG or JPEG file
+    int first = 0;              // the first cell cut, counted row by row (0 for a whole picture)
+    bool masked = false;        // the mask colour was made transparent
+    uint32_t maskRGB = 0;       // the mask colour then
+};
+
 // A drawable picture of one or more equally sized frames with its own handle.
 class TImage {
   public:
@@ -44,6 +53,9 @@ class TImage {
     std::vector<std::shared_ptr<TextureFrame>> textures;
     // Incremented when a frame's pixels change so the backend re-uploads.
     uint64_t version = 0;
+    // The file the frames were decoded from, while their pixels are still the file's (version
+    // 0); null for images made in memory or from a pixmap.
+    std::shared_ptr<const ImageFile> file;
 };
 using ImagePtr = std::shared_ptr<TImage>;
 
@@ -96,6 +108,10 @@ ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellW, int cellH, int first,
 ImagePtr CreateImage(int width, int height, int frames = 1, int flags = DEFAULT_IMAGE_FLAGS);
 // Direct access to a frame's pixels; call UnlockImage after writing. Null when out of range.
 PixmapPtr LockImage(const ImagePtr& image, int frame = 0);
+// Decodes the frame's pixels again from the image's file after a backend let them go. False,
+// leaving the frame as it is, when the image has no file, its pixels have changed since (version
+// not 0) or the frame is out of range or holds its pixels.
+bool DecodeImageFrame(TImage& image, int frame);
 void UnlockImage(const ImagePtr& image, int frame = 0);
 // Copies a screen rectangle (the off-screen target) into an image frame at its top-left.
 void GrabImage(const ImagePtr& image, int x, int y, int frame = 0);

@@ -2,8 +2,11 @@
 #include "Graphics.h"
 
 #include "Backend.h"
+#include "Files.h"
+#include "ImageCodec.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vsm {
 
@@ -30,6 +33,33 @@ PixmapPtr Prepare(const TPixmap& source, int flags) {
     return p;
 }
 
+// The file's bytes and the picture decoded from them; a null picture when either fails.
+struct PictureFile {
+    std::shared_ptr<ImageFile> file;
+    PixmapPtr pixmap;
+};
+
+PictureFile ReadPictureFile(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(path, MAX_PICTURE_BYTES);
+    if (!bytes) return {};
+    PictureFile read;
+    read.file = std::make_shared<ImageFile>();
+    read.file->bytes = std::move(*bytes);
+    read.pixmap = DecodeImage(read.file->bytes.data(), read.file->bytes.size());
+    return read;
+}
+
+// Records where a freshly loaded image came from and tells the backend.
+ImagePtr FromFile(ImagePtr image, const PictureFile& read, int first) {
+    if (!image) return image;
+    read.file->first = first;
+    read.file->masked = (image->flags & MASKEDIMAGE) && !read.pixmap->hasAlpha;
+    read.file->maskRGB = MaskRGB();
+    image->file = read.file;
+    CurrentBackend().PictureLoaded(*image);
+    return image;
+}
+
 ImagePtr MakeImage(int w, int h, int flags) {
     auto image = std::make_shared<TImage>();
     image->width = w;
@@ -52,7 +82,8 @@ void GetMaskColor(int& r, int& g, int& b) {
 }
 
 ImagePtr LoadImage(const std::string& path, int flags) {
-    return LoadImage(LoadPixmap(path), flags);
+    const PictureFile read = ReadPictureFile(path);
+    return read.pixmap ? FromFile(LoadImage(read.pixmap, flags), read, 0) : nullptr;
 }
 
 ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) {
@@ -64,7 +95,9 @@ ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) {
 }
 
 ImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count, int flags) {
-    return LoadAnimImage(LoadPixmap(path), cellW, cellH, first, count, flags);
+    const PictureFile read = ReadPictureFile(path);
+    return read.pixmap ? FromFile(LoadAnimImage(read.pixmap, cellW, cellH, first, count, flags), read, first)
+                       : nullptr;
 }
 
 ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellW, int cellH, int first, int count, int flags) {
@@ -92,10 +125,35 @@ ImagePtr CreateImage(int width, int height, int frames, int flags) {
 PixmapPtr LockImage(const ImagePtr& image, int frame) {
     if (!image || frame < 0 || frame >= static_cast<int>(image->frames.size())) return nullptr;
     const PixmapPtr& p = image->frames[frame];
-    // The real backend lets the pixels of an unchanged picture go once its texture holds them.
-    if (p && p->width > 0 && p->height > 0 && p->pixels.empty())
+    // The real backend lets the pixels of an unchanged picture go: a picture still as its file
+    // has it is decoded again, any other the backend brings back.
+    if (p && p->width > 0 && p->height > 0 && p->pixels.empty() && !DecodeImageFrame(*image, frame))
         CurrentBackend().RestorePixels(*image, frame);
     return p;
+}
+
+bool DecodeImageFrame(TImage& image, int frame) {
+    if (!image.file || image.version != 0 || frame < 0 || frame >= static_cast<int>(image.frames.size()))
+        return false;
+    TPixmap* p = image.frames[static_cast<size_t>(frame)].get();
+    if (!p || !p->pixels.empty() || p->width != image.width || p->height != image.height) return false;
+    const ImageFile& file = *image.file;
+    PixmapPtr whole = DecodeImage(file.bytes.data(), file.bytes.size());
+    const int cols = whole && image.width > 0 ? whole->width / image.width : 0;
+    if (cols <= 0) return false;
+    const int cell = file.first + frame;
+    // A whole picture is taken as decoded: a copy of a full-screen picture would cost 1.8 MB more.
+    PixmapPtr cut = whole->width == image.width && whole->height == image.height && cell == 0
+                        ? whole
+                        : PixmapWindow(whole, (cell % cols) * image.width, (cell / cols) * image.height,
+                                       image.width, image.height);
+    if (!cut || cut->width != p->width || cut->height != p->height) return false;
+    if (file.masked) {
+        for (uint32_t& px : cut->pixels)
+            if ((px & 0x00FFFFFFu) == file.maskRGB) px &= 0x00FFFFFFu;
+    }
+    p->pixels = std::move(cut->pixels);
+    return true;
 }
 
 void UnlockImage(const ImagePtr& image, int frame) {

@@ -30,7 +30,7 @@ void TStory::loadStory(int storyPart) {
     // The text blocks draw in whatever font is current.
     SetImageFont(LoadImageFont(bDir + "gfx/fonts/Lombardic.ttf", 22, SMOOTHFONT));
     storyTop = LoadImage(bDir + "gfx/story/top.png", 0);
-    storyBottom = LoadImage(LoadJPEG2000(bDir + "gfx/story/bottom.jp2"), 0);
+    storyBottom = LoadImageJPEG2000(bDir + "gfx/story/bottom.jp2", 0);
     nextButtonImage = LoadImage(bDir + "gfx/story/next-g.png", DEFAULT_IMAGE_FLAGS);
     skipButtonImage = LoadImage(bDir + "gfx/story/skip-g.png", DEFAULT_IMAGE_FLAGS);
 

@@ -121,6 +121,7 @@ void StartUp() {
     loading.loadEverything();
     mouse.loadCursor(bDir + "gfx/gui/kursor.png", 14, 6);
     loading.PortalScreens();
+    loading.freeGfx();
 
     deltaTime = TDeltaTime::Create(60.0f);
     if (!profile.GetProfilesList().empty()) LoadProfile();

@@ -152,6 +152,14 @@ int TLoading::doMagic(int ms) {
     return 0;
 }
 
+int TLoading::freeGfx() {
+    img = nullptr;
+    logo = nullptr;
+    ballOne = nullptr;
+    ballTwo = nullptr;
+    return 0;
+}
+
 int TLoading::loadEverything() {
     LoadGameAssets([this](int mark) { fadeInBall(mark); });
     return 0;

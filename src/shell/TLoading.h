@@ -40,6 +40,9 @@ class TLoading {
     // (or a plain fade when the first picture fills the screen); starts the title music.
     // Returns 0.
     int PortalScreens();
+    // Lets go the background, logo and balls once the loading screen has closed (it runs once a
+    // run); the caption stays for the story viewer. Returns 0.
+    int freeGfx();
 };
 
 // The one loading screen, alive for the whole run.

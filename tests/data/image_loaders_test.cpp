@@ -100,6 +100,13 @@ TEST_F(ImageLoaders, Jpeg2000ReadsThePngTwinSilently) {
     // Without an extension the ".png" is appended.
     EXPECT_TRUE(LoadJPEG2000(dir + "/pic"));
     EXPECT_EQ(LoadJPEG2000(dir + "/absent.jp2"), nullptr);
+    // As an image, with the flags given and the file it came from.
+    ImagePtr image = LoadImageJPEG2000(dir + "/pic.jp2", FILTEREDIMAGE);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(ImageWidth(image), 3);
+    EXPECT_EQ(image->flags, FILTEREDIMAGE);
+    EXPECT_TRUE(image->file);
+    EXPECT_EQ(LoadImageJPEG2000(dir + "/absent.jp2"), nullptr);
     EXPECT_TRUE(control->notifications.empty());
 }
 

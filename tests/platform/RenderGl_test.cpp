@@ -3,7 +3,10 @@
 #include "platform/Backend.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "platform/real/Gl.h"
 #include "platform/real/KeyMap.h"
+
+#include "support/TestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -452,6 +455,49 @@ TEST_F(RenderGl, UnchangedPicturesLetTheirPixelsGoOnceUploadedAndGetThemBackWhen
     EXPECT_EQ(ReadPixel(kept->frames[0], 3, 3), Argb(200, 40, 0));
     DrawImage(kept, 20, 20);
     EXPECT_TRUE(Near(ScreenAt(21, 21), {200, 40, 0}));
+}
+
+// A picture loaded from a file is only its file until drawn, and when it has not been drawn for a
+// while its texture goes too: drawn again, it is decoded and uploaded afresh, the same picture.
+TEST_F(RenderGl, PicturesFromFilesAreDecodedWhenDrawnAndLetGoWhenIdle) {
+    const std::string dir = test::ScratchDir("gl-file");
+    auto colour = [](int x, int y) { return Argb(20 + x, 40 + y, 160); };
+    // A small picture shares a page; a large one has a texture of its own.
+    for (const auto& [w, h] : {std::pair{40, 30}, {200, 150}}) {
+        SCOPED_TRACE(w);
+        const std::string file = dir + "/p" + std::to_string(w) + ".png";
+        ASSERT_TRUE(SavePixmapPNG(Picture(w, h, colour), file));
+        ImagePtr img = LoadImage(file, 0);
+        ASSERT_TRUE(img && img->file);
+        EXPECT_TRUE(img->frames[0]->pixels.empty());
+        ImagePtr shown = LoadImage(file, 0); // drawn every frame: it keeps its texture
+        const int frames = LiveTextureCounts().pictureFrames;
+
+        DrawImage(img, 10, 10);
+        DrawImage(shown, 300, 300);
+        Flip(0);
+        EXPECT_TRUE(Near(ScreenAt(15, 12), {25, 42, 160}));
+        EXPECT_TRUE(img->frames[0]->pixels.empty());
+        EXPECT_EQ(LiveTextureCounts().pictureFrames, frames + 2);
+
+        SetIdlePictureMs(100);
+        for (int wait = 0; wait < 60 && LiveTextureCounts().pictureFrames > frames + 1; wait++) {
+            SDL_Delay(50);
+            Backdrop();
+            DrawImage(shown, 300, 300);
+            Flip(0);
+        }
+        SetIdlePictureMs(10000);
+        EXPECT_EQ(LiveTextureCounts().pictureFrames, frames + 1);
+        EXPECT_EQ(shown->textures[0]->context, LiveGlContext());
+
+        Backdrop();
+        DrawImage(img, 100, 100);
+        Flip(0);
+        EXPECT_TRUE(Near(ScreenAt(105 + w / 2, 102 + h / 2), {20 + 5 + w / 2, 40 + 2 + h / 2, 160}));
+        EXPECT_EQ(LiveTextureCounts().pictureFrames, frames + 2);
+        EXPECT_EQ(ReadPixel(LockImage(img), 7, 9), colour(7, 9));
+    }
 }
 
 // The off-screen driver takes a full-screen request without resizing its surface, as an X server

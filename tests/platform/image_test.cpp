@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -209,6 +210,69 @@ TEST(Image, AnimationStripsAreCutRowByRowFromTheTopLeft) {
     EXPECT_FALSE(LoadAnimImage(strip, 2, 2, 4, 3, 0)); // asks for cell 7 of 6
     EXPECT_FALSE(LoadAnimImage(strip, 0, 2, 0, 1, 0));
     EXPECT_FALSE(LoadAnimImage(PixmapPtr(), 2, 2, 0, 1, 0));
+}
+
+// A picture loaded from a file keeps the file, so that a backend can let the decoded pixels go:
+// decoded again, a frame is what loading gave, with the mask colour of its loading.
+TEST(Image, AFrameLetGoIsDecodedAgainFromItsFileAsLoaded) {
+    UseHeadlessBackend();
+    std::string dir = test::ScratchDir("image-file");
+    // An opaque JPEG with black (the mask colour) on its left half: 4 cells of 8 x 8 across.
+    PixmapPtr sheet = Make(
+        32, 8,
+        [](int x, int y) {
+            return x % 8 < 4 ? 0xFF000000u : 0xFF000000u | uint32_t(x * 7) << 16 | uint32_t(y * 30);
+        },
+        false);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(sheet);
+    FILE* f = std::fopen((dir + "/sheet.jpg").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+    std::fclose(f);
+    struct Case {
+        const char* name;
+        ImagePtr image;
+        bool masked;
+    };
+    SetMaskColor(0, 0, 0);
+    const Case cases[] = {
+        {"whole, masked", LoadImage(dir + "/sheet.jpg"), true},
+        {"whole, unmasked", LoadImage(dir + "/sheet.jpg", FILTEREDIMAGE), false},
+        {"cells 1 to 3, masked", LoadAnimImage(dir + "/sheet.jpg", 8, 8, 1, 3), true},
+    };
+    SetMaskColor(255, 255, 255); // a later mask colour changes nothing already loaded
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.image && c.image->file);
+        for (int frame = 0; frame < ImageFrames(c.image); frame++) {
+            SCOPED_TRACE(frame);
+            TPixmap& p = *c.image->frames[static_cast<size_t>(frame)];
+            const std::vector<uint32_t> loaded = p.pixels;
+            EXPECT_EQ(std::count_if(loaded.begin(), loaded.end(), [](uint32_t px) { return px >> 24 == 0; }) >
+                          0,
+                      c.masked);
+            EXPECT_FALSE(DecodeImageFrame(*c.image, frame)); // it holds its pixels
+            p.pixels.clear();
+            ASSERT_TRUE(DecodeImageFrame(*c.image, frame));
+            EXPECT_EQ(p.pixels, loaded);
+            p.pixels.clear();
+            EXPECT_EQ(LockImage(c.image, frame)->pixels, loaded);
+        }
+        EXPECT_FALSE(DecodeImageFrame(*c.image, ImageFrames(c.image)));
+    }
+    SetMaskColor(0, 0, 0);
+
+    // Pixels changed in memory are no longer the file's; an image made in memory has no file.
+    ImagePtr changed = LoadImage(dir + "/sheet.jpg");
+    LockImage(changed);
+    UnlockImage(changed);
+    changed->frames[0]->pixels.clear();
+    EXPECT_FALSE(DecodeImageFrame(*changed, 0));
+    ImagePtr made = LoadImage(sheet);
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->file);
+    made->frames[0]->pixels.clear();
+    EXPECT_FALSE(DecodeImageFrame(*made, 0));
 }
 
 TEST(Image, HandlesLocksAndBlankImages) {

@@ -54,9 +54,13 @@ TEST_F(RealShellGl, StartUpDrawsTheLoadingScreenAndTheTitle) {
     UseRealBackend();
     PixmapPtr loadingShot, titleShot;
     shellScreens.titleShow = [&] {
+        // The loading screen let its pictures go when it closed: it loads them again to be seen.
+        loading.setup();
+        loading.alpha = 1;
         loading.Draw();
         loadingShot = GrabPixmap(0, 0, 800, 600);
         // The title screen's first frame: its picture, before the menu fades in over it.
+        SetAlpha(1);
         Cls();
         DrawImage(titleScreen.title, 0, 0);
         titleShot = GrabPixmap(0, 0, 800, 600);

@@ -114,6 +114,9 @@ TEST_F(StartUpGame, AFirstRunOverTheBuiltGameReachesTheTitleAndSavesTheOptionsOn
     }
     EXPECT_EQ(loading.stage, 3);
     EXPECT_FLOAT_EQ(deltaTime.dFps, 60);
+    // The loading screen keeps only the caption the story viewer draws.
+    EXPECT_TRUE(!loading.img && !loading.logo && !loading.ballOne && !loading.ballTwo);
+    EXPECT_EQ(loading.loadingText, data.GetImage(DATA_LOADING_TEXT));
 
     // Every hook of the one list is filled.
     for (const TGameHook& hook : GameHooks())

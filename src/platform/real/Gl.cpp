@@ -2,6 +2,7 @@
 // read back from textures, and the lifetime of GPU objects.
 #include "Gl.h"
 
+#include "../System.h"
 #include "TextureAtlas.h"
 
 #include <algorithm>
@@ -38,12 +39,40 @@ std::vector<ReleasedFrame>& ReleasedFrames() {
     return *released;
 }
 
+// The uploaded frames of pictures loaded from files, which can be let go while idle.
+std::vector<std::weak_ptr<TextureFrame>>& FileFrames() {
+    static auto* frames = new std::vector<std::weak_ptr<TextureFrame>>();
+    return *frames;
+}
+int64_t gIdlePictureMs = 10000;
+int64_t gLastIdleSweepMs = 0;
+
+// Looks now and then (and when the clock went back: a new backend's) for frames not drawn for
+// gIdlePictureMs.
+void LetIdlePicturesGo() {
+    const int64_t now = MilliSecs64();
+    if (now >= gLastIdleSweepMs && now - gLastIdleSweepMs < std::min<int64_t>(1000, gIdlePictureMs / 2))
+        return;
+    gLastIdleSweepMs = now;
+    std::erase_if(FileFrames(), [now](const std::weak_ptr<TextureFrame>& weak) {
+        const std::shared_ptr<TextureFrame> tf = weak.lock();
+        if (!tf || tf->context != gLiveContext) return true;
+        if (now - tf->lastDrawnMs < gIdlePictureMs) return false;
+        tf->LetGo();
+        return true;
+    });
+}
+
 // Lets the frame's CPU copy go once its texture holds it, when no one else could read it: the
 // picture never changed (a screen that rewrites a picture keeps it) and no one else holds the
 // pixmap. LockImage and the end of the context bring the pixels back.
 void ReleaseCpuCopy(TImage& image, int frame, GLuint texture, int textureW, int textureH, int x, int y) {
     PixmapPtr& p = image.frames[static_cast<size_t>(frame)];
     if (image.version != 0 || p.use_count() != 1) return;
+    if (image.file) { // decoded again from the file when wanted
+        std::vector<uint32_t>().swap(p->pixels);
+        return;
+    }
     // Entries of pictures long gone are dropped now and then, so that the list stays as long as
     // the pictures that live.
     static size_t pruneAt = 256;
@@ -93,7 +122,12 @@ void RestoreReleasedPixels(const TPixmap* only) {
     ReleasedFrames().swap(kept);
 }
 
+void SetIdlePictureMs(int64_t ms) {
+    gIdlePictureMs = ms;
+}
+
 void AfterFrameSent() {
+    if (gLiveContext != 0) LetIdlePicturesGo();
     PictureAtlas(true).ReclaimReleased();
     PictureAtlas(false).ReclaimReleased();
     // After the reclaim: a page it empties is dropped there.
@@ -137,16 +171,26 @@ TextureFrame::TextureFrame() {
 }
 
 TextureFrame::~TextureFrame() {
-    gCounts.pictureFrames--;
-    if (shared.texture != 0) PictureAtlas((flags & FILTEREDIMAGE) != 0).Release(shared);
+    LetGo();
 }
 
-GlTexture::~GlTexture() {
+void TextureFrame::LetGo() {
+    if (context == 0) return; // let go already
+    gCounts.pictureFrames--;
+    if (shared.texture != 0) PictureAtlas((flags & FILTEREDIMAGE) != 0).Release(shared);
+    shared = AtlasSlot{};
+    texture.Drop();
+    name = 0;
+    context = 0;
+}
+
+void GlTexture::Drop() {
     if (name != 0) {
         gCounts.textures--;
         gCounts.texels -= static_cast<int64_t>(texW) * texH;
     }
     if (name != 0 && context != 0 && context == gLiveContext) Dropped().push_back(name);
+    name = 0;
 }
 
 std::vector<uint32_t> PowerOfTwoLayout(const uint32_t* argb, int width, int height) {
@@ -194,9 +238,13 @@ TextureFrame* FrameTexture(TImage& image, int frame) {
     if (gLiveContext == 0 || frame < 0 || frame >= static_cast<int>(image.frames.size())) return nullptr;
     if (image.textures.size() < image.frames.size()) image.textures.resize(image.frames.size());
     std::shared_ptr<TextureFrame>& slot = image.textures[static_cast<size_t>(frame)];
-    if (slot && slot->context == gLiveContext && slot->version == image.version && slot->flags == image.flags)
+    if (slot && slot->context == gLiveContext && slot->version == image.version &&
+        slot->flags == image.flags) {
+        slot->lastDrawnMs = MilliSecs64();
         return slot.get();
+    }
     const PixmapPtr& pixels = image.frames[static_cast<size_t>(frame)];
+    if (pixels && pixels->pixels.empty()) DecodeImageFrame(image, frame);
     if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
         pixels->pixels.size() < static_cast<size_t>(pixels->width) * static_cast<size_t>(pixels->height))
         return nullptr;
@@ -208,6 +256,8 @@ TextureFrame* FrameTexture(TImage& image, int frame) {
     tf->version = image.version;
     tf->flags = image.flags;
     tf->context = gLiveContext;
+    tf->lastDrawnMs = MilliSecs64();
+    if (image.file && image.version == 0) FileFrames().push_back(tf);
     // Small pictures that never change share pages; a picture a screen rewrites (its version
     // moved on) or one with mipmaps keeps a texture of its own.
     if (!mipmapped && image.version == 0 && pw <= kAtlasPictureSide && ph <= kAtlasPictureSide) {
@@ -243,7 +293,8 @@ TextureFrame* FrameTexture(TImage& image, int frame) {
     tf->uSpan = static_cast<float>(pw) / static_cast<float>(pixels->width);
     tf->vSpan = static_cast<float>(ph) / static_cast<float>(pixels->height);
     slot = tf;
-    if (!mipmapped) ReleaseCpuCopy(image, frame, tf->name, tf->texture.texW, tf->texture.texH, 0, 0);
+    if (!mipmapped || image.file)
+        ReleaseCpuCopy(image, frame, tf->name, tf->texture.texW, tf->texture.texH, 0, 0);
     return slot.get();
 }
 

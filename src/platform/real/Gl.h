@@ -26,7 +26,9 @@ struct GlTexture {
     void Counted();
     GlTexture(const GlTexture&) = delete;
     GlTexture& operator=(const GlTexture&) = delete;
-    ~GlTexture();
+    ~GlTexture() { Drop(); }
+    // Uncounts the texture and queues its deletion (see AfterFrameSent); name becomes 0.
+    void Drop();
 };
 
 // Where a picture landed on a shared page: the page's texture and the picture's top-left in
@@ -47,6 +49,7 @@ struct TextureFrame {
     GLuint name = 0;              // the texture to draw from
     AtlasSlot shared;             // its place on a shared page (texture 0 with a texture of its own)
     int layoutW = 0, layoutH = 0; // the power-of-two layout's sides
+    int64_t lastDrawnMs = 0;      // MilliSecs64 when last asked for (by FrameTexture)
     // Texture coordinates of a point (s, t) of the layout (0..1 over the layout's sides):
     // (u0 + s * uSpan, v0 + t * vSpan).
     float u0 = 0, v0 = 0, uSpan = 1, vSpan = 1;
@@ -54,6 +57,9 @@ struct TextureFrame {
     uint64_t version = 0; // TImage::version when uploaded
     int flags = 0;        // image flags when uploaded
     TextureFrame();
+    // Gives the texture or the room on the shared page back; the frame is then stale (context 0)
+    // and is uploaded afresh when drawn again.
+    void LetGo();
     TextureFrame(const TextureFrame&) = delete;
     TextureFrame& operator=(const TextureFrame&) = delete;
     ~TextureFrame();
@@ -67,8 +73,12 @@ uint64_t SetGlContextLive(bool live);
 // Deletes the textures dropped since the last call and gives the room of shared-page pictures let
 // go back to their pages. A texture or a room let go in the middle of a frame may still be wanted
 // by drawing that waits in a batch, so letting go only queues the deletion or the reuse; the
-// backend calls this once the frame's drawing has been sent.
+// backend calls this once the frame's drawing has been sent. First lets go the textures of
+// pictures loaded from files that have not been drawn for a while (they are decoded and uploaded
+// again when next drawn), so that the pictures of screens left do not stay.
 void AfterFrameSent();
+// How long such a picture keeps its texture undrawn: 10 s unless set (tests shorten it).
+void SetIdlePictureMs(int64_t ms);
 
 // Counts the texture bindings made by uploads, so that whoever keeps track of the bound texture
 // knows when an upload bound another.
@@ -101,8 +111,10 @@ std::unique_ptr<GlTexture> UploadTexture(const uint32_t* argb, int width, int he
 void RestoreReleasedPixels(const TPixmap* only);
 
 // The frame's texture, uploading it when it is missing, stale (the image's version or flags
-// changed) or from an older context. Null when the frame does not exist or nothing is live.
-// A picture that never changed lets its CPU copy go once uploaded (see RestoreReleasedPixels).
+// changed, or let go while idle) or from an older context. Null when the frame does not exist or
+// nothing is live. A picture that never changed lets its CPU copy go once uploaded: one still as
+// its file has it is decoded again when wanted (DecodeImageFrame), any other is read back from
+// its texture (RestoreReleasedPixels).
 TextureFrame* FrameTexture(TImage& image, int frame);
 
 } // namespace vsm

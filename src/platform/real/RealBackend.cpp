@@ -20,6 +20,9 @@
 #endif
 
 #include <dlfcn.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -175,10 +178,22 @@ int64_t QuitAfterFromEnvironment() {
     return (end && *end == '\0' && n >= 0) ? n : -1;
 }
 
+// Decoded pictures, and on a software renderer the textures themselves, are big blocks that come
+// and go with the screens. The allocator's default keeps such blocks in the heap once a few have
+// been freed, where the holes they leave stay with the process: served and given back whole by the
+// system instead, they leave nothing behind.
+void GiveBigBlocksBack() {
+#ifdef __GLIBC__
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+    (void)set;
+#endif
+}
+
 } // namespace
 
 RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitAfterFromEnvironment()) {
     WatchHangUp();
+    GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
     const char* loud = std::getenv("VSM_DEBUG_CLEAR");
@@ -356,6 +371,11 @@ void RealBackend::BeginFrame() {
 void RealBackend::RestorePixels(TImage& image, int frame) {
     if (frame >= 0 && frame < static_cast<int>(image.frames.size()) && gl_->Live())
         RestoreReleasedPixels(image.frames[static_cast<size_t>(frame)].get());
+}
+
+void RealBackend::PictureLoaded(TImage& image) {
+    for (PixmapPtr& p : image.frames)
+        if (p && p.use_count() == 1) std::vector<uint32_t>().swap(p->pixels);
 }
 
 void RealBackend::CloseGraphics() {

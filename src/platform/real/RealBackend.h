@@ -60,6 +60,8 @@ class RealBackend : public Backend {
     // A blank pixmap while no display was ever opened.
     PixmapPtr Grab(int x, int y, int w, int h) override;
     void RestorePixels(TImage& image, int frame) override;
+    // Lets the decoded pixels go: a frame is decoded again from the file when first drawn.
+    void PictureLoaded(TImage& image) override;
     // Shows the frame, paces to 60 frames a second unless sync is 0,
     // then pumps events and feeds the audio.
     void Flip(int sync) override;

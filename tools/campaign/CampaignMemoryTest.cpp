@@ -1,0 +1,68 @@
+// What the game keeps of levels it has left: a board, a ring stage and a puzzle played twice in
+// a row with their frames drawn by OpenGL as well; the second pass meets only what the first
+// met, so whatever it adds (textures, shared pages, resident memory) is kept from the first.
+#include "CampaignRun.h"
+#include "DrawnOnTheRealBackend.h"
+
+#include "platform/real/Gl.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vsm::tools {
+namespace {
+
+// Every 10th frame drawn: every picture of each screen is still uploaded and drawn.
+constexpr int kDrawEvery = 10;
+// What the second pass may add to the resident memory: the allocator's and the renderer's
+// slack, below one full-screen picture (1.8 MB) kept for each level played.
+constexpr double kSlackMB = 2.0;
+
+struct AfterPass {
+    double residentMB = 0;
+    TextureCounts counts;
+};
+
+AfterPass PlayPass() {
+    RunOptions options;
+    for (int position : {1, 4, 6}) {
+        const RunResult r = PlayPosition(position, 1, options);
+        EXPECT_TRUE(r.end == "goal" || r.end == "over" || r.end == "solved")
+            << position << " ended " << r.end;
+    }
+    return {ResidentMB(), LiveTextureCounts()};
+}
+
+TEST(CampaignMemoryGl, ASecondPassOverTheSameLevelsKeepsNothingMore) {
+    const char* resources = std::getenv("VSM_RESOURCES");
+    ASSERT_TRUE(resources && *resources);
+    ASSERT_TRUE(
+        StartCampaignGame(resources, test::ScratchDir("campaign-memory"), []() -> HeadlessBackendControl& {
+            return InstallDrawnOnTheRealBackend(kDrawEvery);
+        }));
+    ASSERT_NE(LiveGlContext(), 0u) << "no OpenGL: run with SDL_VIDEODRIVER=offscreen";
+
+    const AfterPass first = PlayPass();
+    const AfterPass second = PlayPass();
+    std::printf("campaign memory: after pass 1 %.1f MB, %d textures, %d picture frames, %d pages; "
+                "after pass 2 %.1f MB, %d textures, %d picture frames, %d pages\n",
+                first.residentMB, first.counts.textures, first.counts.pictureFrames,
+                first.counts.picturePages, second.residentMB, second.counts.textures,
+                second.counts.pictureFrames, second.counts.picturePages);
+    EXPECT_GT(first.counts.pictureFrames, 0);
+    EXPECT_LE(second.counts.textures, first.counts.textures);
+    EXPECT_LE(second.counts.texels, first.counts.texels);
+    EXPECT_LE(second.counts.pictureFrames, first.counts.pictureFrames);
+    EXPECT_LE(second.counts.picturePages, first.counts.picturePages);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer holds freed memory back on purpose
+    EXPECT_LE(second.residentMB - first.residentMB, kSlackMB);
+#endif
+}
+
+} // namespace
+} // namespace vsm::tools
