@@ -120,7 +120,7 @@ std::vector<std::string> TProfile::GetList(const std::string& key) const {
 }
 
 int TProfile::Save() const {
-    return SaveTSCFile(file, path) == 0 ? 0 : -1;
+    return SaveTSCFile(file, path);
 }
 
 } // namespace vsm

@@ -52,8 +52,8 @@ class TProfile {
     int SetList(const std::string& key, const std::vector<std::string>& values);
     // Returns the values of the list key (name compared exactly); empty, silently, when absent.
     std::vector<std::string> GetList(const std::string& key) const;
-    // Writes the whole document to path through a temporary file; 0, or -1 when it could not be
-    // written (the old file is then untouched).
+    // Writes the whole document to path through a temporary file; 0, or SaveTSCFile's cause
+    // when it was not saved (TSC_SAVE_REFUSED and TSC_SAVE_TOO_LARGE leave the old file untouched).
     int Save() const;
 };
 
