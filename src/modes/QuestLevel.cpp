@@ -211,7 +211,7 @@ void TQuestLevel::PauseMenu() {
 
 void TQuestLevel::GameOver() {
     TellIfHiscoresNotSaved(
-        hiscore.add(PlayerName(), points.total + points.actual, 0, 1, CurrentDate(), "null") != 0);
+        hiscore.add(PlayerName(), points.total + points.actual, 0, 1, CurrentDate(), "null"));
     points.actual = 0;
     points.total = 0;
     const int r = popupManager.GameOverPopup();
@@ -270,7 +270,7 @@ void TQuestLevel::DeveloperKeys() {
 
 void TQuestLevel::HiscoreIfLastLevel() {
     if (sequencer.seqNo == sequencer.Last && level.isGoalAchieved(1) != 0)
-        TellIfHiscoresNotSaved(hiscore.add(PlayerName(), points.total, 0, 1, CurrentDate(), "null") != 0);
+        TellIfHiscoresNotSaved(hiscore.add(PlayerName(), points.total, 0, 1, CurrentDate(), "null"));
 }
 
 void TQuestLevel::CloseProgram(int wonState) {

@@ -158,7 +158,7 @@ int TQuickPlay::Run(const std::string& levelName) {
         Frame();
 
     FlushMouse();
-    if (endCode_ == LEAVE || endCode_ == END_PROGRAM) TellIfNotSaved(SaveSlot() != 0, false);
+    if (endCode_ == LEAVE || endCode_ == END_PROGRAM) TellIfProgressNotSaved(SaveSlot());
     if (endCode_ == END_PROGRAM) StopMusicAndEnd();
     if (endCode_ == LEAVE) {
         ClearEffectsForTitle();
@@ -307,7 +307,7 @@ int TQuickPlay::SaveSlot() {
 
 void TQuickPlay::HiscoreEntry() {
     TellIfHiscoresNotSaved(
-        hiscore.add(PlayerName(), points.actual, 0, rules_.hiscoreType, CurrentDate(), level.levelName) != 0);
+        hiscore.add(PlayerName(), points.actual, 0, rules_.hiscoreType, CurrentDate(), level.levelName));
 }
 
 void TQuickPlay::SummaryFrame(int best) {
@@ -358,13 +358,13 @@ int TQuickPlay::GameOver() {
     if (quitRequest != 0) {
         level.doShortSummary();
         TSpark::destroyAll();
-        TellIfNotSaved(profile.SetNumber(Key("Resume"), 0, 1) != 0, false);
+        TellIfProgressNotSaved(profile.SetNumber(Key("Resume"), 0, 1));
         HiscoreEntry();
         StopMusicAndEnd();
     }
     mouse.fetchState(0);
     // A slot still marked to resume would bring the finished game back.
-    TellIfNotSaved(profile.SetNumber(Key("Resume"), 0, 1) != 0, false);
+    TellIfProgressNotSaved(profile.SetNumber(Key("Resume"), 0, 1));
     if (rules_.timed) Print(std::to_string(MilliSecs()));
     HiscoreEntry();
     if (rules_.timed) Print(std::to_string(MilliSecs()));

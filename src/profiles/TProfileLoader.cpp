@@ -91,7 +91,7 @@ std::string TProfileLoader::Current() {
 void TProfileLoader::Choose(const std::string& name) {
     profile.SelectProfile(name);
     LoadProfile();
-    TellIfNotSaved(false, SaveOptionsOnly() != 0);
+    TellIfOptionsNotSaved(SaveOptionsOnly());
 }
 
 void TProfileLoader::CentreText() {
@@ -283,7 +283,7 @@ int TProfileLoader::Update() {
                     selected = text->text;
                     KeepSelectedInView();
                     // The store keeps the renamed player current; the options must name it so.
-                    if (wasCurrent) TellIfNotSaved(false, SaveOptionsOnly() != 0);
+                    if (wasCurrent) TellIfOptionsNotSaved(SaveOptionsOnly());
                 }
             }
         } else if (a == 2) {
@@ -319,7 +319,7 @@ int TProfileLoader::Update() {
             const int made = CreateNewProfile(text->text);
             if (made == 1) {
                 LoadProfile();
-                TellIfNotSaved(false, SaveOptionsOnly() != 0);
+                TellIfOptionsNotSaved(SaveOptionsOnly());
                 moved(PROFILES_LIST);
                 result = 1;
             } else if (made == -1) {

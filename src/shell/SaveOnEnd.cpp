@@ -14,7 +14,7 @@ int saveOnEnd() {
         // The error may have stopped the campaign half-way through a change: its last good save
         // stays as it is.
         Print("The game ends on an error: the options are saved, the campaign keeps its last save");
-        TellIfNotSaved(false, SaveOptionsOnly() != 0);
+        TellIfOptionsNotSaved(SaveOptionsOnly());
     } else {
         saveOptions();
     }

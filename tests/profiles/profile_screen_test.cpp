@@ -2,6 +2,7 @@
 // refusals, and choosing, creating, renaming and deleting players through scripted input.
 #include "profiles/ProfilesFixture.h"
 #include "profiles/OptionsDocument.h"
+#include "profiles/SaveNotice.h"
 #include "profiles/TProfileLoader.h"
 #include "profiles/TProfileManager.h"
 
@@ -556,7 +557,8 @@ TEST_F(ProfileScreen, OptionsTheFolderRefusesAfterAChoiceAreToldAndTheOldOnesKep
                                              : std::vector<std::string>{"anna", "bob"});
         if (c.state != PROFILES_FIRST_NAME) profile.SelectProfile("bob");
         profileLoader.text->text.clear();
-        ASSERT_EQ(SaveOptionsOnly(), 0);
+        // A save that works tells nothing, and the next refusal is told again.
+        ASSERT_EQ(TellIfOptionsNotSaved(SaveOptionsOnly()), 0);
         const std::vector<std::string> before = OptionsSavedFor();
         control->notifications.clear();
         SetFileFaultHook(
