@@ -9,7 +9,7 @@
 #include "profiles/OptionsDocument.h"
 #include "profiles/SaveNotice.h"
 #include "profiles/SavedCampaign.h"
-#include "profiles/TNameText.h"
+#include "widgets/TNameText.h"
 #include "profiles/TProfileManager.h"
 #include "services/Paths.h"
 #include "services/TMouse.h"

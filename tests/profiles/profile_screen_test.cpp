@@ -3,7 +3,7 @@
 #include "profiles/ProfilesFixture.h"
 #include "profiles/OptionsDocument.h"
 #include "profiles/SaveNotice.h"
-#include "profiles/TNameText.h"
+#include "widgets/TNameText.h"
 #include "profiles/TProfileLoader.h"
 #include "profiles/TProfileManager.h"
 

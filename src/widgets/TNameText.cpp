@@ -1,5 +1,5 @@
 // TNameText: a player's name with its capitals drawn as larger small letters.
-#include "profiles/TNameText.h"
+#include "widgets/TNameText.h"
 
 #include "platform/Utf8.h"
 

@@ -14,7 +14,8 @@ namespace vsm {
 // about as high as the font's tall letters.
 constexpr float NAME_CAPITAL_SCALE = 1.3f;
 // Where the letters of a bitmap font stand, as a part of its Size from the top: the line the
-// small font's letters rest on (row 24 of its 30).
+// game's small fonts rest their letters on (row 24 of 30 and of 32; a capital drawn 1.3 times
+// as large moves by less than a pixel between the two).
 constexpr float NAME_BASELINE = 0.8f;
 
 // A text whose A to Z are drawn as the larger small letters; everything else as TText draws it.
