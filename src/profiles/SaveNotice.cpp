@@ -125,8 +125,8 @@ std::string OtherCause(const Failure& f) {
                "\nwithout some entries whose names the game could not write.";
     case HISCORES_NOT_READ:
         return "The hiscore table" + file +
-               "\ncould not be read when the game started, so it is left as it was: the results of this "
-               "run are not kept in it.";
+               "\ncould not be read when the game started, so it is left as it was:\nthe results of this run "
+               "are not kept in it.";
     }
     return "";
 }
@@ -215,7 +215,8 @@ int TellIfFoldersCannotBeSaved(const std::string& profilesFolder, const std::str
     for (const std::string& folder : refusing)
         text += Line(folder);
     const std::string lost = both ? "your progress, your options and the hiscores" : KeptIn(refusing[0]);
-    text += "\nYou can play, but " + lost + " will not be kept until " +
+    // A message box does not wrap: no line much longer than the path's.
+    text += "\nYou can play, but " + lost + " will not be kept\nuntil " +
             (both ? "they can be written to. Check that the folders exist, have room"
                   : "it can be written to. Check that the folder exists, has room") +
             " and can be written to.";

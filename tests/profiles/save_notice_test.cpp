@@ -138,14 +138,14 @@ TEST_F(SaveNotice, AHiscoreTableUnreadAtStartIsToldAsSuchOncePerRun) {
     EXPECT_EQ(
         control->notifications,
         std::vector<std::string>{"The hiscore table\n" + HiscoresFile() +
-                                 "\ncould not be read when the game started, so it is left as it was: the "
+                                 "\ncould not be read when the game started, so it is left as it was:\nthe "
                                  "results of this run are not kept in it."});
     EXPECT_EQ(FileType(HiscoresFile()), FILETYPE_DIR);
 }
 
 TEST_F(SaveNotice, FoldersThatCannotBeWrittenAreToldAtStartAndNotAtEachSave) {
     const std::string progressLost =
-        "\nYou can play, but your progress will not be kept until it can be "
+        "\nYou can play, but your progress will not be kept\nuntil it can be "
         "written to. Check that the folder exists, has room and can be written to.";
     struct Case {
         const char* what;
@@ -157,12 +157,13 @@ TEST_F(SaveNotice, FoldersThatCannotBeWrittenAreToldAtStartAndNotAtEachSave) {
         {"the data folder",
          {data},
          "Nothing can be saved in the folder\n" + data +
-             "\nYou can play, but your options and the hiscores will not be kept until it can be written to. "
+             "\nYou can play, but your options and the hiscores will not be kept\nuntil it can be written "
+             "to. "
              "Check that the folder exists, has room and can be written to."},
         {"both",
          {folder, data},
          "Nothing can be saved in the folders\n" + folder + "\n" + data +
-             "\nYou can play, but your progress, your options and the hiscores will not be kept until they "
+             "\nYou can play, but your progress, your options and the hiscores will not be kept\nuntil they "
              "can "
              "be written to. Check that the folders exist, have room and can be written to."},
     };

@@ -270,7 +270,7 @@ TEST_F(StartUpGame, AFolderThatCannotBeWrittenIsToldAtStartOnceAndTheGamePlaysOn
         control->notifications,
         std::vector<std::string>{"Nothing can be saved in the folders\n" + home + "/profiles\n" + home +
                                  "/data\nYou can play, but your progress, your options and the hiscores will "
-                                 "not be kept until they can be written to. Check that the folders exist, "
+                                 "not be kept\nuntil they can be written to. Check that the folders exist, "
                                  "have room and can be written to."});
     EXPECT_FALSE(std::filesystem::exists(home + "/data/options.tsc"));
 }
