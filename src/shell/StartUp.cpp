@@ -57,12 +57,13 @@ std::string BrokenArchivesMessage(const std::vector<std::string>& broken) {
     std::string corrupted, missing;
     for (const std::string& archive : broken) {
         if (FileType(archive) == FILETYPE_NONE)
-            missing += "\n.BCA ArchiveFile not Found: " + archive;
+            missing += ".BCA ArchiveFile not Found: " + archive + "\n";
         else
-            corrupted += "\n" + archive;
+            corrupted += archive + "\n";
     }
-    const std::string text = (corrupted.empty() ? std::string() : "Files corrupted" + corrupted) + missing;
-    return text.empty() || text[0] != '\n' ? text : text.substr(1);
+    std::string text = (corrupted.empty() ? "" : "Files corrupted\n" + corrupted) + missing;
+    if (!text.empty()) text.pop_back();
+    return text;
 }
 
 void TellUnmadeFolders() {
