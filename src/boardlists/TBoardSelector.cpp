@@ -138,7 +138,7 @@ int TBoardSelector::AddLevel(const std::string& name) {
     if (!revealed) return 0;
     if (std::find(revealed->begin(), revealed->end(), name) != revealed->end()) return 0;
     revealed->push_back(name);
-    TellIfNotSaved(profile.SetList(kRevealedLevels, *revealed, 1) != 0, false);
+    TellIfProgressNotSaved(profile.SetList(kRevealedLevels, *revealed, 1));
     return 1;
 }
 

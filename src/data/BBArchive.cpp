@@ -273,7 +273,10 @@ int LoadTSCFileBB(const TTSCFilePtr& doc, const std::string& archive, const std:
             Print("Archive " + archive + " cannot be read");
             return 0;
         }
-        RuntimeError(".BCA ArchiveFile not Found: " + archive);
+        // The player may have started the game from a menu and sees no terminal.
+        const std::string message = ".BCA ArchiveFile not Found: " + archive;
+        Notify(message, true);
+        RuntimeError(message);
     }
     int result = LoadEntry(doc, *src.stream, archive, name);
     CloseStream(src.stream);
@@ -296,10 +299,13 @@ int BBFileExist(const std::string& archive, const std::string& name) {
     return found == Found::Yes ? 1 : 0;
 }
 
-int CheckLPFiles(const std::string& resourcesDir) {
+int CheckLPFiles(const std::string& resourcesDir, std::vector<std::string>* broken) {
     int ok = 1;
-    for (const char* archive : LP_ARCHIVES)
-        if (!BBFileExist(resourcesDir + archive, "pack.txt")) ok = 0;
+    for (const char* archive : LP_ARCHIVES) {
+        if (BBFileExist(resourcesDir + archive, "pack.txt")) continue;
+        ok = 0;
+        if (broken) broken->push_back(resourcesDir + archive);
+    }
     return ok;
 }
 

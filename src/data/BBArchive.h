@@ -15,14 +15,15 @@ extern const char* const LP_ARCHIVES[5];
 // Loads the entry name + ".bbc" (ASCII case ignored, first match) of the archive into doc.
 // Returns 1 when loaded; 0 when the file is no archive, lacks the entry or the entry is damaged
 // (one diagnostic line), and 0 after the notification "Final BBError: " + the error text when
-// the text is faulty (doc is then empty). A missing archive (and no embedded one) is fatal:
-// RuntimeError(".BCA ArchiveFile not Found: " + archive).
+// the text is faulty (doc is then empty). A missing archive (and no embedded one) is fatal: the
+// notification ".BCA ArchiveFile not Found: " + archive, then RuntimeError with that text.
 int LoadTSCFileBB(const TTSCFilePtr& doc, const std::string& archive, const std::string& name);
 // 1 when the archive holds an entry for name, else 0 (also when the archive is missing).
 int BBFileExist(const std::string& archive, const std::string& name);
 // 1 when each of the five archives under resourcesDir (ending in "/", normally bDir) holds
-// "pack.txt", else 0; all five are always tested. Reports nothing itself.
-int CheckLPFiles(const std::string& resourcesDir);
+// "pack.txt", else 0; all five are always tested. Reports nothing itself; broken, when given,
+// receives the paths of the archives that failed, in the order tested.
+int CheckLPFiles(const std::string& resourcesDir, std::vector<std::string>* broken = nullptr);
 
 // Unpacks an entry's data (reserved bytes, pass count, block size, first pass) into the text.
 // Returns 1 and fills out, or 0 with a reason in *why when the data is malformed: no pass, a

@@ -175,22 +175,27 @@ bool ReportLeftOut(int leftOut, const std::string& where) {
 
 } // namespace
 
-bool TTSCFile::Save(const std::string& path) const {
+bool TTSCFile::Save(const std::string& path, int* why) const {
+    auto failed = [why](int cause) {
+        if (why) *why = cause;
+        return false;
+    };
+    if (why) *why = 0;
     int leftOut = 0;
     const std::vector<uint8_t> bytes = EncodeText(SavedText(&leftOut));
     // A file the reader would refuse is no save: the old one, which it still reads, is kept.
     if (static_cast<int64_t>(bytes.size()) > MAX_DOCUMENT_BYTES) {
         Print("TSC save: " + path + " would take " + std::to_string(bytes.size()) + " bytes, more than the " +
               std::to_string(MAX_DOCUMENT_BYTES) + " a document may have; not saved, the old file is kept");
-        return false;
+        return failed(TSC_SAVE_TOO_LARGE);
     }
     StreamPtr out = WriteFile(path);
     if (out) WriteBytes(*out, bytes.data(), bytes.size());
     if (!CloseStream(out)) {
         Print("TSC save: cannot write " + path);
-        return false;
+        return failed(TSC_SAVE_REFUSED);
     }
-    return ReportLeftOut(leftOut, path);
+    return ReportLeftOut(leftOut, path) || failed(TSC_SAVE_LEFT_OUT);
 }
 
 bool TTSCFile::Save(TStream& stream) const {
@@ -392,8 +397,10 @@ int LoadTSCFile(const TTSCFilePtr& doc, TStream& stream) {
 }
 
 int SaveTSCFile(const TTSCFilePtr& doc, const std::string& path) {
-    if (NoDocument(doc, "SaveTSCFile")) return -1;
-    return doc->Save(path) ? 0 : -1;
+    if (NoDocument(doc, "SaveTSCFile")) return TSC_SAVE_REFUSED;
+    int why = 0;
+    doc->Save(path, &why);
+    return why;
 }
 
 int SaveTSCFile(const TTSCFilePtr& doc, TStream& stream) {

@@ -38,8 +38,8 @@ class TTSCFile {
     // on standard error) when it could not be written or would be larger than the reader takes
     // (MAX_DOCUMENT_BYTES), and then the old file is untouched. Also
     // false when a group or key name the reader could not take back had to be left out (the
-    // file then holds everything else).
-    bool Save(const std::string& path) const;
+    // file then holds everything else). why, when given, receives 0 or the TSC_SAVE_… cause.
+    bool Save(const std::string& path, int* why = nullptr) const;
     // Writes the saved text's bytes to the stream; false (with one line on standard error) when a
     // write failed or a name had to be left out.
     bool Save(TStream& stream) const;
@@ -111,8 +111,15 @@ TTSCFilePtr CreateTSCFile();
 int LoadTSCFile(const TTSCFilePtr& doc, const std::string& path);
 // Loads the rest of a stream into doc; returns 0. Throws TSCError as above.
 int LoadTSCFile(const TTSCFilePtr& doc, TStream& stream);
-// Saves doc to a file atomically; 0 on success, -1 (with a line on standard error) when it could
-// not be written or a name the reader could not take back was left out.
+// Why a document was not saved, as SaveTSCFile answers and the saves of the game's documents
+// pass on: the file could not be written (the folder is missing, full or read-only); it would be
+// larger than the reader takes, so nothing was written; it was written without the group or key
+// names the reader could not take back.
+constexpr int TSC_SAVE_REFUSED = -1;
+constexpr int TSC_SAVE_TOO_LARGE = -2;
+constexpr int TSC_SAVE_LEFT_OUT = -3;
+// Saves doc to a file atomically; 0 on success, else one of the causes above (with a line on
+// standard error).
 int SaveTSCFile(const TTSCFilePtr& doc, const std::string& path);
 // Saves doc into a stream; 0 on success, -1 (with a line on standard error) on failure.
 int SaveTSCFile(const TTSCFilePtr& doc, TStream& stream);

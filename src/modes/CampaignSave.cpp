@@ -12,20 +12,17 @@
 namespace vsm {
 
 int saveOptions() {
-    const bool optionsFailed = SaveOptionsOnly() != 0;
-    bool progressFailed = false;
-    if (saveToProfile != 0) {
-        // Every part waits for the one write of the profile document at the end.
-        saveBoard(QUEST_SLOT, 0);
-        SaveLastBlock(QUEST_SLOT, 0);
-        SavePuzzles(0);
-        SaveProfile(0);
-        SaveSpells(QUEST_SLOT, 0);
-        SaveLevelStats(0);
-        SaveMagicSphere(0);
-        progressFailed = profile.SaveProfile() != 0;
-    }
-    return TellIfNotSaved(progressFailed, optionsFailed);
+    const int optionsSaved = SaveOptionsOnly();
+    if (saveToProfile == 0) return TellIfOptionsNotSaved(optionsSaved);
+    // Every part waits for the one write of the profile document at the end.
+    saveBoard(QUEST_SLOT, 0);
+    SaveLastBlock(QUEST_SLOT, 0);
+    SavePuzzles(0);
+    SaveProfile(0);
+    SaveSpells(QUEST_SLOT, 0);
+    SaveLevelStats(0);
+    SaveMagicSphere(0);
+    return TellIfNotSaved(profile.SaveProfile(), optionsSaved);
 }
 
 } // namespace vsm

@@ -100,7 +100,7 @@ std::string PlayerName() {
 
 void BookHiscore(int score, int typeID, const std::string& helpVar) {
     if (score <= 0) return;
-    TellIfHiscoresNotSaved(hiscore.add(PlayerName(), score, 0, typeID, CurrentDate(), helpVar) != 0);
+    TellIfHiscoresNotSaved(hiscore.add(PlayerName(), score, 0, typeID, CurrentDate(), helpVar));
 }
 
 } // namespace vsm

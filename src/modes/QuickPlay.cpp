@@ -176,7 +176,7 @@ int TQuickPlay::Run(const std::string& levelName) {
     }
 
     FlushMouse();
-    if (endCode_ == LEAVE || endCode_ == END_PROGRAM) TellIfNotSaved(SaveSlot() != 0, false);
+    if (endCode_ == LEAVE || endCode_ == END_PROGRAM) TellIfProgressNotSaved(SaveSlot());
     if (endCode_ == END_PROGRAM) StopMusicAndEnd();
     if (endCode_ == LEAVE) {
         ClearEffectsForTitle();
@@ -375,13 +375,13 @@ int TQuickPlay::GameOver() {
     if (quitRequest != 0) {
         level.doShortSummary();
         TSpark::destroyAll();
-        TellIfNotSaved(profile.SetNumber(Key("Resume"), 0, 1) != 0, false);
+        TellIfProgressNotSaved(profile.SetNumber(Key("Resume"), 0, 1));
         HiscoreEntry();
         StopMusicAndEnd();
     }
     mouse.fetchState(0);
     // A slot still marked to resume would bring the finished game back.
-    TellIfNotSaved(profile.SetNumber(Key("Resume"), 0, 1) != 0, false);
+    TellIfProgressNotSaved(profile.SetNumber(Key("Resume"), 0, 1));
     if (rules_.timed) Print(std::to_string(MilliSecs()));
     HiscoreEntry();
     if (rules_.timed) Print(std::to_string(MilliSecs()));
@@ -405,7 +405,7 @@ int goTimeAtack(const std::string& levelName) {
 int SaveQuickGameInPlay() {
     if (!gameInPlay) return 0;
     const int result = gameInPlay->SaveSlot();
-    TellIfNotSaved(result != 0, false);
+    TellIfProgressNotSaved(result);
     return result;
 }
 

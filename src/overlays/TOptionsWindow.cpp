@@ -16,6 +16,7 @@
 #include "widgets/TContainer.h"
 #include "widgets/TFont.h"
 #include "widgets/TImageButton.h"
+#include "widgets/TNameText.h"
 #include "widgets/TText.h"
 
 #include <algorithm>
@@ -93,7 +94,8 @@ int TOptionsWindow::loadGfx() {
     for (const ImagePtr& image : {ptasznik, gamePaused, podswietlacz, suwak, helloBg, areYouSure})
         MidHandleImage(image);
 
-    helloText = CreateText("", CreateDim(0, 550, 0, 0, 0, 1, 1, 0), fonts[0], 1, 0, 0, 0);
+    // It greets the player by name, whose capitals the font has no letters for.
+    helloText = CreateNameText("", CreateDim(0, 550, 0, 0, 0, 1, 1, 0), fonts[0]);
     fullScreenNote =
         CreateText(FULL_SCREEN_REFUSED, CreateDim(0, 528, 0, 0, 0, 1, 1, 0), fonts[0], 1, 0, 0, 0);
 

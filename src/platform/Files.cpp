@@ -193,11 +193,11 @@ HeldLock& TheLock() {
 
 } // namespace
 
-FileLock HoldFileLock(const std::string& path) {
+FileLock HoldUserFolderLock(const std::string& path) {
     const std::string fixed = FixPath(path);
     HeldLock& held = TheLock();
     if (held.fd >= 0 && held.path == fixed) return FileLock::Held;
-    ReleaseFileLock();
+    ReleaseUserFolderLock();
     int fd = ::open(fixed.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     // A lock file already there in a folder that can no longer be written still locks.
     if (fd < 0) fd = ::open(fixed.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -214,7 +214,7 @@ FileLock HoldFileLock(const std::string& path) {
     return FileLock::Held;
 }
 
-void ReleaseFileLock() {
+void ReleaseUserFolderLock() {
     HeldLock& held = TheLock();
     if (held.fd >= 0) ::close(held.fd);
     held = HeldLock();
@@ -586,29 +586,50 @@ StreamPtr WriteFile(const std::string& path) {
     return std::make_shared<AtomicWriteStream>(f, std::string(name.data()), target);
 }
 
-bool IsSaveTempName(const std::string& name) {
+std::string SaveTempTarget(const std::string& name) {
     // The mkstemp pattern WriteFile fills in: ".<target>.tmp-XXXXXX".
     static const std::string mark = ".tmp-";
     constexpr size_t RANDOM = 6;
-    if (name.size() < 1 + 1 + mark.size() + RANDOM || name[0] != '.') return false;
+    if (name.size() < 1 + 1 + mark.size() + RANDOM || name[0] != '.') return "";
     const size_t markAt = name.size() - RANDOM - mark.size();
-    if (name.compare(markAt, mark.size(), mark) != 0) return false;
+    if (name.compare(markAt, mark.size(), mark) != 0) return "";
     for (size_t i = name.size() - RANDOM; i < name.size(); ++i) {
         const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return "";
     }
-    return true;
+    return name.substr(1, markAt - 1);
 }
 
-int RemoveStaleSaveTemps(const std::string& folder) {
+bool IsSaveTempName(const std::string& name) {
+    return !SaveTempTarget(name).empty();
+}
+
+int RemoveStaleFiles(const std::string& folder, const std::function<bool(const std::string& name)>& stale) {
     int removed = 0;
     for (const DirEntry& e : ListDir(folder)) {
-        if (e.type != FILETYPE_FILE || !IsSaveTempName(e.name)) continue;
+        if (e.type != FILETYPE_FILE || !stale(e.name)) continue;
         const std::string path = FixPath(folder) + "/" + e.name;
         // Only a file the game could have made: never a link, a pipe or a device of that name.
         if (IsPlainFile(path) && DeleteFile(path)) ++removed;
     }
     return removed;
+}
+
+const char* const SAVE_CHECK_NAME = ".save-check";
+
+bool IsSaveCheckName(const std::string& name) {
+    return name == SAVE_CHECK_NAME || SaveTempTarget(name) == SAVE_CHECK_NAME;
+}
+
+bool CanSaveIn(const std::string& folder) {
+    if (folder.empty()) return false;
+    const std::string check = FixPath(folder) + "/" + SAVE_CHECK_NAME;
+    // A few bytes, so that a disk with no room left refuses it as it would a save.
+    const StreamPtr out = WriteFile(check);
+    if (out) WriteString(*out, "vessamoor\n");
+    const bool saved = CloseStream(out);
+    if (saved) DeleteFile(check);
+    return saved;
 }
 
 StreamPtr CreateMemoryStream(std::vector<uint8_t> bytes) {

@@ -57,20 +57,21 @@ bool RenameFile(const std::string& from, const std::string& to, bool replace = f
 // Copies a file through a temporary file renamed into place; false on failure.
 bool CopyFile(const std::string& from, const std::string& to);
 
-// What HoldFileLock found.
+// What HoldUserFolderLock found.
 enum class FileLock {
     Held,       // this process holds the lock
     Taken,      // another process holds it
     Unavailable // the lock file cannot be made or locked (a read-only folder, a file system
                 // without locks): nothing is held
 };
-// Takes an advisory lock on the file at path (made when missing) without waiting, and holds it
-// until the process ends or another path is locked. The system releases it when its holder
-// dies, so a lock file left behind by a process that ended never blocks. Held again when this
-// process holds it already.
-FileLock HoldFileLock(const std::string& path);
-// Lets go of the lock HoldFileLock holds, if any.
-void ReleaseFileLock();
+// Takes the per-user folder's lock: an advisory lock on the lock file at path (made when missing),
+// without waiting, held until the process ends or ReleaseUserFolderLock. The process holds one
+// such lock only: locking another path lets go of the one held. The system releases it when its
+// holder dies, so a lock file left behind by a process that ended never blocks. Held again when
+// this process holds it already.
+FileLock HoldUserFolderLock(const std::string& path);
+// Lets go of the lock HoldUserFolderLock holds, if any.
+void ReleaseUserFolderLock();
 
 // Path pieces: ExtractExt("a/b.png") "png", ExtractDir "a", StripDir "b.png", StripExt "a/b",
 // StripAll "b".
@@ -155,13 +156,22 @@ std::optional<std::vector<uint8_t>> LoadFileBytes(const std::string& path, int64
 // to disk and renames it into place, so an interrupted save never leaves a half-written file.
 // A stream dropped without CloseStream is discarded and the old file stays. Null on failure.
 StreamPtr WriteFile(const std::string& path);
-// True when name (a file name without its folder) has the form of the temporary files
-// WriteFile makes: "." + the target's name + ".tmp-" + six letters or digits.
+// The target name of a temporary file WriteFile makes: "a.dat" for ".a.dat.tmp-" + six letters
+// or digits; "" when name (a file name without its folder) is not of that form.
+std::string SaveTempTarget(const std::string& name);
+// True when SaveTempTarget finds a target in name.
 bool IsSaveTempName(const std::string& name);
-// Deletes the regular files of folder whose names IsSaveTempName takes: what saves cut short by
-// a kill or a power cut left behind. Only while no other process saves into the folder. Returns
-// how many were deleted.
-int RemoveStaleSaveTemps(const std::string& folder);
+// Deletes the regular files of folder whose names `stale` takes (never a link, a pipe, a device
+// or a folder of such a name): what saves cut short by a kill or a power cut left behind. Only
+// while no other process saves into the folder. Returns how many were deleted.
+int RemoveStaleFiles(const std::string& folder, const std::function<bool(const std::string& name)>& stale);
+// The file CanSaveIn writes and deletes again in the folder it checks.
+extern const char* const SAVE_CHECK_NAME;
+// True when name is that file or WriteFile's temporary file for it, as a check cut short leaves.
+bool IsSaveCheckName(const std::string& name);
+// True when a save into folder works now: a small file is written there the way every save is
+// written (a temporary file, flushed to disk and renamed into place) and deleted again.
+bool CanSaveIn(const std::string& folder);
 // A stream over a copy of the bytes, or over a bank (which it shares and grows when written).
 StreamPtr CreateMemoryStream(std::vector<uint8_t> bytes);
 // Null for a null bank.

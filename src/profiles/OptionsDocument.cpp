@@ -23,7 +23,7 @@ constexpr const char* GROUP = "Settings";
 
 int Write(const TTSCFilePtr& doc) {
     const std::string path = OptionsPath();
-    if (path.empty()) return -1;
+    if (path.empty()) return TSC_SAVE_REFUSED;
     return SaveTSCFile(doc, path);
 }
 

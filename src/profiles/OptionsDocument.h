@@ -16,11 +16,11 @@ std::string OptionsPath();
 // Without a per-user folder the defaults are used and nothing is written. Returns 0.
 int LoadOptions();
 // Writes the document from `options`, the sequencer's position and the selected player. Returns
-// 0, or -1 when it could not be written (one line on standard error; the old file stays) or there
-// is no per-user folder.
+// 0, or the cause (TSC_SAVE_…, one line on standard error; the old file stays) when it was not
+// saved; TSC_SAVE_REFUSED without a per-user folder.
 int SaveOptionsOnly();
 // Writes the default document (full screen, music 5, sound 7, position -1, player "korvela")
-// without touching `options`. Returns 0, or -1 when it could not be written.
+// without touching `options`. Returns 0, or the cause (TSC_SAVE_…) when it was not saved.
 int CreateOptionsFile();
 
 // The volume rule of the document: a value strictly between 0.01 and 1 is an old 0..1 volume

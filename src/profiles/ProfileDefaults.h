@@ -14,8 +14,8 @@ namespace vsm {
 int CreateNewProfile(const std::string& name);
 // Empties the selected profile's saved board, held piece, bonus tokens, level statistics, clock,
 // sphere and puzzle and zeroes its score; with full also puts the campaign at the sequence's first
-// level, marks it new (-3) and stores the chosen difficulty. One write. Returns 0, or -1 when the
-// write failed (the file keeps what it held); does nothing without a selected profile.
+// level, marks it new (-3) and stores the chosen difficulty. One write. Returns 0, or the cause
+// (TSC_SAVE_…) when it was not saved; does nothing without a selected profile.
 int ClearProfile(int full);
 
 } // namespace vsm

@@ -1,6 +1,7 @@
 // ProfilesGlobals: creation of every global of the profiles subsystem, for start-up and tests.
 #include "profiles/ProfilesGlobals.h"
 
+#include "profiles/SaveNotice.h"
 #include "profiles/THiscores.h"
 #include "profiles/TProfileLoader.h"
 #include "profiles/TProfileManager.h"
@@ -11,6 +12,7 @@ void ResetProfilesGlobals() {
     profile = TProfileManager();
     hiscore = THiscores();
     profileLoader = TProfileLoader();
+    ResetSaveNotices();
 }
 
 } // namespace vsm

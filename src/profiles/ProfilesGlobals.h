@@ -5,7 +5,7 @@ namespace vsm {
 
 // Rebuilds the profiles subsystem's globals in their start-up state: an empty profile store
 // over no folder, with no selection, an empty hiscore table over no document, a profile screen not
-// loaded yet and the default profile seams.
+// loaded yet, the default profile seams and no failed save told yet.
 void ResetProfilesGlobals();
 
 } // namespace vsm

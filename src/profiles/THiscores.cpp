@@ -106,7 +106,7 @@ int THiscores::CreateHiscoresFile() {
     SetTSCNumberKey(doc, "Score0", "typeID", 1, 0);
     SetTSCStringKey(doc, "Score0", "date", CurrentDate(), 0);
     SetTSCStringKey(doc, "Score0", "helpVar", "null", 0);
-    return SaveTSCFile(doc, path) == 0 ? 0 : -1;
+    return SaveTSCFile(doc, path);
 }
 
 int THiscores::add(const std::string& name, int score, int gameID, int typeID, const std::string& date,
@@ -142,7 +142,7 @@ int THiscores::TrimHiscores() {
 int THiscores::Save() {
     if (unreadable) {
         Print("Hiscores " + path + " could not be read this run and is not written over");
-        return -1;
+        return HISCORES_NOT_READ;
     }
     TTSCFilePtr doc = CreateTSCFile();
     for (size_t i = 0; i < scores.size(); ++i) {
@@ -156,7 +156,7 @@ int THiscores::Save() {
         SetTSCStringKey(doc, g, "date", s.date, 0);
         SetTSCStringKey(doc, g, "helpVar", s.helpVar, 0);
     }
-    return SaveTSCFile(doc, path) == 0 ? 0 : -1;
+    return SaveTSCFile(doc, path);
 }
 
 std::vector<TScorePtr> THiscores::GetScores(int typeID, int count) const {

@@ -27,6 +27,10 @@ class TScore {
 };
 using TScorePtr = std::shared_ptr<TScore>;
 
+// What Save answers when the document on disk could not be read at start-up: it is then left as
+// it was, never written over with this run's table alone.
+constexpr int HISCORES_NOT_READ = -4;
+
 class THiscores {
   public:
     // The table, all modes in one list, sorted by CompareScores.
@@ -42,10 +46,10 @@ class THiscores {
     // never writes over it this run; each case prints one diagnostic line.
     static THiscores Create(const std::string& path);
     // Writes the default document (the quest entry "korvela" of 10000 points, dated today) to
-    // path, leaving the list alone. Returns 0, or -1 when it could not be written.
+    // path, leaving the list alone. Returns 0, or SaveTSCFile's cause when it was not saved.
     int CreateHiscoresFile();
     // Adds a result, keeps the best maxCount of its mode and writes the whole table. Returns 0, or
-    // -1 when the document could not be written (the result stays in the table for this run).
+    // Save's cause when the document was not saved (the result stays in the table for this run).
     int add(const std::string& name, int score, int gameID, int typeID, const std::string& date,
             const std::string& helpVar);
     // Appends a result without sorting or writing; returns 0.
@@ -55,8 +59,9 @@ class THiscores {
     int Sort();
     // Sorts and drops the entries of each mode beyond the first maxCount; returns 0.
     int TrimHiscores();
-    // Writes the whole table through a temporary file. Returns 0, or -1 (with one diagnostic
-    // line) when it could not be written or the document on disk could not be read this run.
+    // Writes the whole table through a temporary file. Returns 0, SaveTSCFile's cause when it
+    // was not saved, or HISCORES_NOT_READ (with one diagnostic line) when the document on disk
+    // could not be read this run.
     int Save();
     // Returns the table's first count entries of the mode, best first (the table's own objects).
     std::vector<TScorePtr> GetScores(int typeID, int count) const;

@@ -9,6 +9,7 @@
 #include "services/TextHelpers.h"
 #include "widgets/SharedAssets.h"
 #include "widgets/TContainer.h"
+#include "widgets/TNameText.h"
 
 namespace vsm {
 
@@ -39,7 +40,8 @@ HiscoresTextPtr THiscoresText::Create(int rank, const std::string& name, int sco
     t->Timer = MilliSecs64();
     const float y = static_cast<float>(offsetY + spaceY * row);
     t->text1 = RowText("", static_cast<float>(offsetX1), y, font1);
-    t->text2 = RowText("", static_cast<float>(offsetX2), y, font2);
+    // The players' names may carry capitals, which the font has no letters for.
+    t->text2 = CreateNameText("", CreateDim(static_cast<float>(offsetX2), y, 0, 0, 0, 1, 1, 0), font2);
     t->text3 = RowText(t->str3, static_cast<float>(offsetX3), y, font1);
     // Anchored by the full score's width, the digits grow from their final left edge.
     t->text3->dim->x = static_cast<float>(offsetX3) - t->text3->Width();

@@ -51,19 +51,19 @@ int TProfile::CreateNew(const std::string& path, const std::string& portalName) 
     return 0;
 }
 
-bool TProfile::IsCreationTempName(const std::string& name) {
-    return name.size() > 1 + NEW_SUFFIX.size() && name[0] == '.' &&
-           name.compare(name.size() - NEW_SUFFIX.size(), NEW_SUFFIX.size(), NEW_SUFFIX) == 0;
-}
-
-int TProfile::RemoveStaleCreationTemps(const std::string& folder) {
-    int removed = 0;
-    for (const DirEntry& e : ListDir(folder)) {
-        if (e.type != FILETYPE_FILE || !IsCreationTempName(e.name)) continue;
-        const std::string path = folder + "/" + e.name;
-        if (IsPlainFile(path) && DeleteFile(path)) ++removed;
-    }
-    return removed;
+bool TProfile::IsStaleTempName(const std::string& name, const std::string& ext) {
+    // What CreateNew writes first, for the file "<player>.<ext>".
+    auto isCreation = [&](const std::string& n) {
+        const std::string tail = "." + ext + NEW_SUFFIX;
+        return n.size() > 1 + tail.size() && n[0] == '.' &&
+               n.compare(n.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (isCreation(name)) return true;
+    const std::string target = SaveTempTarget(name);
+    if (isCreation(target)) return true;
+    const std::string profileTail = "." + ext;
+    return target.size() > profileTail.size() &&
+           target.compare(target.size() - profileTail.size(), profileTail.size(), profileTail) == 0;
 }
 
 int TProfile::SetNumber(const std::string& key, int value) {
@@ -120,7 +120,7 @@ std::vector<std::string> TProfile::GetList(const std::string& key) const {
 }
 
 int TProfile::Save() const {
-    return SaveTSCFile(file, path) == 0 ? 0 : -1;
+    return SaveTSCFile(file, path);
 }
 
 } // namespace vsm

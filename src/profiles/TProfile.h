@@ -29,12 +29,12 @@ class TProfile {
     // file that is already there. Returns 0, or -1 with one diagnostic line when a file of that
     // name exists or the file could not be written (nothing is then left behind).
     static int CreateNew(const std::string& path, const std::string& portalName);
-    // True when name (without its folder) has the form of the file CreateNew writes before it
-    // takes the profile's name: "." + a file name + ".new".
-    static bool IsCreationTempName(const std::string& name);
-    // Deletes the regular files of folder whose names IsCreationTempName takes, left by a
-    // creation cut short; only while no other process creates profiles there. Returns how many.
-    static int RemoveStaleCreationTemps(const std::string& folder);
+    // True when name (without its folder) is a file that a save or a creation of a profile of
+    // the extension ext (without the point) leaves while it runs: ".<player>.<ext>.tmp-" + six
+    // letters or digits (a save), ".<player>.<ext>.new" (a creation's complete file, before it
+    // takes the profile's name) and the latter's own temporary file. Nothing else, so that other
+    // programs' files of similar names are never taken for the game's.
+    static bool IsStaleTempName(const std::string& name, const std::string& ext);
 
     // Returns 1: every profile that Create returned is usable.
     int isValid() const { return 1; }
@@ -52,8 +52,8 @@ class TProfile {
     int SetList(const std::string& key, const std::vector<std::string>& values);
     // Returns the values of the list key (name compared exactly); empty, silently, when absent.
     std::vector<std::string> GetList(const std::string& key) const;
-    // Writes the whole document to path through a temporary file; 0, or -1 when it could not be
-    // written (the old file is then untouched).
+    // Writes the whole document to path through a temporary file; 0, or SaveTSCFile's cause
+    // when it was not saved (TSC_SAVE_REFUSED and TSC_SAVE_TOO_LARGE leave the old file untouched).
     int Save() const;
 };
 

@@ -9,6 +9,7 @@
 #include "profiles/OptionsDocument.h"
 #include "profiles/SaveNotice.h"
 #include "profiles/SavedCampaign.h"
+#include "widgets/TNameText.h"
 #include "profiles/TProfileManager.h"
 #include "services/Paths.h"
 #include "services/TMouse.h"
@@ -30,8 +31,18 @@ TextPtr MakeText(const std::string& s, float x, float y, const BitmapFontPtr& fo
     return CreateText(s, CreateDim(x, y, 0, 0, 0, 1, 1, 0), font, 1.0f, 0, 0, 0);
 }
 
+// A player's name: the font has small letters only, so capitals are drawn as larger ones.
+TextPtr MakeName(const std::string& name, float x, float y, const BitmapFontPtr& font) {
+    return CreateNameText(name, CreateDim(x, y, 0, 0, 0, 1, 1, 0), font);
+}
+
 ButtonPtr MakeButton(const TImageSource& picture, float x, float y, int id) {
     return CreateImageButton(picture, CreateDim(x, y, 0, 0, 0, 1, 1, 0), id, 1.0f, 2);
+}
+
+// The top of the list's row in the given slot of the panel.
+float RowTop(int slot) {
+    return 254 + 22 * static_cast<float>(slot);
 }
 
 void CentreOn400(TText& t) {
@@ -70,15 +81,18 @@ int TProfileLoader::Load() {
     menu2.AddItem(MakeButton(cancel, 381, 380, 2));
     menu3.AddItem(MakeButton(ok, 381, 380, 1));
     textEnter = {MakeCentredText("enter your", 276, font), MakeCentredText("name", 299, font)};
-    text = MakeText("", 400, 332, font);
+    text = MakeName("", 400, 332, font);
     textExist = MakeCentredText("name exist", 445, font);
     textReally = {MakeCentredText("do you really", 276, font), MakeCentredText("want delete", 299, font)};
     textCant = {MakeCentredText("you can not", 276, font), MakeCentredText("delete last", 299, font),
                 MakeCentredText("profile", 322, font)};
     textNomore = {MakeCentredText("you can not", 276, font), MakeCentredText("create more", 299, font),
                   MakeCentredText("profiles", 322, font)};
-    textMoreAbove = MakeCentredText("- more -", 228, font);
-    textMoreBelow = MakeCentredText("- more -", 452, font);
+    // Each mark's box (as tall as the font) ends where the first row's begins, or begins where
+    // the last row's ends: a click picks a mark or a name, never both.
+    const float size = font ? font->Size : 0;
+    textMoreAbove = MakeCentredText("- more -", RowTop(0) - size, font);
+    textMoreBelow = MakeCentredText("- more -", RowTop(PROFILE_SCROLLED_ROWS - 1) + size, font);
     // The caret is not worth a notification when it is missing: the screen works without it.
     kursor = LoadImage(bDir + "gfx/info/kursor.png");
     return 0;
@@ -91,7 +105,7 @@ std::string TProfileLoader::Current() {
 void TProfileLoader::Choose(const std::string& name) {
     profile.SelectProfile(name);
     LoadProfile();
-    TellIfNotSaved(false, SaveOptionsOnly() != 0);
+    TellIfOptionsNotSaved(SaveOptionsOnly());
 }
 
 void TProfileLoader::CentreText() {
@@ -107,14 +121,10 @@ void TProfileLoader::CheckName() {
 int TProfileLoader::UpdateList() {
     List.clear();
     listNames = profile.GetProfilesList();
-    for (size_t i = 0; i < listNames.size(); ++i) {
-        // The font has small letters only: a name copied in by hand with capitals shows them
-        // small, where they would otherwise be blanks. The name itself is kept as it is.
-        std::string shown = listNames[i];
-        std::transform(shown.begin(), shown.end(), shown.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        List.push_back(MakeText(shown, 400, 254 + 22 * static_cast<float>(i), font));
-    }
+    // Names copied in by hand may differ in their capitals alone ("Alice", "alice"): each row
+    // shows its capitals, so that every profile can be told apart and chosen.
+    for (size_t i = 0; i < listNames.size(); ++i)
+        List.push_back(MakeName(listNames[i], 400, RowTop(static_cast<int>(i)), font));
     ScrollList(0);
     return 0;
 }
@@ -126,7 +136,7 @@ bool TProfileLoader::ListScrolls() const {
 bool TProfileLoader::RowShown(size_t i) const {
     if (!ListScrolls()) return true;
     const size_t top = static_cast<size_t>(listTop);
-    return i >= top && i < top + PROFILE_ROWS - 1;
+    return i >= top && i < top + PROFILE_SCROLLED_ROWS;
 }
 
 void TProfileLoader::KeepSelectedInView() {
@@ -140,11 +150,11 @@ int TProfileLoader::ScrollList(int rows) {
     // Names copied into the folder by hand are not bounded by the ten the screen creates: past
     // the panel's rows the list scrolls instead of running over the buttons.
     const int count = static_cast<int>(List.size());
-    const int shown = ListScrolls() ? PROFILE_ROWS - 1 : count;
+    const int shown = ListScrolls() ? PROFILE_SCROLLED_ROWS : count;
     listTop = std::clamp(listTop + rows, 0, std::max(0, count - shown));
     for (int i = 0; i < count; ++i) {
         TText& t = *List[static_cast<size_t>(i)];
-        t.dim->y = 254 + 22 * static_cast<float>(i - listTop);
+        t.dim->y = RowTop(i - listTop);
         CentreOn400(t);
     }
     return 0;
@@ -200,13 +210,20 @@ int TProfileLoader::Update() {
             return mouse.x > left && mouse.x < left + t.Width() && mouse.y > top &&
                    mouse.y < top + t.Height();
         };
+        // A click on a mark pages the list and is used up there: it does not also pick the name
+        // that paging brings under the pointer.
+        bool paged = false;
         if (ListScrolls()) {
             ScrollList(-turned);
-            if (mouse.leftPressed && listTop > 0 && over(*textMoreAbove)) ScrollList(-(PROFILE_ROWS - 1));
-            if (mouse.leftPressed && RowShown(List.size() - 1) == false && over(*textMoreBelow))
-                ScrollList(PROFILE_ROWS - 1);
+            if (mouse.leftPressed && listTop > 0 && over(*textMoreAbove)) {
+                ScrollList(-PROFILE_SCROLLED_ROWS);
+                paged = true;
+            } else if (mouse.leftPressed && !RowShown(List.size() - 1) && over(*textMoreBelow)) {
+                ScrollList(PROFILE_SCROLLED_ROWS);
+                paged = true;
+            }
         }
-        if (mouse.leftPressed) {
+        if (mouse.leftPressed && !paged) {
             for (size_t i = 0; i < List.size(); ++i)
                 if (RowShown(i) && over(*List[i])) selected = listNames[i];
         }
@@ -283,7 +300,7 @@ int TProfileLoader::Update() {
                     selected = text->text;
                     KeepSelectedInView();
                     // The store keeps the renamed player current; the options must name it so.
-                    if (wasCurrent) TellIfNotSaved(false, SaveOptionsOnly() != 0);
+                    if (wasCurrent) TellIfOptionsNotSaved(SaveOptionsOnly());
                 }
             }
         } else if (a == 2) {
@@ -319,7 +336,7 @@ int TProfileLoader::Update() {
             const int made = CreateNewProfile(text->text);
             if (made == 1) {
                 LoadProfile();
-                TellIfNotSaved(false, SaveOptionsOnly() != 0);
+                TellIfOptionsNotSaved(SaveOptionsOnly());
                 moved(PROFILES_LIST);
                 result = 1;
             } else if (made == -1) {

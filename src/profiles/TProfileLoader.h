@@ -12,9 +12,11 @@
 
 namespace vsm {
 
-// The names the panel shows at once: all of them up to this many; beyond it the list scrolls
-// and shows one row less, for the marks above and below it.
+// The names the panel shows at once: all of them up to PROFILE_ROWS; beyond it the list scrolls
+// and shows PROFILE_SCROLLED_ROWS, which leaves room for the marks above and below them, clear
+// of every row.
 constexpr int PROFILE_ROWS = 10;
+constexpr int PROFILE_SCROLLED_ROWS = 8;
 
 // Screen states: the list, typing a new name, typing a new name for the picked profile,
 // confirming a deletion, typing the first player's name, and the two refusals.

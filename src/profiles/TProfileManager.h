@@ -60,12 +60,13 @@ class TProfileManager {
     int NewProfile(const std::string& name);
     // Returns the listed profiles' names in list order.
     std::vector<std::string> GetProfilesList() const;
-    // Writes the selected profile's file. Returns 0 (also without a selection), or -1 when the
-    // write failed and the old file stayed.
+    // Writes the selected profile's file. Returns 0 (also without a selection), or the cause
+    // (TSC_SAVE_…) when it was not saved.
     int SaveProfile();
 
     // Setters on the selected profile; with save not 0 the file is written at once. Without a
-    // selection they do nothing. Return 0, or -1 when the asked-for write failed.
+    // selection they do nothing. Return 0, or the cause (TSC_SAVE_…) when the asked-for write
+    // failed.
     int SetNumber(const std::string& key, int value, int save);
     int SetString(const std::string& key, const std::string& value, int save);
     int SetList(const std::string& key, const std::vector<std::string>& values, int save);

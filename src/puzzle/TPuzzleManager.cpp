@@ -254,7 +254,7 @@ int TPuzzleManager::show(int /*resume*/, const std::string& path, int fromMenu) 
     if (fromMenu == 0 && result == PUZZLE_LEAVE) {
         SavePuzzles(1);
         // The second write holds the puzzle too: its result is the one the player is told.
-        TellIfNotSaved(SaveProfile(1) != 0, false);
+        TellIfProgressNotSaved(SaveProfile(1));
     }
     puzzle->Clear();
     TSpark::destroyAll();

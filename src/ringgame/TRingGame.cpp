@@ -186,7 +186,7 @@ int TRingGame::Play(int resume) {
     case RING_MAIN_MENU:
         profile.SetNumber(RING_IN_PROGRESS_KEY, 1, 0);
         SaveToProfile();
-        TellIfNotSaved(SaveProfile(1) != 0, false);
+        TellIfProgressNotSaved(SaveProfile(1));
         _stopMusic();
         return 1;
     default:

@@ -67,7 +67,7 @@ void CampaignLoop() {
             menuQuit = PlayLevel();
             if (menuQuit != 0) return;
             gameState = 2;
-            TellIfNotSaved(SaveProfile(1) != 0, false);
+            TellIfProgressNotSaved(SaveProfile(1));
         }
         if (gameState == 2) {
             if (sequencer.seqNo >= sequencer.Last) {
@@ -121,7 +121,7 @@ void MainFlowRound() {
         End();
     }
     if (action == TITLE_NEW_CAMPAIGN) {
-        TellIfNotSaved(ClearProfile(1) != 0, false);
+        TellIfProgressNotSaved(ClearProfile(1));
         LoadProfile();
         readFromProfile = 0;
         showStory(1, 1);

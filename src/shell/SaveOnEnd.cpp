@@ -15,7 +15,7 @@ int saveOnEnd() {
         // The error may have stopped the campaign half-way through a change: its last good save
         // stays as it is.
         Print("The game ends on an error: the options are saved, the campaign keeps its last save");
-        TellIfNotSaved(false, SaveOptionsOnly() != 0);
+        TellIfOptionsNotSaved(SaveOptionsOnly());
     } else {
         // Ended from inside a quick game's frame (the display lost): the game is kept as leaving
         // it would keep it. An end that came through its loop has saved it already.

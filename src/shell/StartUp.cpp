@@ -9,6 +9,7 @@
 #include "platform/Input.h"
 #include "platform/System.h"
 #include "profiles/OptionsDocument.h"
+#include "profiles/SaveNotice.h"
 #include "profiles/SavedCampaign.h"
 #include "profiles/THiscores.h"
 #include "profiles/TProfile.h"
@@ -23,6 +24,7 @@
 #include "shell/TLoading.h"
 
 #include <chrono>
+#include <vector>
 
 namespace vsm {
 
@@ -30,6 +32,11 @@ const char* const GAME_TITLE = "Vessamoor";
 const char* const USER_FOLDER_LOCK = ".lock";
 
 namespace {
+
+// The hiscore table's document in the per-user data folder.
+const char* const HISCORES_FILE = "hiscores.dat";
+// The extension of the players' profiles.
+const char* const PROFILE_EXT = "dat";
 
 // Why a folder is missing, for the player: something of its name may stand in the way.
 std::string CannotMake(const std::string& folder) {
@@ -39,12 +46,25 @@ std::string CannotMake(const std::string& folder) {
 
 // Ends the program after a message box that says why; the player may have started the game from
 // a menu and sees no terminal.
-[[noreturn]] void EndWithMessage(const std::string& message) {
-    Notify(message, true);
+[[noreturn]] void EndWithMessage(const std::string& message, bool serious = true) {
+    Notify(message, serious);
     throw ProgramEnd{1, message};
 }
 
 } // namespace
+
+std::string BrokenArchivesMessage(const std::vector<std::string>& broken) {
+    std::string corrupted, missing;
+    for (const std::string& archive : broken) {
+        if (FileType(archive) == FILETYPE_NONE)
+            missing += ".BCA ArchiveFile not Found: " + archive + "\n";
+        else
+            corrupted += archive + "\n";
+    }
+    std::string text = (corrupted.empty() ? "" : "Files corrupted\n" + corrupted) + missing;
+    if (!text.empty()) text.pop_back();
+    return text;
+}
 
 void TellUnmadeFolders() {
     if (myDocsFolder.empty())
@@ -56,16 +76,19 @@ void TellUnmadeFolders() {
                            ".\nIt keeps the players' profiles there and cannot start without it.");
     const std::string data = myDocsFolder + "/data";
     // Without it only the options and the hiscores are lost: the game can still be played.
-    if (FileType(data) != FILETYPE_DIR)
+    if (FileType(data) != FILETYPE_DIR) {
         Notify(CannotMake(data) + ".\nThe options and the hiscores of this game will not be saved.", true);
+        // Said once here: each later save there would only repeat it.
+        NoteFolderRefusalTold(data);
+    }
 }
 
-void HoldUserFolder() {
-    if (myDocsFolder.empty()) return;
+bool HoldUserFolder() {
+    if (myDocsFolder.empty()) return false;
     const std::string lockFile = myDocsFolder + "/" + USER_FOLDER_LOCK;
-    switch (HoldFileLock(lockFile)) {
+    switch (HoldUserFolderLock(lockFile)) {
     case FileLock::Held:
-        return;
+        return true;
     case FileLock::Taken:
         EndWithMessage(
             "Vessamoor is already running with the folder " + myDocsFolder +
@@ -74,15 +97,22 @@ void HoldUserFolder() {
         // Nothing can be written there anyway, or the file system has no locks: the saves meet
         // and report their own failures.
         Print("Cannot lock " + lockFile + "; a second copy of the game on this folder would not be noticed");
-        return;
+        return false;
     }
+    return false;
 }
 
 void RemoveStaleTemporaryFiles() {
     if (myDocsFolder.empty()) return;
-    for (const char* sub : {"/data", "/profiles"})
-        RemoveStaleSaveTemps(myDocsFolder + sub);
-    TProfile::RemoveStaleCreationTemps(myDocsFolder + "/profiles");
+    // Only the names the game's own saves give their temporary files: other programs may keep
+    // hidden files of their own here.
+    RemoveStaleFiles(myDocsFolder + "/data", [](const std::string& name) {
+        const std::string target = SaveTempTarget(name);
+        return target == StripDir(OptionsPath()) || target == HISCORES_FILE || IsSaveCheckName(name);
+    });
+    RemoveStaleFiles(myDocsFolder + "/profiles", [](const std::string& name) {
+        return TProfile::IsStaleTempName(name, PROFILE_EXT) || IsSaveCheckName(name);
+    });
 }
 
 uint32_t WallClockSeed() {
@@ -99,16 +129,16 @@ void StartUp() {
     // The managers, the resources folder, the piece templates and the effect lists.
     AssembleGame();
 
-    if (CheckLPFiles(bDir) == 0) {
-        Notify("Files corrupted");
-        End();
-    }
+    std::vector<std::string> broken;
+    if (CheckLPFiles(bDir, &broken) == 0) EndWithMessage(BrokenArchivesMessage(broken), false);
     if (GetDataFolders() != 0) TellUnmadeFolders();
-    // Before anything is read or tidied there: another copy may be saving into it.
-    HoldUserFolder();
-    RemoveStaleTemporaryFiles();
-    profile = TProfileManager::Create(myDocsFolder + "/profiles", "dat");
-    hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+    // Before anything is read or tidied there. Without the lock another copy may be saving into
+    // the folder this moment, so its temporary files are left alone.
+    if (HoldUserFolder()) RemoveStaleTemporaryFiles();
+    // Said now rather than at the end of the first level played.
+    TellIfFoldersCannotBeSaved(myDocsFolder + "/profiles", myDocsFolder + "/data");
+    profile = TProfileManager::Create(myDocsFolder + "/profiles", PROFILE_EXT);
+    hiscore = THiscores::Create(myDocsFolder + "/data/" + HISCORES_FILE);
     OnEnd([] { saveOnEnd(); });
     profile.UpdateList();
     LoadOptions();

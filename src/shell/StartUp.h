@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vsm {
 
@@ -14,27 +15,34 @@ extern const char* const GAME_TITLE;
 extern const char* const USER_FOLDER_LOCK;
 
 // Runs start-up once, in order, up to the point where the title screen takes over: assembles
-// the game, checks the five data archives ("Files corrupted" and End when one lacks its marker),
-// makes the per-user folders, opens the profile store and the hiscore table, registers the exit
-// hook, loads the options (selecting the last player), opens the display and hides the system
-// pointer, runs the loading screen and the splash pictures, starts the frame timer and loads the
-// selected player's game state. Failures end the program through End or RuntimeError.
+// the game, checks the five data archives (a message box naming the broken ones, then the end
+// with exit code 1), makes the per-user folders, tells when nothing can be saved in them, opens
+// the profile store and the hiscore table, registers the exit hook, loads the options
+// (selecting the last player), opens the display and hides the system pointer, runs the loading
+// screen and the splash pictures, starts the frame timer and loads the selected player's game
+// state. A failure that stops the game ends the program (ProgramEnd) with a non-zero exit code.
 void StartUp();
+
+// The message for the archives CheckLPFiles found broken: "Files corrupted" and the paths of
+// those that lack their marker, each on a line of its own, then ".BCA ArchiveFile not Found: "
+// and the path of each that is missing.
+std::string BrokenArchivesMessage(const std::vector<std::string>& broken);
 
 // Tells the player, in a message box, which per-user folder GetDataFolders could not make: without
 // the folder itself or its "profiles" the program ends (ProgramEnd, exit code 1); without "data"
 // the game goes on, saying that options and hiscores will not be saved.
 void TellUnmadeFolders();
 
-// Locks the per-user folder for this process (its USER_FOLDER_LOCK file) until it ends. When
-// another running copy holds it, says so in a message box and ends the program (ProgramEnd, exit
-// code 1) before anything is read or saved; a lock that cannot be taken at all is let pass with
-// one printed line.
-void HoldUserFolder();
+// Locks the per-user folder for this process (its USER_FOLDER_LOCK file) until it ends and
+// returns true. When another running copy holds it, says so in a message box and ends the program
+// (ProgramEnd, exit code 1) before anything is read or saved; a lock that cannot be taken at all
+// is let pass with one printed line, and false is returned.
+bool HoldUserFolder();
 
-// Deletes what saves and profile creations cut short left in the per-user folder's "data" and
-// "profiles" (only names of the forms the game's own saves make); nothing without a per-user
-// folder. Start-up runs it once the folder is the game's alone.
+// Deletes what the game's own saves, profile creations and save checks cut short left in the
+// per-user folder's "data" (temporary files of "options.tsc" and "hiscores.dat") and "profiles"
+// (TProfile::IsStaleTempName), and nothing else; nothing without a per-user folder. Start-up
+// runs it only while it holds the folder's lock.
 void RemoveStaleTemporaryFiles();
 
 // A seed for the game's generator from the wall clock, so that two runs differ (the platform's

@@ -244,6 +244,8 @@ TEST_F(BBArchiveTest, MissingArchiveIsFatalForTheLoaderOnly) {
         EXPECT_NE(e.exitCode, 0);
     }
     testing::internal::GetCapturedStderr();
+    // A player who started the game from a menu sees no standard error.
+    EXPECT_EQ(control->notifications, std::vector<std::string>{".BCA ArchiveFile not Found: " + path});
 }
 
 TEST_F(BBArchiveTest, CheckLPFilesWantsTheMarkerInAllFive) {
@@ -251,11 +253,14 @@ TEST_F(BBArchiveTest, CheckLPFilesWantsTheMarkerInAllFive) {
     ASSERT_TRUE(CreateDir(res + "data", true));
     for (const char* archive : LP_ARCHIVES)
         WriteArchive(res, archive, Archive({{"doc.tsc.bbc", "a{b=1}\n"}, {"PACK.TXT.bbc", "x"}}));
-    EXPECT_EQ(CheckLPFiles(res), 1);
+    std::vector<std::string> broken;
+    EXPECT_EQ(CheckLPFiles(res, &broken), 1);
+    EXPECT_TRUE(broken.empty());
     WriteArchive(res, LP_ARCHIVES[2], Archive({{"doc.tsc.bbc", "a{b=1}\n"}}));
     EXPECT_EQ(CheckLPFiles(res), 0);
-    ASSERT_TRUE(DeleteFile(res + LP_ARCHIVES[2]));
-    EXPECT_EQ(CheckLPFiles(res), 0);
+    ASSERT_TRUE(DeleteFile(res + LP_ARCHIVES[4]));
+    EXPECT_EQ(CheckLPFiles(res, &broken), 0);
+    EXPECT_EQ(broken, (std::vector<std::string>{res + LP_ARCHIVES[2], res + LP_ARCHIVES[4]}));
     EXPECT_TRUE(control->notifications.empty());
 }
 

@@ -347,7 +347,7 @@ TEST(TscDocument, SavingANameTheReaderCannotTakeFailsButKeepsTheRest) {
     int leftOut = 0;
     std::string text = doc->SavedText(&leftOut);
     std::string path = test::ScratchDir("tscnames") + "/names.tsc";
-    EXPECT_EQ(SaveTSCFile(doc, path), -1);
+    EXPECT_EQ(SaveTSCFile(doc, path), TSC_SAVE_LEFT_OUT);
     StreamPtr stream = CreateBankStream(CreateBank());
     EXPECT_EQ(SaveTSCFile(doc, *stream), -1);
     std::string printed = testing::internal::GetCapturedStdout();
@@ -458,10 +458,10 @@ TEST(TscDocument, SaveFailureIsReportedAndKeepsTheOldFile) {
     std::string dir = test::ScratchDir("tscfail");
     auto doc = TscFromText("a{k=1}\n");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveTSCFile(doc, dir + "/no/such/folder/x.tsc"), -1);
+    EXPECT_EQ(SaveTSCFile(doc, dir + "/no/such/folder/x.tsc"), TSC_SAVE_REFUSED);
     // A folder standing where the file should go cannot be replaced.
     ASSERT_TRUE(CreateDir(dir + "/taken"));
-    EXPECT_EQ(SaveTSCFile(doc, dir + "/taken"), -1);
+    EXPECT_EQ(SaveTSCFile(doc, dir + "/taken"), TSC_SAVE_REFUSED);
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("no/such/folder/x.tsc"), std::string::npos);
     EXPECT_EQ(FileType(dir + "/taken"), FILETYPE_DIR);
@@ -518,7 +518,7 @@ TEST(TscDocument, ASaveLargerThanTheReaderTakesIsRefusedAndKeepsTheOldFile) {
             ASSERT_EQ(LoadTSCFile(back, path), 0);
             EXPECT_EQ(GetTSCStringKey(back, "a", "x", 0).size(), value.size());
         } else {
-            EXPECT_EQ(saved, -1);
+            EXPECT_EQ(saved, TSC_SAVE_TOO_LARGE);
             EXPECT_NE(printed.find("not saved"), std::string::npos) << printed;
             EXPECT_TRUE(LoadText(path).value_or("") == old) << "the old file is kept";
         }

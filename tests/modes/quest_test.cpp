@@ -165,11 +165,12 @@ TEST_F(QuestTest, LeavingWhenTheFolderRefusesTheSaveSaysSoAndKeepsTheOldFiles) {
     const std::string progress = "Your progress could not be saved in the folder\n" + profile.path;
     const std::string kept = ".\nWhat was saved before is kept. Check that the folder exists, has room and "
                              "can be written to.";
-    // Once when the level, seen for the first time, is added to the player's board list; once
-    // more when the level is left.
+    // Once, when the level, seen for the first time, is added to the player's board list: the
+    // data folder refuses too, and the same box says so. Leaving, refused alike, adds no box.
     EXPECT_EQ(control->notifications,
-              (std::vector<std::string>{progress + kept, progress + "\nand your options not in the folder\n" +
-                                                             myDocsFolder + "/data" + kept}));
+              (std::vector<std::string>{progress +
+                                        "\nNor can your options and the hiscores be saved in the folder\n" +
+                                        myDocsFolder + "/data" + kept}));
     EXPECT_EQ(LoadText(profileFile), oldProfile);
     EXPECT_EQ(LoadText(optionsFile), oldOptions);
 }

@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/System.h"
+#include "profiles/SaveNotice.h"
 #include "profiles/THiscores.h"
 #include "profiles/TProfileManager.h"
 
@@ -272,7 +273,8 @@ TEST_F(QuickPlayTest, ASlotTheFolderRefusesIsToldAndTheOldProfileKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        profile.SetNumber("endlessResume", 1, 1);
+        // A save that works in between: the refusal below is told again.
+        ASSERT_EQ(TellIfProgressNotSaved(profile.SetNumber("endlessResume", 1, 1)), 0);
         const std::string profileFile = profile.selectedProfile->path;
         const std::optional<std::string> oldProfile = LoadText(profileFile);
         ASSERT_TRUE(oldProfile);
@@ -314,7 +316,7 @@ TEST_F(QuickPlayTest, AHiscoreTheFolderRefusesIsToldAndTheOldTableKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(hiscore.Save(), 0);
+        ASSERT_EQ(TellIfHiscoresNotSaved(hiscore.Save()), 0);
         const std::optional<std::string> oldTable = LoadText(hiscore.path);
         ASSERT_TRUE(oldTable);
         control->notifications.clear();

@@ -14,6 +14,7 @@
 #include "widgets/TButton.h"
 #include "widgets/TContainer.h"
 #include "widgets/TImageButton.h"
+#include "widgets/TNameText.h"
 
 #include <map>
 
@@ -297,6 +298,20 @@ TEST_F(WindowTest, ScreensDrawTheirBackgroundsMarksAndListTick) {
                   std::make_pair(350.0f, mode == BOARDS_QUEST ? 380.0f : 410.0f));
         EXPECT_EQ(LastDrawAt(optionsWindow.ramka2), std::make_pair(144.0f, 200.0f));
     }
+}
+
+// The greeting names the player, whose name may carry capitals the font has no letters for:
+// a capital shows as its small letter, larger, not as a gap.
+TEST_F(WindowTest, TheGreetingShowsTheCapitalsOfThePlayersName) {
+    ASSERT_TRUE(optionsWindow.helloText && fonts[0]);
+    const ImagePtr b = fonts[0]->GetLetter("b")->image;
+    optionsWindow.helloText->text = "hello Bob";
+    control->ClearDrawLog();
+    optionsWindow.helloText->Draw();
+    std::vector<float> bScales;
+    for (const DrawCall& c : control->DrawLog())
+        if (c.op == "image" && c.image == b) bScales.push_back(c.state.scaleX);
+    EXPECT_EQ(bScales, (std::vector<float>{NAME_CAPITAL_SCALE, 1.0f}));
 }
 
 TEST_F(WindowTest, LoadingLendsTheFrameAndHighlightToLowerScreens) {

@@ -126,29 +126,30 @@ TEST(Files, OnlyTheSavesOwnStaleTemporaryFilesAreRemoved) {
         made = e.name;
     struct Case {
         std::string name;
-        bool removed;
+        std::string target; // "" for a name of another form
     };
     const Case cases[] = {
-        {made, true},
-        {".options.tsc.tmp-AbC123", true},
-        {".ann.dat.tmp-zz09ZZ", true},
-        {"..ann.dat.new.tmp-q1w2e3", true}, // the temporary file of a profile's creation
-        {".x.tmp-XXXXXX", true},
-        {"ann.dat", false},
-        {"options.tsc.tmp-AbC123", false}, // no leading dot
-        {".tmp-AbC123", false},            // no target name
-        {".x.tmp-AbC12", false},           // five random characters
-        {".x.tmp-AbC1234", false},         // seven
-        {".x.tmp-AbC12_", false},
-        {".x.tmp-AbC12.", false},
-        {".x.TMP-AbC123", false},
-        {".x.tmp_AbC123", false},
-        {".ann.dat.new", false},
-        {"notes.txt", false},
+        {made, "options.tsc"},
+        {".options.tsc.tmp-AbC123", "options.tsc"},
+        {".ann.dat.tmp-zz09ZZ", "ann.dat"},
+        {"..ann.dat.new.tmp-q1w2e3", ".ann.dat.new"}, // the temporary file of a profile's creation
+        {".x.tmp-XXXXXX", "x"},
+        {"ann.dat", ""},
+        {"options.tsc.tmp-AbC123", ""}, // no leading dot
+        {".tmp-AbC123", ""},            // no target name
+        {".x.tmp-AbC12", ""},           // five random characters
+        {".x.tmp-AbC1234", ""},         // seven
+        {".x.tmp-AbC12_", ""},
+        {".x.tmp-AbC12.", ""},
+        {".x.TMP-AbC123", ""},
+        {".x.tmp_AbC123", ""},
+        {".ann.dat.new", ""},
+        {"notes.txt", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsSaveTempName(c.name), c.removed);
+        EXPECT_EQ(SaveTempTarget(c.name), c.target);
+        EXPECT_EQ(IsSaveTempName(c.name), !c.target.empty());
         if (c.name != made) Put(dir + "/" + c.name, {'x'});
     }
     // Names of the form that are no regular files are not the game's.
@@ -158,14 +159,47 @@ TEST(Files, OnlyTheSavesOwnStaleTemporaryFilesAreRemoved) {
     cut.reset();
     Put(dir + "/" + made, {'x'});
 
-    EXPECT_EQ(RemoveStaleSaveTemps(dir), 5);
+    // The caller says which names are stale: here one target's only.
+    auto ofOptions = [](const std::string& name) { return SaveTempTarget(name) == "options.tsc"; };
+    EXPECT_EQ(RemoveStaleFiles(dir, ofOptions), 2);
+    EXPECT_EQ(RemoveStaleFiles(dir, IsSaveTempName), 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FileType(dir + "/" + c.name) == FILETYPE_NONE, c.removed);
+        EXPECT_EQ(FileType(dir + "/" + c.name) == FILETYPE_NONE, !c.target.empty());
     }
     EXPECT_EQ(FileType(dir + "/.folder.tmp-AbC123"), FILETYPE_DIR);
     EXPECT_TRUE(std::filesystem::is_symlink(dir + "/.link.tmp-AbC123"));
-    EXPECT_EQ(RemoveStaleSaveTemps(dir + "/missing"), 0);
+    EXPECT_EQ(RemoveStaleFiles(dir + "/missing", IsSaveTempName), 0);
+}
+
+TEST(Files, TheSaveCheckWritesLikeASaveAndLeavesNothing) {
+    const std::string dir = test::ScratchDir("savecheck");
+    EXPECT_TRUE(CanSaveIn(dir));
+    EXPECT_TRUE(ListDir(dir).empty()) << "the check takes its file away again";
+    EXPECT_FALSE(CanSaveIn(dir + "/missing"));
+    EXPECT_FALSE(CanSaveIn(""));
+    // What the file system refuses a save, it refuses the check: the file itself, or the
+    // flush and rename after its bytes.
+    SetFileFaultHook([](FileOp op, const std::string&) { return op != FileOp::Write; });
+    EXPECT_FALSE(CanSaveIn(dir));
+    SetFileFaultHook(nullptr);
+    SetSaveInterruptHook([](const std::string&) { return false; });
+    EXPECT_FALSE(CanSaveIn(dir));
+    SetSaveInterruptHook(nullptr);
+    EXPECT_TRUE(ListDir(dir).empty());
+    EXPECT_TRUE(CanSaveIn(dir));
+    struct Case {
+        const char* name;
+        bool check;
+    } names[] = {{".save-check", true},
+                 {"..save-check.tmp-a1B2c3", true},
+                 {"save-check", false},
+                 {".save-check.new", false},
+                 {"..save-check.tmp-a1B2", false}};
+    for (const Case& c : names) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSaveCheckName(c.name), c.check);
+    }
 }
 
 TEST(Files, FaultHookFailsEachOperationWithoutTouchingTheDisk) {

@@ -28,7 +28,7 @@ TEST_F(ProfileDocument, NewFileIsThreeLinesAndNeverReplacesAFile) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"eve.dat", "zoe.dat"}));
 }
 
-TEST_F(ProfileDocument, OnlyTheFilesOfCreationsCutShortAreRemoved) {
+TEST_F(ProfileDocument, OnlyTheFilesOfSavesAndCreationsCutShortAreRemoved) {
     // A creation that stops between its write and its rename (here both the rename and the
     // clean-up fail, as after a kill) leaves its complete file behind.
     SetFileFaultHook(
@@ -42,15 +42,32 @@ TEST_F(ProfileDocument, OnlyTheFilesOfCreationsCutShortAreRemoved) {
         bool removed;
     };
     const Case cases[] = {
-        {left, true},           {".bob.dat.new", true}, {".x.new", true},    {"amy.dat", false},
-        {"bob.dat.new", false}, {".new", false},        {".bob.dat", false}, {".bob.dat.new~", false},
+        {left, true},
+        {".bob.dat.new", true},
+        {".bob.dat.tmp-x1Y2z3", true},      // a save of bob.dat cut short
+        {"..bob.dat.new.tmp-q1w2e3", true}, // the creation's own write cut short
+        {".Alice.dat.tmp-AbC123", true},
+        // Other programs' hidden files of similar names.
+        {".x.new", false},
+        {".notes.new", false},
+        {".foo.tmp-ZZZZZZ", false},
+        {".editor.swp.tmp-aaaaaa", false},
+        {".bob.txt.tmp-x1Y2z3", false},
+        {".dat.tmp-x1Y2z3", false},
+        {"amy.dat", false},
+        {"bob.dat.new", false},
+        {".new", false},
+        {".bob.dat", false},
+        {".bob.dat.new~", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TProfile::IsCreationTempName(c.name), c.removed);
+        EXPECT_EQ(TProfile::IsStaleTempName(c.name, "dat"), c.removed);
         Put(c.name, "Profile{}");
     }
-    EXPECT_EQ(TProfile::RemoveStaleCreationTemps(folder), 3);
+    EXPECT_EQ(RemoveStaleFiles(
+                  folder, [](const std::string& name) { return TProfile::IsStaleTempName(name, "dat"); }),
+              5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FileType(folder + "/" + c.name) == FILETYPE_NONE, c.removed);

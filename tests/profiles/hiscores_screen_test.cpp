@@ -3,6 +3,7 @@
 #include "profiles/ProfilesFixture.h"
 #include "profiles/THiscores.h"
 #include "profiles/THiscoresScreen.h"
+#include "widgets/TNameText.h"
 
 #include "services/Paths.h"
 #include "services/TSpark.h"
@@ -81,13 +82,17 @@ TEST_F(HiscoresScreen, ARowTypesOneCharacterPerTickWithSevenSparksEach) {
 }
 
 TEST_F(HiscoresScreen, NamesWithoutGlyphsTypeAsBlanksAndAnEmptyNameIsSkipped) {
-    auto odd = THiscoresText::Create(2, "A b", 5, fonts[1], fonts[1], 1);
+    auto odd = THiscoresText::Create(2, "? b", 5, fonts[1], fonts[1], 1);
     for (int i = 0; i < 4; ++i) {
         control->AdvanceClock(21);
         odd->Update();
     }
-    EXPECT_EQ(odd->text2->text, "A b");
+    EXPECT_EQ(odd->text2->text, "? b");
     EXPECT_EQ(odd->text2->Width(), 10 + 10 + 4);
+    // A capital, which the font has no glyph for either, shows as its small letter, larger.
+    auto capital = THiscoresText::Create(2, "Ab", 5, fonts[1], fonts[1], 1);
+    capital->text2->text = "Ab";
+    EXPECT_FLOAT_EQ(capital->text2->Width(), 4 * NAME_CAPITAL_SCALE + 4);
 
     auto empty = THiscoresText::Create(3, "", 9, fonts[1], fonts[1], 2);
     control->AdvanceClock(21);

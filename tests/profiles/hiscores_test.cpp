@@ -170,7 +170,7 @@ TEST_F(Hiscores, ADocumentThatCannotBeMovedAsideOrReadIsNeverWrittenOver) {
     SetFileFaultHook(nullptr);
     EXPECT_TRUE(hiscore.scores.empty());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(hiscore.add("ann", 10, 0, 1, "d", "null"), -1);
+    EXPECT_EQ(hiscore.add("ann", 10, 0, 1, "d", "null"), HISCORES_NOT_READ);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(hiscore.GetScores(1, 10).size(), 1u); // kept for this run
     EXPECT_EQ(Read(file()), "{{ damaged");
@@ -182,7 +182,7 @@ TEST_F(Hiscores, ADocumentThatCannotBeMovedAsideOrReadIsNeverWrittenOver) {
     EXPECT_NE(out.find("cannot be read"), std::string::npos);
     EXPECT_TRUE(hiscore.scores.empty());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(hiscore.add("ann", 10, 0, 1, "d", "null"), -1);
+    EXPECT_EQ(hiscore.add("ann", 10, 0, 1, "d", "null"), HISCORES_NOT_READ);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(FileType(file()), FILETYPE_DIR);
 }

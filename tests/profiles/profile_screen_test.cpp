@@ -2,6 +2,8 @@
 // refusals, and choosing, creating, renaming and deleting players through scripted input.
 #include "profiles/ProfilesFixture.h"
 #include "profiles/OptionsDocument.h"
+#include "profiles/SaveNotice.h"
+#include "widgets/TNameText.h"
 #include "profiles/TProfileLoader.h"
 #include "profiles/TProfileManager.h"
 
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -254,7 +258,7 @@ TEST_F(ProfileScreen, AListLongerThanThePanelScrollsAboveTheButtons) {
     };
     FrameInput wheelDown;
     wheelDown.wheel = -3;
-    FrameInput pageDown = Click({400, 452 + 10});
+    FrameInput pageDown = Click({400, 438 + 10});
     struct Step {
         const char* what;
         FrameInput input;
@@ -263,8 +267,8 @@ TEST_F(ProfileScreen, AListLongerThanThePanelScrollsAboveTheButtons) {
     } steps[] = {
         {"opened at the top", {}, 0, "pa"},
         {"the wheel scrolls three rows", wheelDown, 3, "pd"},
-        {"the lower mark pages on, no further than the end", pageDown, 7, "ph"},
-        {"the wheel stops at the end", wheelDown, 7, "ph"},
+        {"the lower mark pages on, no further than the end", pageDown, 8, "pi"},
+        {"the wheel stops at the end", wheelDown, 8, "pi"},
     };
     control->ClearDrawLog();
     std::vector<FrameInput> frames;
@@ -296,33 +300,115 @@ TEST_F(ProfileScreen, AListLongerThanThePanelScrollsAboveTheButtons) {
         SCOPED_TRACE(steps[i].what);
         EXPECT_EQ(tops[i], steps[i].top);
         EXPECT_EQ(picked[i], steps[i].picked);
-        // Nine rows of names from 254 on, and the marks at 228 and 452 where names are out of
+        // Eight rows of names from 254 on, and the marks at 224 and 438 where names are out of
         // view: every row stays above the buttons (at 485) with the font's 30 rows.
-        EXPECT_EQ(std::count_if(rows[i].begin(), rows[i].end(), [](float y) { return y >= 254 && y < 452; }),
-                  9);
-        EXPECT_EQ(rows[i].count(228), steps[i].top > 0 ? 1u : 0u);
+        EXPECT_EQ(std::count_if(rows[i].begin(), rows[i].end(), [](float y) { return y >= 254 && y < 438; }),
+                  8);
+        EXPECT_EQ(rows[i].count(224), steps[i].top > 0 ? 1u : 0u);
+        EXPECT_EQ(rows[i].count(438), steps[i].top < 8 ? 1u : 0u);
         for (float y : rows[i])
             EXPECT_LE(y + 30, 485) << "a name drawn over the buttons at " << y;
     }
 }
 
-// A file copied in by hand may carry capitals, which the font has no letters for: the list shows
-// them small, and choosing the player keeps the file's own name.
-TEST_F(ProfileScreen, ANameWithCapitalsShowsEveryLetterAndKeepsItsName) {
-    Store({"Alice", "bob"});
+TEST_F(ProfileScreen, AClickOnAMoreMarkPagesTheListAndPicksNoName) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; ++i)
+        names.push_back("p" + std::string(1, static_cast<char>('a' + i)));
+    Store(names);
+    profileLoader.UpdateList();
+    TProfileLoader& screen = profileLoader;
+    // Each mark's box, as tall as the font, lies clear of every row the panel shows.
+    const float size = screen.textMoreBelow->Height();
+    ASSERT_GT(size, 0);
+    EXPECT_LE(screen.textMoreAbove->dim->y + size, 254);
+    EXPECT_GE(screen.textMoreBelow->dim->y, 254 + 22 * (PROFILE_SCROLLED_ROWS - 1) + size);
+    EXPECT_LE(screen.textMoreBelow->dim->y + size, 485) << "above the buttons";
+    // A press on any pixel row of a mark pages the list, and picks no name: not the one the
+    // paging brings under the pointer either.
+    struct Case {
+        const char* what;
+        bool below;
+        int top; // after the press
+    } cases[] = {{"the lower mark", true, 8}, {"the upper mark", false, 0}};
+    for (const Case& c : cases) {
+        for (int dy = 1; dy < static_cast<int>(size); ++dy) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dy));
+            const TextPtr& mark = c.below ? screen.textMoreBelow : screen.textMoreAbove;
+            const int y = static_cast<int>(mark->dim->y) + dy;
+            std::vector<FrameInput> frames;
+            if (!c.below) frames.push_back(Click({400, static_cast<int>(screen.textMoreBelow->dim->y) + 10}));
+            frames.push_back(Click({400, y}));
+            int topAfter = -1;
+            std::string pickedAfter;
+            control->SetScript([&](int frame, FrameInput& in) {
+                if (frame == static_cast<int>(frames.size())) {
+                    topAfter = screen.listTop;
+                    pickedAfter = screen.selected;
+                }
+                if (frame >= static_cast<int>(frames.size())) {
+                    in = Click(LIST_CANCEL);
+                    return frame == static_cast<int>(frames.size());
+                }
+                in = frames[static_cast<size_t>(frame)];
+                return true;
+            });
+            testing::internal::CaptureStdout();
+            screen.show(PROFILES_LIST);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(topAfter, c.top);
+            EXPECT_EQ(pickedAfter, "pa");
+        }
+    }
+}
+
+// Files copied in by hand may carry capitals, which the font has no letters for, and may differ
+// in their capitals alone: a capital is drawn as its small letter, larger, on the same line, so
+// every row can be told apart, and choosing one keeps the file's own name.
+TEST_F(ProfileScreen, NamesThatDifferOnlyInCapitalsShowApartAndEachCanBeChosen) {
+    Store({"Alice", "ALICE", "alice", "bob"});
     const std::set<ImagePtr> letters = SurveyLetters(fonts[0]).images;
     profileLoader.UpdateList();
     profileLoader.State = PROFILES_LIST;
     control->SetScript({{}, {}});
     control->ClearDrawLog();
     profileLoader.Draw();
-    int drawn = 0;
-    for (const DrawCall& c : control->DrawLog())
-        if (c.op == "image" && c.y == 254 && letters.count(c.image)) ++drawn;
-    EXPECT_EQ(drawn, 5);
-    Run(PROFILES_LIST, {Name(0), Click(LIST_OK)});
-    EXPECT_EQ(Current(), "Alice");
-    EXPECT_EQ(OptionsSavedFor(), std::vector<std::string>{"Alice"});
+    // The letters drawn for each row: picture, place and scale.
+    struct Drawn {
+        ImagePtr image;
+        float x, y, scale;
+        bool operator==(const Drawn& o) const {
+            return image == o.image && x == o.x && y == o.y && scale == o.scale;
+        }
+    };
+    std::map<int, std::vector<Drawn>> rows;
+    const float line = fonts[0]->Size * NAME_BASELINE; // where the letters stand in a row
+    for (const DrawCall& c : control->DrawLog()) {
+        if (c.op != "image" || !letters.count(c.image)) continue;
+        const float scale = c.state.scaleY;
+        // The row a letter belongs to, from the line it stands on.
+        const int row = static_cast<int>(std::lround((c.y + line * scale - line - 254) / 22));
+        rows[row].push_back({c.image, c.x, c.y + line * scale, scale});
+    }
+    const std::vector<std::string> listed = profile.GetProfilesList();
+    ASSERT_EQ(listed, (std::vector<std::string>{"ALICE", "Alice", "alice", "bob"}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(listed[static_cast<size_t>(i)]);
+        ASSERT_EQ(rows[i].size(), 5u) << "every letter is drawn";
+        for (size_t k = 0; k < 5; ++k) {
+            const bool capital = std::isupper(static_cast<unsigned char>(listed[static_cast<size_t>(i)][k]));
+            EXPECT_EQ(rows[i][k].scale, capital ? NAME_CAPITAL_SCALE : 1.0f) << k;
+            EXPECT_FLOAT_EQ(rows[i][k].y, 254 + 22 * i + line) << "standing on the row's line";
+        }
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(rows[i] == rows[j]) << "drawn like " << listed[static_cast<size_t>(j)];
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(listed[i]);
+        Run(PROFILES_LIST, {Name(static_cast<int>(i)), Click(LIST_OK)});
+        EXPECT_EQ(Current(), listed[i]);
+        EXPECT_EQ(OptionsSavedFor(), std::vector<std::string>{listed[i]});
+    }
 }
 
 TEST_F(ProfileScreen, ATakenNameWarnsAndConfirmingDoesNothing) {
@@ -556,7 +642,8 @@ TEST_F(ProfileScreen, OptionsTheFolderRefusesAfterAChoiceAreToldAndTheOldOnesKep
                                              : std::vector<std::string>{"anna", "bob"});
         if (c.state != PROFILES_FIRST_NAME) profile.SelectProfile("bob");
         profileLoader.text->text.clear();
-        ASSERT_EQ(SaveOptionsOnly(), 0);
+        // A save that works tells nothing, and the next refusal is told again.
+        ASSERT_EQ(TellIfOptionsNotSaved(SaveOptionsOnly()), 0);
         const std::vector<std::string> before = OptionsSavedFor();
         control->notifications.clear();
         SetFileFaultHook(

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "profiles/OptionsDocument.h"
+#include "profiles/SaveNotice.h"
 #include "profiles/TProfileManager.h"
 #include "services/GameFlags.h"
 #include "shell/MainFlow.h"
@@ -72,11 +73,15 @@ class FailedSave : public ShellFixture {
 };
 
 TEST_F(FailedSave, EverySavePointNamesTheRefusingFolderAndKeepsTheOldFiles) {
+    // The whole per-user folder refuses: whichever save meets it first names both folders, in
+    // one box.
+    const std::string data = myDocsFolder + "/data";
     const std::string progress = "Your progress could not be saved in the folder\n" + profile.path;
-    const std::string both =
-        progress + "\nand your options not in the folder\n" + myDocsFolder + "/data" + KEPT;
-    const std::string optionsOnly =
-        "Your options could not be saved in the folder\n" + myDocsFolder + "/data" + KEPT;
+    const std::string progressFirst =
+        progress + "\nNor can your options and the hiscores be saved in the folder\n" + data + KEPT;
+    const std::string both = progress + "\nand your options not in the folder\n" + data + KEPT;
+    const std::string optionsFirst = "Your options could not be saved in the folder\n" + data +
+                                     "\nNor can your progress be saved in the folder\n" + profile.path + KEPT;
     struct Case {
         const char* what;
         std::function<void()> save;
@@ -90,14 +95,16 @@ TEST_F(FailedSave, EverySavePointNamesTheRefusingFolderAndKeepsTheOldFiles) {
              shellScreens.questLevel = [](int) { return 0; };
              MainFlowRound();
          },
-         {progress + KEPT}},
+         {progressFirst}},
+        // The clearing of the old campaign is refused; the save of the won level, refused alike,
+        // repeats nothing.
         {"a new campaign begun over the old one, its first level won",
          [] {
              shellScreens.titleShow = [] { return TITLE_NEW_CAMPAIGN; };
              shellScreens.questLevel = [](int) { return 0; };
              MainFlowRound();
          },
-         {progress + KEPT, progress + KEPT}},
+         {progressFirst}},
         {"leaving play for the title screen",
          [] {
              saveToProfile = 1;
@@ -117,19 +124,20 @@ TEST_F(FailedSave, EverySavePointNamesTheRefusingFolderAndKeepsTheOldFiles) {
              OnEnd(saveOnEnd);
              RunExitHook(false);
          },
-         {optionsOnly}},
+         {optionsFirst}},
         {"the program ending on an error",
          [] {
              saveToProfile = 1;
              OnEnd(saveOnEnd);
              RunExitHook(true);
          },
-         {optionsOnly}},
+         {optionsFirst}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetFileFaultHook(nullptr);
-        ASSERT_EQ(SaveOptionsOnly(), 0);
+        // Saves that work: a refusal after them is told again.
+        ASSERT_EQ(TellIfNotSaved(profile.SaveProfile(), SaveOptionsOnly()), 0);
         const std::optional<std::string> oldProfile = LoadText(ProfileFile());
         const std::optional<std::string> oldOptions = LoadText(OptionsFile());
         ASSERT_TRUE(oldProfile && oldOptions);

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -216,21 +217,65 @@ TEST_F(StartUpGame, StaleTemporaryFilesOfSavesAreRemovedAndNothingElse) {
     Assemble();
     ASSERT_EQ(CreateNewProfile("ann"), 1);
     const std::string home = userHome + "/vessamoor";
-    const std::vector<std::string> stale = {home + "/data/.options.tsc.tmp-AbC123",
-                                            home + "/profiles/.ann.dat.tmp-x1Y2z3",
-                                            home + "/profiles/.bob.dat.new"};
-    const std::vector<std::string> kept = {home + "/profiles/ann.dat", home + "/data/notes.tmp",
-                                           home + "/.options.tsc.tmp-AbC123"};
-    for (const std::string& path : stale)
-        ASSERT_TRUE(SaveText("Profile{}\n", path));
-    ASSERT_TRUE(SaveText("mine\n", kept[1]));
-    ASSERT_TRUE(SaveText("mine\n", kept[2]));
+    const std::vector<std::string> stale = {
+        home + "/data/.options.tsc.tmp-AbC123",    home + "/data/.hiscores.dat.tmp-Zz9Zz9",
+        home + "/data/..save-check.tmp-a1B2c3",    home + "/profiles/.ann.dat.tmp-x1Y2z3",
+        home + "/profiles/.bob.dat.new",           home + "/profiles/..bob.dat.new.tmp-q1w2e3",
+        home + "/profiles/..save-check.tmp-Q9w8E7"};
+    // The player's own files, and hidden files other programs keep in these folders.
+    const std::vector<std::string> kept = {home + "/profiles/ann.dat",
+                                           home + "/data/notes.tmp",
+                                           home + "/.options.tsc.tmp-AbC123",
+                                           home + "/data/.notes.new",
+                                           home + "/data/.foo.tmp-ZZZZZZ",
+                                           home + "/data/.ann.dat.tmp-x1Y2z3",
+                                           home + "/profiles/.notes.new",
+                                           home + "/profiles/.foo.tmp-ZZZZZZ",
+                                           home + "/profiles/.editor.swp.tmp-aaaaaa",
+                                           home + "/profiles/.options.tsc.tmp-AbC123"};
+    const std::string lockFile = home + "/" + USER_FOLDER_LOCK;
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "the folder locked" : "the folder's lock not taken");
+        for (const std::string& path : stale)
+            ASSERT_TRUE(SaveText("Profile{}\n", path));
+        for (size_t i = 1; i < kept.size(); ++i)
+            ASSERT_TRUE(SaveText("mine\n", kept[i]));
+        // A lock file that cannot be opened: another copy may be saving right now.
+        ReleaseUserFolderLock();
+        std::filesystem::remove(lockFile);
+        if (!locked) std::filesystem::create_symlink(home + "/elsewhere", lockFile);
+        testing::internal::CaptureStdout();
+        RunProgram();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("Cannot lock") != std::string::npos, !locked);
+        for (const std::string& path : stale)
+            EXPECT_EQ(FileType(path), locked ? FILETYPE_NONE : FILETYPE_FILE) << path;
+        for (const std::string& path : kept)
+            EXPECT_EQ(FileType(path), FILETYPE_FILE) << path;
+    }
+}
 
-    RunProgram();
-    for (const std::string& path : stale)
-        EXPECT_EQ(FileType(path), FILETYPE_NONE) << path;
-    for (const std::string& path : kept)
-        EXPECT_EQ(FileType(path), FILETYPE_FILE) << path;
+TEST_F(StartUpGame, AFolderThatCannotBeWrittenIsToldAtStartOnceAndTheGamePlaysOn) {
+    // The per-user folder of an earlier run now refuses every file written into it, as a
+    // read-only or full disk does.
+    const std::string home = userHome + "/vessamoor";
+    std::filesystem::create_directories(home + "/profiles");
+    std::filesystem::create_directories(home + "/data");
+    SetFileFaultHook(
+        [&](FileOp op, const std::string& path) { return op != FileOp::Write || path.rfind(home, 0) != 0; });
+    testing::internal::CaptureStdout();
+    const int titleFrame = RunProgram();
+    testing::internal::GetCapturedStdout();
+    SetFileFaultHook(nullptr);
+    EXPECT_GE(titleFrame, 0) << "the title screen is reached";
+    // Told before the loading screen, and not again when the options are saved at the end.
+    EXPECT_EQ(
+        control->notifications,
+        std::vector<std::string>{"Nothing can be saved in the folders\n" + home + "/profiles\n" + home +
+                                 "/data\nYou can play, but your progress, your options and the hiscores will "
+                                 "not be kept\nuntil they can be written to. Check that the folders exist, "
+                                 "have room and can be written to."});
+    EXPECT_FALSE(std::filesystem::exists(home + "/data/options.tsc"));
 }
 
 TEST_F(StartUpGame, AFolderThatCannotBeMadeIsToldInAMessageBox) {
@@ -249,6 +294,7 @@ TEST_F(StartUpGame, AFolderThatCannotBeMadeIsToldInAMessageBox) {
         control->notifications.clear();
         if (c.starts) {
             EXPECT_GE(RunProgram(), 0) << "the title screen is reached";
+            EXPECT_EQ(control->notifications.size(), 1u) << "told once, not again at the saves there";
         } else {
             int exitCode = 0;
             try {
@@ -278,11 +324,22 @@ TEST_F(StartUpGame, ASecondCopyOnTheSameFolderSaysSoAndDoesNotStart) {
     ASSERT_GE(other, 0);
     if (other == 0) {
         ::close(ready[0]);
-        const char held = HoldFileLock(lockFile) == FileLock::Held ? 'y' : 'n';
+        const char held = HoldUserFolderLock(lockFile) == FileLock::Held ? 'y' : 'n';
         if (::write(ready[1], &held, 1) != 1) ::_exit(2);
         for (;;)
             ::pause();
     }
+    // The holder waits for ever: whatever check below fails, it must not outlive the test.
+    struct Holder {
+        pid_t pid;
+        void Kill() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+        ~Holder() { Kill(); }
+    } holder{other};
     ::close(ready[1]);
     char held = 0;
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
@@ -303,14 +360,13 @@ TEST_F(StartUpGame, ASecondCopyOnTheSameFolderSaysSoAndDoesNotStart) {
     EXPECT_FALSE(std::filesystem::exists(OptionsFile())) << "the second copy saves nothing";
 
     // The holder dies without a word: its lock file stays, and it no longer blocks.
-    ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+    holder.Kill();
     ASSERT_TRUE(std::filesystem::exists(lockFile));
     control->notifications.clear();
     EXPECT_GE(RunProgram(), 0) << "the title screen is reached";
     EXPECT_TRUE(control->notifications.empty());
-    EXPECT_EQ(HoldFileLock(lockFile), FileLock::Held);
-    ReleaseFileLock();
+    EXPECT_EQ(HoldUserFolderLock(lockFile), FileLock::Held);
+    ReleaseUserFolderLock();
 }
 
 TEST_F(StartUpGame, ARefusedFullScreenRunsInAWindowAndIsRemembered) {
@@ -320,12 +376,47 @@ TEST_F(StartUpGame, ARefusedFullScreenRunsInAWindowAndIsRemembered) {
     EXPECT_EQ(GetTSCNumberKey(SavedOptions(), "Settings", "screenMode", 0), 2);
 }
 
-TEST_F(StartUpGame, AnArchiveWithoutItsMarkerEndsBeforeAnythingIsWritten) {
-    WriteArchive(resources + "data/ring_levels_lp.bca", {{"other.tsc", "A{}"}});
-    EXPECT_THROW(StartUp(), ProgramEnd);
-    RunExitHook();
-    EXPECT_EQ(control->notifications, std::vector<std::string>{"Files corrupted"});
-    EXPECT_FALSE(std::filesystem::exists(userHome + "/vessamoor"));
+TEST_F(StartUpGame, ABrokenOrMissingArchiveIsNamedInABoxAndEndsTheGameAsFailed) {
+    const std::string data = resources + "data/";
+    const std::string ring = data + "ring_levels_lp.bca", puzzle = data + "puzzle_levels_lp.bca";
+    auto withoutMarker = [](const std::string& path) { WriteArchive(path, {{"other.tsc", "A{}"}}); };
+    struct Case {
+        const char* what;
+        std::function<void()> harm;
+        std::string told;
+    } cases[] = {
+        {"an archive without its marker", [&] { withoutMarker(ring); }, "Files corrupted\n" + ring},
+        {"two archives without their marker",
+         [&] {
+             withoutMarker(ring);
+             withoutMarker(puzzle);
+         },
+         "Files corrupted\n" + puzzle + "\n" + ring},
+        {"a level archive missing", [&] { std::filesystem::remove(ring); },
+         ".BCA ArchiveFile not Found: " + ring},
+        {"one missing, one damaged",
+         [&] {
+             std::filesystem::remove(ring);
+             withoutMarker(puzzle);
+         },
+         "Files corrupted\n" + puzzle + "\n.BCA ArchiveFile not Found: " + ring},
+        // Read before the check, for the piece templates.
+        {"the settings archive missing", [&] { std::filesystem::remove(data + "settings_lp.bca"); },
+         ".BCA ArchiveFile not Found: " + data + "settings_lp.bca"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteData({});
+        c.harm();
+        control->notifications.clear();
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Run(), 1) << "a script that started the game learns that it did not start";
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(control->notifications, std::vector<std::string>{c.told});
+        EXPECT_FALSE(std::filesystem::exists(userHome + "/vessamoor")) << "nothing is made or written";
+    }
 }
 
 } // namespace

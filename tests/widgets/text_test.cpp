@@ -3,7 +3,12 @@
 #include "platform/TImageFont.h"
 #include "widgets/TFont.h"
 #include "widgets/TMemo.h"
+#include "widgets/TNameText.h"
 #include "widgets/TText.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace vsm {
 namespace {
@@ -202,6 +207,53 @@ TEST_F(TextTest, MemoInAnImageFontWrapsByTheFontsLineHeight) {
     EXPECT_EQ(texts[1].x, w);
     EXPECT_EQ(texts[2].x, 0);
     EXPECT_EQ(texts[2].y, lineHeight);
+}
+
+// The font has no capitals: a name draws each capital as its small letter, larger and standing
+// on the letters' line, and measures it so; a name without capitals is drawn as any text.
+TEST_F(TextTest, ANameDrawsItsCapitalsAsLargerSmallLettersOnTheSameLine) {
+    struct Case {
+        const char* name;
+        float width;
+        std::vector<float> scales;
+    } cases[] = {
+        {"ab", 3 + 5, {1, 1}},
+        {"Ab", 3 * NAME_CAPITAL_SCALE + 5, {NAME_CAPITAL_SCALE, 1}},
+        {"AB", (3 + 5) * NAME_CAPITAL_SCALE, {NAME_CAPITAL_SCALE, NAME_CAPITAL_SCALE}},
+        {"a?", 3 + 5, {1, 1}}, // a character the font lacks stays a blank, as in any text
+    };
+    const float line = 10 * NAME_BASELINE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPtr name = CreateNameText(c.name, CreateDim(100, 50, 0, 0, 0, 1, 1, 0), font);
+        EXPECT_FLOAT_EQ(name->Width(), c.width);
+        EXPECT_EQ(name->Height(), 10);
+        ctl->ClearDrawLog();
+        name->Draw();
+        const std::vector<DrawCall> drawn = Calls("image");
+        ASSERT_EQ(drawn.size(), c.scales.size());
+        int pen = 0; // whole pixels, as any text advances
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(drawn[i].state.scaleY, c.scales[i]);
+            EXPECT_FLOAT_EQ(drawn[i].x, 100 + static_cast<float>(pen)) << "where the last advance ended";
+            EXPECT_FLOAT_EQ(drawn[i].y + line * c.scales[i], 50 + line) << "standing on the line";
+            const float advance = std::tolower(c.name[i]) == 'a' ? 3.0f : 5.0f;
+            pen = static_cast<int>(static_cast<float>(pen) + advance * c.scales[i]);
+        }
+        if (std::string(c.name).find_first_of("AB") == std::string::npos) {
+            // The same calls as a plain text of the same string.
+            ctl->ClearDrawLog();
+            CreateText(c.name, CreateDim(100, 50, 0, 0, 0, 1, 1, 0), font, 1, 0, 0, 0)->Draw();
+            const std::vector<DrawCall> plain = Calls("image");
+            ASSERT_EQ(plain.size(), drawn.size());
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                EXPECT_EQ(plain[i].image, drawn[i].image);
+                EXPECT_EQ(plain[i].x, drawn[i].x);
+                EXPECT_EQ(plain[i].y, drawn[i].y);
+            }
+        }
+    }
 }
 
 } // namespace
