@@ -63,13 +63,18 @@ click_until 400 308 story 6 5
 shot "$work/shots/story.png"
 click_until 350 580 help_page 4 5
 click_until 400 580 in_level 4 10
-# The hints come one after another; the board is free once none shows for a while.
-for _ in $(seq 10); do
-  wait_for 5 hint || break
+# The hints come one after another; the board is free once none shows for a while. A loaded
+# machine takes seconds to fade one in (each look at the screen is a screenshot), so the first is
+# waited for long, and each next one long enough that one still fading in is not taken for none.
+hints=0
+for _ in $(seq 12); do
+  wait_for "$([ "$hints" = 0 ] && echo 30 || echo 10)" hint || break
   sleep 0.5
   click 490 370
   sleep 1
+  hints=$((hints + 1))
 done
+[ "$hints" -gt 0 ] || fail "the first level showed no hint"
 hint && fail "the first level's hints did not go away"
 
 # Pieces apart from one another, so that none clears another.
