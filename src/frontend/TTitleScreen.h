@@ -71,10 +71,11 @@ class TTitleScreen {
     // sets action 1.
     void ReadViewerExit();
     // Leaves a viewer: ends the program on a close request (action 2), else clears action and
-    // fades from the viewer's page back to the title picture with the menu window, drawPage
-    // drawing the page at the alpha it is given. A close request during the fade sets quit; the
-    // first button clicked on the window during the fade is kept in pendingClick.
-    void FadeBackToTitle(const std::function<void(float pageAlpha)>& drawPage);
+    // fades from the viewer's page picture back to the title picture with the menu window,
+    // drawOnPage (when set) drawing what lies on the page at the alpha it is given. A close
+    // request during the fade sets quit; the first button clicked on the window during the fade
+    // is kept in pendingClick.
+    void FadeBackToTitle(const ImagePtr& page, const std::function<void(float pageAlpha)>& drawOnPage);
 };
 
 // The title screen, created at start-up.

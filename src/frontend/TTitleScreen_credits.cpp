@@ -66,7 +66,9 @@ int TTitleScreen::showCredits() {
         FrontDrawState();
         mouse.fetchState(0);
         alphaOne += 0.02f;
-        SetAlpha(1.0f - alphaOne);
+        // The title the credits come up over, opaque: not whatever the last frame left.
+        Cls();
+        SetAlpha(1.0f);
         DrawImage(title, 0, 0);
         SetAlpha(alphaOne);
         DrawImage(credits, 0, 0);
@@ -102,10 +104,7 @@ int TTitleScreen::showCredits() {
         }
         UpdateTitleMusic();
     }
-    FadeBackToTitle([this](float pageAlpha) {
-        SetAlpha(pageAlpha);
-        DrawImage(credits, 0, 0);
-    });
+    FadeBackToTitle(credits, nullptr);
     return 0;
 }
 

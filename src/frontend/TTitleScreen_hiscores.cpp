@@ -56,10 +56,9 @@ int TTitleScreen::showHiscores(int withTitle) {
         ReadViewerExit();
         UpdateTitleMusic();
     }
-    FadeBackToTitle([this, &view](float pageAlpha) {
+    FadeBackToTitle(hiscores, [&view](float pageAlpha) {
         SetAlpha(pageAlpha);
         SetFrameAlpha(view, pageAlpha);
-        DrawImage(hiscores, 0, 0);
         view.Draw();
     });
     return 0;

@@ -240,6 +240,12 @@ void Attract(TTitleScreen& screen, MenuRun& run) {
     run.idleSince = MilliSecs64();
 }
 
+// The buttons after which the menu may leave for the opening story.
+bool MayStartCampaign(int state, int id) {
+    return (state == MENU_MAIN && id == BUTTON_PLAY) ||
+           (state == MENU_OVERWRITE_QUESTION && id == BUTTON_OVERWRITE_YES);
+}
+
 void AnnounceReady(TTitleScreen& screen) {
     if (screen.readyAnnounced) return;
     screen.readyAnnounced = true;
@@ -259,9 +265,13 @@ int TTitleScreen::show() {
         alphaOne = 1.0f;
         FlushMouse();
     }
+    // The title comes up over the last picture of the screen before, handed over by it: after a
+    // swap nothing of it is left to draw over. A screen that left none gives black.
+    const ImagePtr before = TakeScreenPicture();
     while (alphaOne < 1.0f) {
         mouse.fetchState(0);
         alphaOne += 0.02f;
+        DrawScreenPicture(before);
         SetAlpha(alphaOne);
         DrawImage(title, 0, 0);
         EndFrame();
@@ -309,6 +319,8 @@ int TTitleScreen::show() {
         TSpark::UpdateAll();
         mouse.fetchState(0);
         mouse.Draw(1.0f, 1.0f);
+        // A click that may start a new campaign: the story darkens this frame as it fades in.
+        if (MayStartCampaign(optionsWindow.State, optionsWindow.clickedButton)) KeepScreenPicture();
         EndFrame();
         AnnounceReady(*this);
         React(*this, run, optionsWindow.State, optionsWindow.clickedButton);

@@ -19,7 +19,8 @@ void TTitleScreen::ReadViewerExit() {
     if (closing) action = 2;
 }
 
-void TTitleScreen::FadeBackToTitle(const std::function<void(float pageAlpha)>& drawPage) {
+void TTitleScreen::FadeBackToTitle(const ImagePtr& page,
+                                   const std::function<void(float pageAlpha)>& drawOnPage) {
     if (action == 2) End();
     action = 0;
     alphaOne = 0.0f;
@@ -29,7 +30,14 @@ void TTitleScreen::FadeBackToTitle(const std::function<void(float pageAlpha)>& d
         FrontDrawState();
         mouse.fetchState(0);
         alphaOne += 0.02f;
-        drawPage(1.0f - alphaOne);
+        // The viewer's page is the opaque base the title fades in over, not whatever the last
+        // frame left; once the title is drawn whole it covers the page.
+        if (alphaOne < 1.0f) {
+            Cls();
+            SetAlpha(1.0f);
+            DrawImage(page, 0, 0);
+            if (drawOnPage) drawOnPage(1.0f - alphaOne);
+        }
         SetAlpha(alphaOne);
         DrawImage(title, 0, 0);
         optionsWindow.Update();

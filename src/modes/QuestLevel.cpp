@@ -170,21 +170,33 @@ void TQuestLevel::Frame() {
     if (popupManager.check() != 0) quit = 1;
     if (popupManager.queue.Count() < queued) deltaTime.Update();
 
-    // Once the program is to end, no further screen opens in this frame.
-    if (quit == 0 && menuRequest_ != 0) PauseMenu();
+    // Once the program is to end, no further screen opens in this frame. A screen opened here
+    // presents frames of its own: the level's picture of this frame is gone with them.
+    bool sceneGone = false;
+    if (quit == 0 && menuRequest_ != 0) {
+        PauseMenu();
+        sceneGone = true;
+    }
     if (quit == 0 && helpRequest_ != 0) {
         board.clearHighlights();
         showBigHelp();
         deltaTime.Update();
         helpRequest_ = 0;
+        sceneGone = true;
     }
-    if (quit == 0 && board.gameOver != 0 && board.alpha == 1.0f) GameOver();
+    if (quit == 0 && board.gameOver != 0 && board.alpha == 1.0f) {
+        GameOver();
+        sceneGone = true;
+    }
 
-    DrawPlayPointer();
+    if (!sceneGone) DrawPlayPointer();
     if (KeyHit(KEY_ESCAPE) || KeyHit('P')) menuRequest_ = 1;
     DeveloperKeys();
-    DrawFadeOverlay();
-    EndFrame(PollOrder::BeforeFlip);
+    // Only a frame that holds the whole level is presented; the next one draws it again.
+    if (!sceneGone) {
+        DrawFadeOverlay();
+        EndFrame(PollOrder::BeforeFlip);
+    }
     if (AppTerminate()) quit = 1;
     if (AppSuspended()) menuRequest_ = 1;
 }

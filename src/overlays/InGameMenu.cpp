@@ -9,6 +9,7 @@
 #include "platform/EndFrame.h"
 #include "platform/Input.h"
 #include "platform/System.h"
+#include "services/ScreenHandOver.h"
 #include "services/TMouse.h"
 #include "services/TSongManager.h"
 #include "tutorial/TTutorial.h"
@@ -36,6 +37,8 @@ int showInGameMenu(int /*flag*/) {
         optionsWindow.Update();
         optionsWindow.Draw();
         mouse.Draw(1.0f, 1.0f);
+        // Leaving for the main menu: the title comes up over this frame.
+        if (optionsWindow.clickedButton == BUTTON_MAIN_MENU) KeepScreenPicture();
         EndFrame();
 
         switch (optionsWindow.clickedButton) {

@@ -218,8 +218,17 @@ void GrabImage(const ImagePtr& image, int x, int y, int frame) {
     image->version++;
 }
 
+namespace {
+uint64_t framesPresented = 0;
+} // namespace
+
 void Flip(int sync) {
+    ++framesPresented;
     CurrentBackend().Flip(sync);
+}
+
+uint64_t FramesPresented() {
+    return framesPresented;
 }
 
 // ---- Display ---------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "puzzle/THints.h"
 #include "services/GameFlags.h"
 #include "services/Paths.h"
+#include "services/ScreenHandOver.h"
 #include "services/Sound.h"
 #include "services/TDeltaTime.h"
 #include "services/TGlobalSnd.h"
@@ -227,6 +228,8 @@ int TPuzzleManager::show(int /*resume*/, const std::string& path, int fromMenu) 
         deltaTime.Update();
         delta = deltaTime.CurrDelta();
         if (music) music->update();
+        // Cleared first: what the background leaves uncovered is black, never the last frame.
+        Cls();
         DrawImage(background, 0, 0);
         mouse.fetchState(0);
         if (!popups.empty())
@@ -343,6 +346,7 @@ int TPuzzleManager::ShowInGameMenuPuzzle(const ImagePtr& background, const std::
         deltaTime.Update();
         delta = deltaTime.CurrDelta();
         if (music) music->update();
+        Cls();
         DrawImage(background, 0, 0);
         mouse.fetchState(0);
         puzzle->Draw();
@@ -355,6 +359,8 @@ int TPuzzleManager::ShowInGameMenuPuzzle(const ImagePtr& background, const std::
         optionsWindow.Update();
         optionsWindow.Draw();
         mouse.Draw(1, 1);
+        // Leaving for the main menu: the title comes up over this frame.
+        if (optionsWindow.clickedButton == BUTTON_MAIN_MENU) KeepScreenPicture();
         EndFrame(PollOrder::BeforeFlip);
 
         // A close request ends the program, also when Esc or a button came in the same frame;

@@ -6,6 +6,7 @@
 #include "platform/Input.h"
 #include "platform/System.h"
 #include "quest/TStory.h"
+#include "services/ScreenHandOver.h"
 #include "services/TDeltaTime.h"
 #include "services/TGlobalSnd.h"
 #include "services/TMouse.h"
@@ -42,6 +43,8 @@ class StoryViewer {
     void CrossFadeIn();
     void StartVoice();
     void PageFrame();
+    void DrawPage(bool pictureFading, bool textFading);
+    void DrawButtons();
     void Turn();
     void ClosingFade();
 
@@ -100,8 +103,11 @@ int StoryViewer::Run(int fadeIn) {
 }
 
 void StoryViewer::OpeningFade() {
-    SetBlend(ALPHABLEND);
+    // The screen that was showing darkens: its last picture, handed over, is the base of every
+    // frame (after a swap the back buffer holds nothing to darken).
+    const ImagePtr before = TakeScreenPicture();
     for (int i = 0; i <= 20; ++i) {
+        DrawScreenPicture(before);
         SetAlpha(static_cast<float>(i) / 20);
         SetColor(0, 0, 0);
         DrawRect(0, 0, 800, 600);
@@ -159,40 +165,17 @@ void StoryViewer::PageFrame() {
         if (page == story.pageCount) autoTurnOff = true;
     }
 
-    const auto slot = static_cast<size_t>(page - 1);
-    if (pictureFade > 0) {
-        pictureFade -= static_cast<float>(2 * delta);
-        SetAlpha(pictureFade / 100);
-        if (slot >= 1) DrawImage(story.pictures[slot - 1], 0, static_cast<float>(previousPictureY));
-        SetAlpha(1 - pictureFade / 100);
-        DrawImage(story.pictures[slot], 0, static_cast<float>(story.pictureY));
-    } else {
-        SetAlpha(1);
-        DrawImage(story.pictures[slot], 0, static_cast<float>(story.pictureY));
-    }
-    SetAlpha(1);
-    DrawImage(story.storyTop, 0, 0);
-    DrawImage(story.storyBottom, 0, STORY_BOTTOM_Y);
-    if (textFade > 0) {
-        textFade -= static_cast<float>(2 * delta);
-        story.previousText.Draw(textFade / 100);
-        story.currentText.Draw(1 - textFade / 100);
-    } else {
-        story.currentText.Draw(1);
-    }
+    // A fade counter falls before it is used: a fade's last frame draws at 0 or below.
+    const bool pictureFading = pictureFade > 0;
+    if (pictureFading) pictureFade -= static_cast<float>(2 * delta);
+    const bool textFading = textFade > 0;
+    if (textFading) textFade -= static_cast<float>(2 * delta);
+    DrawPage(pictureFading, textFading);
     if (turnPending) {
         Turn();
         turnPending = false;
     }
-
-    SetAlpha(1);
-    const int skipShade = overSkip ? 200 : 255;
-    SetColor(skipShade, skipShade, skipShade);
-    DrawImage(story.skipButtonImage, SKIP_X, BUTTONS_Y);
-    const int nextShade = overNext ? 200 : 255;
-    SetColor(nextShade, nextShade, nextShade);
-    DrawImage(story.nextButtonImage, NEXT_X, BUTTONS_Y);
-    SetColor(255, 255, 255);
+    DrawButtons();
     mouse.Draw(1, 1);
     EndFrame();
 
@@ -224,6 +207,40 @@ void StoryViewer::PageFrame() {
     musicStream->update();
 }
 
+void StoryViewer::DrawPage(bool pictureFading, bool textFading) {
+    // Cleared first: whatever the pictures leave uncovered is black, never the last frame.
+    Cls();
+    const auto slot = static_cast<size_t>(page - 1);
+    SetAlpha(1);
+    DrawImage(story.pictures[slot], 0, static_cast<float>(story.pictureY));
+    if (pictureFading && slot >= 1) {
+        // The outgoing picture over the incoming one: the two cross-fade with nothing beneath
+        // showing through.
+        SetAlpha(pictureFade / 100);
+        DrawImage(story.pictures[slot - 1], 0, static_cast<float>(previousPictureY));
+    }
+    SetAlpha(1);
+    DrawImage(story.storyTop, 0, 0);
+    DrawImage(story.storyBottom, 0, STORY_BOTTOM_Y);
+    if (textFading) {
+        story.previousText.Draw(textFade / 100);
+        story.currentText.Draw(1 - textFade / 100);
+    } else {
+        story.currentText.Draw(1);
+    }
+}
+
+void StoryViewer::DrawButtons() {
+    SetAlpha(1);
+    const int skipShade = overSkip ? 200 : 255;
+    SetColor(skipShade, skipShade, skipShade);
+    DrawImage(story.skipButtonImage, SKIP_X, BUTTONS_Y);
+    const int nextShade = overNext ? 200 : 255;
+    SetColor(nextShade, nextShade, nextShade);
+    DrawImage(story.nextButtonImage, NEXT_X, BUTTONS_Y);
+    SetColor(255, 255, 255);
+}
+
 void StoryViewer::Turn() {
     ++page;
     if (page > story.pageCount) {
@@ -247,6 +264,9 @@ void StoryViewer::Turn() {
 void StoryViewer::ClosingFade() {
     SetBlend(ALPHABLEND);
     for (int i = 0; i <= 20; ++i) {
+        // The page darkens as it was left, fades and all: drawn again under the black each frame.
+        DrawPage(pictureFade > 0, textFade > 0);
+        DrawButtons();
         SetColor(0, 0, 0);
         SetAlpha(static_cast<float>(i) / 20);
         DrawRect(0, 0, 800, 600);

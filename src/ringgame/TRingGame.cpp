@@ -15,6 +15,7 @@
 #include "profiles/TProfileManager.h"
 #include "services/GameFlags.h"
 #include "services/Paths.h"
+#include "services/ScreenHandOver.h"
 #include "services/Sound.h"
 #include "services/TDeltaTime.h"
 #include "services/TMouse.h"
@@ -215,6 +216,8 @@ int TRingGame::ShowInGameMenuRG() {
         mouse.fetchState(0);
         TRingEmiter::UpdateAll();
         TSpark::UpdateAll();
+        // Leaving for the main menu: the title comes up over this frame.
+        if (optionsWindow.clickedButton == BUTTON_MAIN_MENU) KeepScreenPicture();
         EndFrame(PollOrder::BeforeFlip);
 
         // A close request is never lost to Esc or a button of the same frame.

@@ -4,6 +4,7 @@
 #include "services/GameFlags.h"
 #include "services/GraphicsMode.h"
 #include "services/Paths.h"
+#include "services/ScreenHandOver.h"
 #include "services/Sound.h"
 #include "services/TCaptions.h"
 #include "services/TCometEmiter.h"
@@ -45,6 +46,8 @@ void ResetServicesGlobals() {
     gfxDriverSet = 0;
     bDir = ResourcesFolder();
     ResetGameFlags();
+    // A picture kept by an earlier run is no screen's to start from.
+    TakeScreenPicture();
 }
 
 } // namespace vsm

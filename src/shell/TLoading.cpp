@@ -4,6 +4,7 @@
 #include "platform/EndFrame.h"
 #include "platform/System.h"
 #include "services/Paths.h"
+#include "services/ScreenHandOver.h"
 #include "services/TDeltaTime.h"
 #include "services/TSpark.h"
 #include "shell/LoadGameAssets.h"
@@ -146,6 +147,8 @@ int TLoading::doMagic(int ms) {
         }
         TSpark::UpdateAll();
         if (MilliSecs64() > start + ms) stage = 3;
+        // The last frame of the loading screen: the title comes up over it.
+        if (stage == 3) KeepScreenPicture();
         EndFrame();
     }
     if (glow) SetImageHandle(glow, 0, 0);

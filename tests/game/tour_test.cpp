@@ -23,6 +23,7 @@
 #include "shell/ShellScreens.h"
 #include "shell/StartUp.h"
 #include "PlacementSearch.h"
+#include "support/RepaintCheck.h"
 #include "support/TestSupport.h"
 #include "widgets/TButton.h"
 #include "widgets/TMenu.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -431,77 +433,68 @@ void Tour::PlayCampaign() {
     EXPECT_TRUE(Visited("puzzle"));
 }
 
-// The tours again, their frames then drawn by the real backend with the debug clear on, which
-// paints the picture magenta after every swap: a screen that leaves any pixel of its picture
-// unpainted shows magenta there. The software renderer keeps the last frame in the back buffer
-// and so hides such a screen; many GPUs keep nothing defined there after a swap.
+// The tours again, their frames then drawn by the real backend over two loud colours in turn
+// (support/RepaintCheck.h): a screen that leaves any pixel of its picture unpainted, or blends
+// over what the last frame left, draws two pictures that differ there. The software renderer
+// keeps the last frame in the back buffer and so hides such a screen; many GPUs keep nothing
+// defined there after a swap.
 class TourGl : public Tour {
   protected:
-    // Every few frames is enough to meet each screen, and keeps the memory of the kept calls and
-    // the time of drawing them again small; the longer campaign is sampled more sparsely.
-    int keepEvery = 5;
-
-    struct KeptFrame {
-        int number;
-        std::string step;
-        std::vector<DrawCall> calls;
-    };
+    // Every few frames, and the first frames of every change of look (a screen handing over to
+    // another, a fade starting or ending, a panel coming up, a frame resuming after a screen of
+    // its own), where such faults live: enough to meet each screen while the memory of the kept
+    // calls and the time of drawing them again stay small. The campaign spends most of its
+    // frames on one board, so its frames at rest are sampled more sparsely.
+    int keepEvery = 10;
+    static constexpr int KEEP_AFTER_CHANGE = 3;
 
     void SetUp() override {
         Tour::SetUp();
         driver.onFrame = [this](const std::vector<DrawCall>& log, const std::string& step) {
-            if (driver.frames % keepEvery != 0) return;
-            KeptFrame frame{driver.frames, step, {}};
+            std::string look = Look(log);
+            if (look != lastLook) keepFor = KEEP_AFTER_CHANGE;
+            lastLook = std::move(look);
+            const bool changing = keepFor > 0;
+            if (changing) --keepFor;
+            if (driver.frames % keepEvery != 0 && !changing) return;
+            RecordedFrame frame{driver.frames, step, {}};
             for (const DrawCall& call : log)
                 if (call.op != "flip") frame.calls.push_back(call);
             kept.push_back(std::move(frame));
         };
     }
-    void TearDown() override {
-        unsetenv("VSM_DEBUG_CLEAR");
-        Tour::TearDown();
+
+    // What a frame shows: how it starts (its first call, the picture it draws and whether that
+    // is opaque), then its large pictures and rectangles in order, each marked when translucent.
+    static std::string Look(const std::vector<DrawCall>& log) {
+        if (log.empty()) return "";
+        const DrawCall& first = log.front();
+        std::string look = first.op + ":" + std::to_string(reinterpret_cast<uintptr_t>(first.image.get())) +
+                           (first.state.alpha >= 1 ? "" : "~");
+        for (const DrawCall& call : log) {
+            if (call.w * call.h < 150 * 150) continue;
+            if (call.op == "rect")
+                look += "|rect";
+            else if (call.image)
+                look += "|" + std::to_string(reinterpret_cast<uintptr_t>(call.image.get()));
+            else
+                continue;
+            if (call.state.alpha < 1) look += "~";
+        }
+        return look;
     }
 
-    // Draws every kept frame on the real backend, each over the loud colour, and fails for each
-    // frame (the first few) that leaves pixels of it.
     void ExpectEveryPixelPainted() {
         ASSERT_GT(kept.size(), 100u);
-        setenv("VSM_DEBUG_CLEAR", "1", 1);
-        UseRealBackend();
-        std::string error;
-        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
-        Flip(0); // the display opens black; from the first swap on, each frame starts magenta
-        int failed = 0;
-        for (const KeptFrame& frame : kept) {
-            ReplayDrawCalls(frame.calls);
-            const PixmapPtr shot = GrabPixmap(0, 0, 800, 600);
-            Flip(0);
-            ASSERT_TRUE(shot);
-            int loud = 0, firstX = -1, firstY = -1;
-            for (int y = 0; y < shot->height; ++y)
-                for (int x = 0; x < shot->width; ++x)
-                    if ((shot->pixels[static_cast<size_t>(y * shot->width + x)] & 0xFFFFFFu) == LOUD &&
-                        loud++ == 0) {
-                        firstX = x;
-                        firstY = y;
-                    }
-            if (loud == 0) continue;
-            const std::string png = home + "/unpainted-" + std::to_string(frame.number) + ".png";
-            SavePixmapPNG(shot, png);
-            ADD_FAILURE() << "frame " << frame.number << " (step \"" << frame.step << "\"): " << loud
-                          << " pixels left unpainted, the first at (" << firstX << ", " << firstY << "); "
-                          << png;
-            if (++failed == 5) break;
-        }
-        EndGraphics();
-        // The kept calls hold pictures drawn by the real backend: they go before it does, and the
-        // headless backend is put back for the globals that outlive the test.
+        ExpectEveryFramePaintedWhole(kept);
+        // The kept calls hold pictures drawn by the real backend: they go before the program
+        // ends.
         kept.clear();
-        UseHeadlessBackend();
     }
 
-    static constexpr uint32_t LOUD = 0xFF00FFu;
-    std::vector<KeptFrame> kept;
+    std::vector<RecordedFrame> kept;
+    std::string lastLook;
+    int keepFor = 0;
 };
 
 TEST_F(TourGl, EveryFrameOfTheFrontEndTourPaintsTheWholePicture) {
@@ -509,11 +502,8 @@ TEST_F(TourGl, EveryFrameOfTheFrontEndTourPaintsTheWholePicture) {
     ExpectEveryPixelPainted();
 }
 
-// Off until the story's opening and closing fades stop darkening whatever the last frame left in
-// the back buffer (undefined after a swap on a GPU): their first frames draw only the caption,
-// and this check finds them whenever a kept frame falls on one. It also runs about three minutes.
-TEST_F(TourGl, DISABLED_EveryFrameOfTheCampaignTourPaintsTheWholePicture) {
-    keepEvery = 10;
+TEST_F(TourGl, EveryFrameOfTheCampaignTourPaintsTheWholePicture) {
+    keepEvery = 50;
     PlayCampaign();
     ExpectEveryPixelPainted();
 }

@@ -6,6 +6,7 @@
 #include "platform/Input.h"
 #include "platform/System.h"
 #include "quest/StoryViewer.h"
+#include "services/ScreenHandOver.h"
 #include "services/OptionsSeam.h"
 #include "services/TSongManager.h"
 #include "support/TestAssets.h"
@@ -94,18 +95,26 @@ class StoryViewerTest : public QuestFixture {
             if (e.path.ends_with(file)) last = e.op;
         return last;
     }
-    // The closing fade: black over the whole screen, darker each frame, under the cursor.
+    // The closing fade: the page as the last page frame left it, drawn again from a cleared
+    // screen each frame, then black over the whole screen, darker each frame, under the cursor.
     static void ExpectClosingFade(const std::vector<std::vector<DrawCall>>& frames) {
-        ASSERT_GE(frames.size(), static_cast<size_t>(CLOSING_FRAMES));
+        ASSERT_GT(frames.size(), static_cast<size_t>(CLOSING_FRAMES));
+        const auto& left = frames[frames.size() - CLOSING_FRAMES - 1];
         for (int i = 0; i < CLOSING_FRAMES; ++i) {
             SCOPED_TRACE(i);
             const auto& f = frames[frames.size() - CLOSING_FRAMES + static_cast<size_t>(i)];
-            ASSERT_EQ(f.size(), 2u);
-            EXPECT_EQ(f[0].op, "rect");
-            EXPECT_EQ(f[0].w, 800);
-            EXPECT_EQ(f[0].state.r + f[0].state.g + f[0].state.b, 0);
-            EXPECT_FLOAT_EQ(f[0].state.alpha, i / 20.0f);
-            EXPECT_EQ(f[1].image->width, 1); // the cursor
+            ASSERT_GE(f.size(), 3u);
+            EXPECT_EQ(f.front().op, "cls");
+            EXPECT_EQ(Page(f), Page(left));
+            EXPECT_EQ(ImagesOfWidth(f, TOP).size(), 1u);
+            EXPECT_EQ(ImagesOfWidth(f, BOTTOM).size(), 1u);
+            const DrawCall& black = f[f.size() - 2];
+            EXPECT_EQ(black.op, "rect");
+            EXPECT_EQ(black.w, 800);
+            EXPECT_EQ(black.h, 600);
+            EXPECT_EQ(black.state.r + black.state.g + black.state.b, 0);
+            EXPECT_FLOAT_EQ(black.state.alpha, i / 20.0f);
+            EXPECT_EQ(f.back().image->width, 1); // the cursor
         }
     }
 };
@@ -131,11 +140,13 @@ TEST_F(StoryViewerTest, OpeningFadeLoadingFrameAndCrossFadeIgnoreClicks) {
     for (int i = 0; i <= 20; ++i) {
         SCOPED_TRACE(i);
         const auto& f = frames[static_cast<size_t>(i)];
-        ASSERT_EQ(f.size(), 2u); // no clearing and no cursor
-        EXPECT_EQ(f[0].op, "rect");
-        EXPECT_FLOAT_EQ(f[0].state.alpha, i / 20.0f);
-        EXPECT_EQ(f[1].image->width, LOADING);
+        // Black, since the screen before left no picture; then no cursor.
+        ASSERT_EQ(f.size(), 3u);
+        EXPECT_EQ(f[0].op, "cls");
+        EXPECT_EQ(f[1].op, "rect");
         EXPECT_FLOAT_EQ(f[1].state.alpha, i / 20.0f);
+        EXPECT_EQ(f[2].image->width, LOADING);
+        EXPECT_FLOAT_EQ(f[2].state.alpha, i / 20.0f);
     }
     const auto& loading = frames[21];
     ASSERT_EQ(loading.size(), 2u);
@@ -162,6 +173,23 @@ TEST_F(StoryViewerTest, OpeningFadeLoadingFrameAndCrossFadeIgnoreClicks) {
     Run(kThreePages, {{FIRST_PAGE_FRAME, kSkip}});
     EXPECT_EQ(Frames()[0][0].op, "cls");
     EXPECT_EQ(Frames()[0][1].image->width, LOADING);
+
+    // The screen before kept its last picture: every frame of the opening fade darkens it.
+    KeepScreenPicture();
+    Flip();
+    control->ClearDrawLog();
+    Run(kThreePages, {{firstPage, kSkip}}, 1);
+    const auto darkened = Frames();
+    for (int i = 0; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const auto& f = darkened[static_cast<size_t>(i)];
+        ASSERT_EQ(f.size(), 4u);
+        EXPECT_EQ(f[0].op, "cls");
+        EXPECT_EQ(f[1].image->width, 800);
+        EXPECT_EQ(f[1].state.alpha, 1.0f);
+        EXPECT_EQ(f[2].op, "rect");
+        EXPECT_FLOAT_EQ(f[2].state.alpha, i / 20.0f);
+    }
 }
 
 TEST_F(StoryViewerTest, PagesTurnByTimeAndTheLastWaitsForTwoNexts) {
@@ -176,11 +204,13 @@ TEST_F(StoryViewerTest, PagesTurnByTimeAndTheLastWaitsForTwoNexts) {
 
     EXPECT_EQ(page(0), (Lines{"pic1", "p1"}));
     EXPECT_EQ(page(7), (Lines{"pic1", "p1"}));
-    // Picture and text cross-fade: the old page already a step below full.
-    EXPECT_EQ(page(8), (Lines{"pic1", "pic2", "p1", "p2"}));
+    // Picture and text cross-fade: the outgoing picture over the incoming one, already a step
+    // below full.
+    EXPECT_EQ(page(8), (Lines{"pic2", "pic1", "p1", "p2"}));
     const auto outgoing = ImagesOfWidth(frames[static_cast<size_t>(p + 8)], PAGE1)[0];
     EXPECT_GT(outgoing.state.alpha, 0.95f);
     EXPECT_LT(outgoing.state.alpha, 1.0f);
+    EXPECT_EQ(ImagesOfWidth(frames[static_cast<size_t>(p + 8)], PAGE2)[0].state.alpha, 1.0f);
     EXPECT_EQ(ImagesOfWidth(frames[static_cast<size_t>(p + 8)], PAGE2)[0].y, 10);
     EXPECT_EQ(page(60), (Lines{"pic2", "p2"}));
     EXPECT_EQ(page(68), (Lines{"pic2", "p2"}));
@@ -217,7 +247,7 @@ TEST_F(StoryViewerTest, NextTurnsInTheFollowingFrameAndStopsTimedTurns) {
     ASSERT_EQ(frames.size(), static_cast<size_t>(p + 71 + CLOSING_FRAMES));
     auto page = [&](int k) { return Page(frames[static_cast<size_t>(p + k)]); };
     EXPECT_EQ(page(3), (std::vector<std::string>{"pic1", "p1"}));
-    EXPECT_EQ(page(4), (std::vector<std::string>{"pic1", "pic2", "p1", "p2"}));
+    EXPECT_EQ(page(4), (std::vector<std::string>{"pic2", "pic1", "p1", "p2"}));
     // Page 2's 100 ms have long run out, but pages no longer turn by themselves.
     EXPECT_EQ(page(70), (std::vector<std::string>{"pic2", "p2"}));
     EXPECT_EQ(Clicks(), 2);

@@ -12,6 +12,7 @@
 #include "services/GameFlags.h"
 #include "ringgame/TRingGame.h"
 #include "services/TRingEmiter.h"
+#include "support/RepaintCheck.h"
 #include "widgets/TAnimButton.h"
 #include "widgets/TButton.h"
 #include "widgets/TContainer.h"
@@ -404,6 +405,37 @@ TEST_F(RingClose, ACloseRequestWinsOverASuspendOfTheSameFrame) {
     EXPECT_FALSE(menuOpened);
     EXPECT_LE(last, closedAt + 1);
     EXPECT_EQ(StoredMarker(), std::optional<float>(1.0f));
+}
+
+class RingStageGl : public RingStage {};
+
+TEST_F(RingStageGl, EveryFrameOfAStageWithItsMenuAndSummaryPaintsTheWholePicture) {
+    // A hint first, then the menu once play has begun, left again by Resume; then the stage is
+    // played well to its summary.
+    LoadLevel(Settings(6000, 2, "4", 5000), Hint("Hint1"));
+    int pausedAt = -1;
+    Drive([&](int f, FrameInput& in) {
+        if (ringGame.faza == RING_PHASE_PLAY && !ringGame.popups.IsEmpty()) {
+            // The hint's button, held down a frame.
+            const auto& dim = popupManager.button->dim;
+            in.mouseX = static_cast<int>((dim->Left() + dim->Right()) / 2);
+            in.mouseY = static_cast<int>((dim->Top() + dim->Bottom()) / 2);
+            in.held[1] = f % 4 == 3;
+        } else if (pausedAt < 0 && ringGame.faza == RING_PHASE_PLAY) {
+            pausedAt = f;
+            in.keysHit.push_back(KEY_ESCAPE);
+        } else if (pausedAt >= 0 && f == pausedAt + 20) {
+            ClickButton(in, BUTTON_RESUME);
+        } else if (ringGame.faza == RING_PHASE_PLAY && f % 2 == 0) {
+            ClickSheet(in, ringGame.sequence[ringGame.seqPos]);
+        } else if (ringGame.faza >= RING_PHASE_OVER && f % 10 == 0) {
+            in.clicks.push_back(1);
+        }
+        return f < 5000;
+    });
+    EXPECT_EQ(RunPlay(0), 0);
+    ASSERT_GE(pausedAt, 0);
+    ExpectEveryFramePaintedWhole(SplitIntoFrames(control->DrawLog()));
 }
 
 } // namespace

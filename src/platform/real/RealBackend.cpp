@@ -196,8 +196,8 @@ RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitA
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
-    const char* loud = std::getenv("VSM_DEBUG_CLEAR");
-    debugClear_ = loud && *loud && std::string(loud) != "0";
+    if (const char* loud = std::getenv("VSM_DEBUG_CLEAR"); loud && *loud && std::string(loud) != "0")
+        debugClear_ = std::string(loud) == "2" ? 2 : 1;
 }
 
 RealBackend::~RealBackend() {
@@ -482,7 +482,10 @@ void RealBackend::Flip(int sync) {
             if (framesShown_ % 60 == 0) std::fflush(frameTimes_);
         }
         BeginFrame();
-        if (debugClear_) gl_->PaintPicture(255, 0, 255);
+        if (debugClear_ == 2 && framesShown_ % 2 == 0)
+            gl_->PaintPicture(0, 255, 0);
+        else if (debugClear_ != 0)
+            gl_->PaintPicture(255, 0, 255);
     }
     if (quitAfterFrames_ >= 0 && framesShown_ >= quitAfterFrames_) {
         Input().terminateRequested = true;

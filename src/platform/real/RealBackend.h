@@ -125,8 +125,9 @@ class RealBackend : public Backend {
     std::FILE* frameTimes_ = nullptr;
     // VSM_DEBUG_CLEAR=1: after every swap the picture is painted magenta, so that a screen that
     // leaves a pixel unpainted shows it (many GPUs keep no defined contents after a swap; the
-    // software renderer keeps the last frame and hides it).
-    bool debugClear_ = false;
+    // software renderer keeps the last frame and hides it). VSM_DEBUG_CLEAR=2: magenta and green
+    // in turn, so that a frame blended over what the last one left also flickers. 0: off.
+    int debugClear_ = 0;
 };
 
 } // namespace vsm
