@@ -29,7 +29,11 @@ int main(int argc, char** argv) {
     else
         SetBlend(ALPHABLEND);
     const int64_t start = MilliSecs64();
-    while ((seconds <= 0 || MilliSecs64() - start < seconds * 1000) && AppTerminate() == 0) {
+    // The clear's colour steps between two blacks, so that every frame differs from the last and
+    // is drawn and shown whole: a frame that drew what the last one did would not be shown.
+    for (int frame = 0; (seconds <= 0 || MilliSecs64() - start < seconds * 1000) && AppTerminate() == 0;
+         frame++) {
+        SetClsColor(0, 0, frame % 2);
         Cls();
         if (picture) DrawImageRect(picture, 0, 0, 800, 600);
         Flip(-1);

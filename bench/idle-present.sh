@@ -1,54 +1,242 @@
 #!/usr/bin/env bash
-# The idle cost of the real backend under Xvfb: starts the game on a fresh virtual display with
-# an empty per-user folder, answers the first start's name prompt (xdotool), leaves the title
-# screen's main menu alone and reports the CPU the game uses over the measured seconds as a share
-# of one core (user + system time of the game's process, all its threads). Left alone, the menu
-# shows its ambient sparks and, after 5.5 s without pointer movement, its attract pages (credits,
-# hiscores): that is what an idle title screen costs.
+# The idle cost of the real backend under Xvfb, screen by screen: starts the game on a fresh
+# virtual display with an empty per-user folder, answers the first start's name prompt (xdotool)
+# and leaves each of these screens alone for the measured seconds, in this order:
+#   title  the title screen's main menu: its ambient sparks and, after 5.5 s without pointer
+#          movement, its attract pages (credits, hiscores);
+#   level  the campaign's first level at rest: Play, the opening story skipped, the help page,
+#          the level's hints answered, then nothing clicked (the pointer beside the board);
+#   pause  the pause menu over that level (its Menu button);
+#   map    the campaign map at rest, as it shows after the first level is won (the level is won
+#          with the game's cheat key G, which works where a file cheats.txt is in the game's
+#          working folder: the game runs in the script's work folder, where the script puts one).
+# For each screen it reports the CPU the game uses as a share of one core (user + system time of
+# the game's process, all its threads) and the frames it presents a second (VSM_FRAME_TIMES: the
+# game writes the time of every presented frame; the lines whose time falls in the measured
+# stretch are counted), both over the measured stretch's own wall time.
 # Before the game, the bare window (bench/bare_window: the same backend clearing and presenting
 # at 60 frames a second, nothing drawn) is measured on the same display for the same seconds,
-# so each figure comes with the floor of the same run on the same loaded machine.
+# so each figure comes with the floor of the same run on the same loaded machine. The load
+# average is printed at the start and at the end.
+#
 # Usage: bench/idle-present.sh [executable] [seconds] [screen size]; LP_NUM_THREADS passes through.
+#   VSM_IDLE_SCENES="title level pause map" (the default) picks the screens measured; the route
+#     through the others is walked all the same, without measuring them.
+#   VSM_SHOT_DIR=<folder> keeps a screenshot of each screen, taken right after its stretch
+#     (<scene>.png), and failure.png when the route got stuck.
+#   VSM_RESOURCES defaults to the resources folder beside the executable.
 # The default screen is 800x600, so the full-screen window maps 1:1. (Xvfb runs no window manager:
 # on a larger screen the full-screen window keeps its 800x600 size while SDL scales the picture
-# for the whole screen, so only part of it shows; measure on 800x600.)
+# for the whole screen, so only part of it shows; measure on 800x600. The route's clicks and the
+# checks of what the screen shows assume 800x600.)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 exe="${1:-$root/build/vessamoor}"
+exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")" # the game runs in the work folder
 seconds="${2:-10}"
 size="${3:-800x600}"
+scenes=" ${VSM_IDLE_SCENES:-title level pause map} "
+shot_dir="${VSM_SHOT_DIR:-}"
+for scene in $scenes; do
+  case "$scene" in
+  title | level | pause | map) ;;
+  *)
+    echo "idle-present: unknown scene '$scene' (title, level, pause, map)" >&2
+    exit 64
+    ;;
+  esac
+done
+wants() { [[ "$scenes" == *" $1 "* ]]; }
+for tool in Xvfb xdotool import convert python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "idle-present: $tool is not installed" >&2; exit 77; }
+done
+[ -z "$shot_dir" ] || mkdir -p "$shot_dir"
+
 work="$(mktemp -d)"
 source "$root/tests/xvfb/display.sh"
+source "$root/tests/xvfb/screen.sh"
 xvfb_pid=""
-game=""
-trap '[ -n "$game" ] && vsm_stop "$game"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; rm -rf "$work"' EXIT
+game_pid=""
+window=""
+trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; rm -rf "$work"' EXIT
+loads() { cut -d ' ' -f 1-3 /proc/loadavg; }
+load_start="$(loads)"
 vsm_start_display "$work" "$size" || { echo "idle-present: Xvfb did not start" >&2; exit 1; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz="$(getconf CLK_TCK)"
+
+# frame_clock <frames file> <pid> <seconds>: prints where the process's frame clock starts, on
+# the wall clock (seconds since the epoch), so that its frame times can be set against the
+# measured stretches. The file is written in blocks of 60 frames, each block flushed right after
+# its last frame: watched for the given seconds, each block seen gives the start as the moment it
+# showed up less its last time, which is late by however long it took to be seen; the earliest
+# is kept. Without a block, the process's start time is taken instead (late by the program's
+# loading, tens of milliseconds).
+frame_clock() {
+  python3 - "$@" <<'EOF'
+import os, sys, time
+path, pid, span = sys.argv[1], sys.argv[2], float(sys.argv[3])
+best, size, end = None, 0, time.time() + span
+while time.time() < end:
+    try:
+        now_size = os.stat(path).st_size
+    except OSError:
+        now_size = 0
+    if now_size > size:
+        seen = time.time()
+        with open(path, "rb") as f:
+            f.seek(max(0, now_size - 64))
+            tail = f.read(now_size - max(0, now_size - 64))
+        lines = tail.split(b"\n")
+        if tail.endswith(b"\n") and len(lines) >= 2 and lines[-2].strip().isdigit():
+            start = seen - int(lines[-2]) / 1e6
+            best = start if best is None else min(best, start)
+        size = now_size
+    time.sleep(0.001)
+if best is None:
+    with open(f"/proc/{pid}/stat") as f:
+        started = int(f.read().rsplit(")", 1)[1].split()[19]) / os.sysconf("SC_CLK_TCK")
+    with open("/proc/uptime") as f:
+        up = float(f.read().split()[0])
+    best = time.time() - (up - started)
+print(f"{best:.6f}")
+EOF
+}
+
+# measure <scene>: the process's CPU ticks and the wall clock over the measured seconds, noted in
+# <work>/stretches for the report.
+measure() {
+  local a b t0 t1
+  t0="$EPOCHREALTIME"
+  a="$(ticks "$game_pid")"
+  sleep "$seconds"
+  b="$(ticks "$game_pid")"
+  t1="$EPOCHREALTIME"
+  echo "$1 $a $b $t0 $t1" >>"$work/stretches"
+  [ -z "$shot_dir" ] || shot "$shot_dir/$1.png" || true
+}
+
+# report <frames file> <frame clock's start>: one line per measured stretch; the process that
+# wrote the frames has ended (its last block is written when it ends).
+report() {
+  [ -s "$work/stretches" ] || return 0
+  awk -v hz="$hz" -v origin="$2" '
+    FNR == NR { n++; name[n] = $1; cpu[n] = ($3 - $2) / hz; t0[n] = $4 - origin; t1[n] = $5 - origin; next }
+    { t = $1 / 1e6; for (i = 1; i <= n; i++) if (t >= t0[i] && t < t1[i]) frames[i]++ }
+    END { for (i = 1; i <= n; i++) { s = t1[i] - t0[i]
+      printf "%s: %.1f %% of one core, %.1f frames/s (over %.1f s)\n", name[i], 100 * cpu[i] / s, frames[i] / s, s } }
+  ' "$work/stretches" "$1"
+  rm -f "$work/stretches"
+}
+
+echo "load average at start: $load_start"
 bare="$(dirname "$exe")/bench/bare_window"
 if [ -x "$bare" ]; then
-  SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$bare" >/dev/null 2>&1 &
-  game=$!
-  sleep 2
-  a="$(ticks "$game")"
-  sleep "$seconds"
-  b="$(ticks "$game")"
-  vsm_stop "$game"
-  game=""
-  awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "bare window: %.1f %% of one core over %d s\n", 100 * (b - a) / hz / s, s }'
+  (cd "$work" && SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null VSM_FRAME_TIMES="$work/bare-frames" \
+    exec "$bare" >/dev/null 2>&1) &
+  game_pid=$!
+  origin="$(frame_clock "$work/bare-frames" "$game_pid" 2)"
+  measure "bare window"
+  vsm_stop "$game_pid"
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=""
+  report "$work/bare-frames" "$origin"
 fi
-XDG_DATA_HOME="$work/home" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
-  VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" "$exe" >"$work/game.log" 2>&1 &
-game=$!
-vsm_wait_ready "$work/game.log" "$game" 120 || { echo "idle-present: the title never came up" >&2; exit 1; }
-sleep 2 # the name prompt follows the title
+
+# The game runs in the work folder, where the cheat file is looked for.
+wants map && : >"$work/cheats.txt"
+mkdir -p "$work/home"
+(cd "$work" && XDG_DATA_HOME="$work/home" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
+  VSM_FRAME_TIMES="$work/frames" VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" \
+  exec "$exe" >"$work/game.log" 2>&1) &
+game_pid=$!
+frame_clock "$work/frames" "$game_pid" 8 >"$work/origin" &
+clock_pid=$!
+
+# The figures so far, and the reason the route stopped.
+finish() {
+  wait "$clock_pid" 2>/dev/null || true
+  if [ -n "$game_pid" ]; then
+    vsm_stop "$game_pid"
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=""
+  fi
+  report "$work/frames" "$(cat "$work/origin")"
+  echo "load average at end: $(loads)"
+}
+fail() {
+  echo "idle-present: $*" >&2
+  [ -z "$shot_dir" ] || shot "$shot_dir/failure.png"
+  finish
+  exit 1
+}
+
+vsm_wait_ready "$work/game.log" "$game_pid" 120 || fail "the title never came up"
+window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
+wait "$clock_pid" 2>/dev/null || true
+
+# The title: the name prompt answered with the keyboard, the pointer left where the display put
+# it, the menu's fade-in let pass.
+wait_for 60 name_prompt || fail "the name prompt never showed"
+sleep 1
+xdotool mousemove 400 300
 xdotool type --delay 80 "idle"
 xdotool key Return
+wait_for 10 menu_scroll || fail "the main menu did not follow the name prompt"
+xdotool mousemove 400 300
+[ -s "$work/home/vessamoor/profiles/idle.dat" ] || echo "warning: the name prompt was not answered"
 sleep 3 # the menu's fade-in is not idle
-a="$(ticks "$game")"
-sleep "$seconds"
-b="$(ticks "$game")"
-[ -s "$work/home/vessamoor/profiles/idle.dat" ] || echo "warning: the name prompt was not answered; measured the prompt"
-awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "idle cost: %.1f %% of one core over %d s\n", 100 * (b - a) / hz / s, s }'
+wants title && measure title
+wants level || wants pause || wants map || { finish; exit 0; }
+
+# The campaign's first screens (as tests/xvfb/end_in_level.sh reads them): the opening story (a
+# picture over a parchment), the help page (night, a golden Play), the first level (sky behind a
+# wooden frame), its hints (parchment over the board) and the pause window's golden frame; the
+# map is parchment to its foot under no sky.
+story() { is_sky 760 40 && is_parchment 60 470; }
+help_page() { is_night 400 250 && is_gold 400 580; }
+in_level() { is_sky 760 40 && ! is_parchment 60 470; }
+hint() { in_level && is_parchment 490 250; }
+paused() { in_level && is_gold 238 300; }
+playing() { in_level && ! is_gold 238 300; }
+on_map() { is_parchment 200 560 && is_parchment 700 560 && ! is_sky 760 40; }
+
+wait_for 10 menu_scroll || fail "the attract pages did not give the menu back"
+click_until 400 308 story 6 5
+click_until 350 580 help_page 4 5
+click_until 400 580 in_level 4 10
+# The hints come one after another; a loaded machine takes seconds to fade one in.
+hints=0
+for _ in $(seq 12); do
+  wait_for "$([ "$hints" = 0 ] && echo 30 || echo 10)" hint || break
+  sleep 0.5
+  click 490 370
+  sleep 1
+  hints=$((hints + 1))
+done
+[ "$hints" -gt 0 ] || fail "the first level showed no hint"
+hint && fail "the first level's hints did not go away"
+xdotool mousemove 720 560 # beside the board: no piece follows the pointer
+sleep 2
+wants level && measure level
+
+if wants pause; then
+  click_until 105 209 paused 4 4
+  xdotool mousemove 720 560
+  sleep 2 # the pause window's fade-in
+  measure pause
+  click_until 400 240 playing 4 4 # Resume
+fi
+
+if wants map; then
+  xdotool mousemove 720 560
+  for _ in 1 2 3 4; do
+    xdotool key g
+    wait_for 10 on_map && break
+  done
+  on_map || fail "the cheat key did not win the first level"
+  xdotool mousemove 720 560
+  sleep 2 # the map's fade-in
+  measure map
+fi
+finish

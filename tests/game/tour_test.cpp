@@ -446,6 +446,7 @@ class TourGl : public Tour {
     // calls and the time of drawing them again stay small. The campaign spends most of its
     // frames on one board, so its frames at rest are sampled more sparsely.
     int keepEvery = 10;
+    int keepRun = 1; // frames kept in a row from every keepEvery-th
     static constexpr int KEEP_AFTER_CHANGE = 3;
 
     void SetUp() override {
@@ -456,7 +457,7 @@ class TourGl : public Tour {
             lastLook = std::move(look);
             const bool changing = keepFor > 0;
             if (changing) --keepFor;
-            if (driver.frames % keepEvery != 0 && !changing) return;
+            if (driver.frames % keepEvery >= keepRun && !changing) return;
             RecordedFrame frame{driver.frames, step, {}};
             for (const DrawCall& call : log)
                 if (call.op != "flip") frame.calls.push_back(call);
@@ -492,6 +493,20 @@ class TourGl : public Tour {
         kept.clear();
     }
 
+    // The kept frames drawn in order, each only where it differs from the one before, match the
+    // same frames drawn whole.
+    void ExpectPartialRedrawLikeWhole() {
+        ASSERT_GT(kept.size(), 100u);
+        const PartialRedrawResult r = DrawInPartAndCompare(kept, RepaintFolder());
+        EXPECT_GT(r.partial, static_cast<int64_t>(kept.size() / 3)) << "drawn whole: " << r.whole;
+        EXPECT_EQ(r.differing, 0)
+            << r.pixelsDiffering << " pixels differ, the first frame at "
+            << (r.firstDiffering >= 0 ? kept[static_cast<size_t>(r.firstDiffering)].number : -1)
+            << " (step \"" << (r.firstDiffering >= 0 ? kept[static_cast<size_t>(r.firstDiffering)].step : "")
+            << "\"); " << r.firstPictures << "-part.png and -whole.png";
+        kept.clear();
+    }
+
     std::vector<RecordedFrame> kept;
     std::string lastLook;
     int keepFor = 0;
@@ -506,6 +521,22 @@ TEST_F(TourGl, EveryFrameOfTheCampaignTourPaintsTheWholePicture) {
     keepEvery = 50;
     PlayCampaign();
     ExpectEveryPixelPainted();
+}
+
+// Runs of consecutive frames, where what changes from one frame to the next is a moving sprite, a
+// counter, a fade's step, and the frames between runs, which differ a lot.
+TEST_F(TourGl, FramesOfTheFrontEndTourDrawnOnlyWhereTheyChangeAreTheWholeFrames) {
+    keepEvery = 40;
+    keepRun = 6;
+    PlayFrontEnd();
+    ExpectPartialRedrawLikeWhole();
+}
+
+TEST_F(TourGl, FramesOfTheCampaignTourDrawnOnlyWhereTheyChangeAreTheWholeFrames) {
+    keepEvery = 120;
+    keepRun = 6;
+    PlayCampaign();
+    ExpectPartialRedrawLikeWhole();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "support/RepaintCheck.h"
 
 #include "platform/Graphics.h"
+#include "platform/real/RealBackendGl.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,50 @@ std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame
     UseHeadlessBackend();
     if (leaning) *leaning = count;
     return told;
+}
+
+PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frames,
+                                         const std::string& folder) {
+    PartialRedrawResult result;
+    setenv("VSM_PARTIAL_REDRAW", "check", 1);
+    UseRealBackend();
+    unsetenv("VSM_PARTIAL_REDRAW");
+    std::string error;
+    if (!Graphics(SCREEN_W, SCREEN_H, 0, 60, &error)) {
+        ADD_FAILURE() << "no display for the partial redraw check: " << error;
+        UseHeadlessBackend();
+        return result;
+    }
+    ResetDrawState();
+    const PresentCounts start = FramePresentCounts();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int64_t differing = FramePresentCounts().differing;
+        ReplayDrawCalls(frames[i].calls);
+        Flip(0);
+        if (FramePresentCounts().differing > differing && result.firstDiffering < 0)
+            result.firstDiffering = static_cast<int>(i);
+    }
+    const PresentCounts& end = FramePresentCounts();
+    result.whole = end.whole - start.whole;
+    result.partial = end.partial - start.partial;
+    result.kept = end.kept - start.kept;
+    result.differing = end.differing - start.differing;
+    result.pixelsDiffering = end.pixelsDiffering - start.pixelsDiffering;
+    if (result.firstDiffering >= 0 && end.firstPart.size() == static_cast<size_t>(SCREEN_W) * SCREEN_H &&
+        end.firstWhole.size() == end.firstPart.size()) {
+        std::filesystem::create_directories(folder);
+        result.firstPictures =
+            folder + "/frame-" + std::to_string(frames[static_cast<size_t>(result.firstDiffering)].number);
+        for (const auto& [pixels, name] :
+             {std::pair{&end.firstPart, "-part.png"}, {&end.firstWhole, "-whole.png"}}) {
+            PixmapPtr picture = CreatePixmap(SCREEN_W, SCREEN_H);
+            picture->pixels = *pixels;
+            SavePixmapPNG(picture, result.firstPictures + name);
+        }
+    }
+    EndGraphics();
+    UseHeadlessBackend();
+    return result;
 }
 
 std::string RepaintFolder() {

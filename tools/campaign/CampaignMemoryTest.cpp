@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace vsm::tools {
 namespace {
 
@@ -35,6 +39,11 @@ AfterPass PlayPass() {
         EXPECT_TRUE(r.end == "goal" || r.end == "over" || r.end == "solved")
             << position << " ended " << r.end;
     }
+#ifdef __GLIBC__
+    // The allocator keeps a few MB of freed room at hand between frames (see the real backend):
+    // given back first, so that the figure is what the game holds.
+    malloc_trim(0);
+#endif
     return {ResidentMB(), LiveTextureCounts()};
 }
 

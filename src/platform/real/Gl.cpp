@@ -3,10 +3,12 @@
 #include "Gl.h"
 
 #include "../System.h"
+#include "FrameList.h"
 #include "TextureAtlas.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace vsm {
@@ -44,6 +46,16 @@ std::vector<std::weak_ptr<TextureFrame>>& FileFrames() {
     static auto* frames = new std::vector<std::weak_ptr<TextureFrame>>();
     return *frames;
 }
+std::vector<TexelWrite>& TexelWrites() {
+    static auto* writes = new std::vector<TexelWrite>();
+    return *writes;
+}
+
+std::unordered_set<GLuint>& OpaqueTextures() {
+    static auto* opaque = new std::unordered_set<GLuint>();
+    return *opaque;
+}
+
 int64_t gIdlePictureMs = 10000;
 int64_t gLastIdleSweepMs = 0;
 
@@ -133,8 +145,33 @@ void AfterFrameSent() {
     // After the reclaim: a page it empties is dropped there.
     std::vector<GLuint>& dropped = Dropped();
     if (dropped.empty()) return;
+    for (GLuint name : dropped)
+        OpaqueTextures().erase(name);
     glDeleteTextures(static_cast<GLsizei>(dropped.size()), dropped.data());
     dropped.clear();
+}
+
+void NoteTexelWrite(GLuint texture, int x, int y, int w, int h, int texW, int texH, bool opaque) {
+    if (texW <= 0 || texH <= 0) return;
+    const float sw = static_cast<float>(texW), sh = static_cast<float>(texH);
+    TexelWrites().push_back({texture, static_cast<float>(x) / sw, static_cast<float>(y) / sh,
+                             static_cast<float>(x + w) / sw, static_cast<float>(y + h) / sh});
+    if (x == 0 && y == 0 && w == texW && h == texH && opaque)
+        OpaqueTextures().insert(texture);
+    else
+        OpaqueTextures().erase(texture);
+}
+
+const std::vector<TexelWrite>& TexelWritesSinceShown() {
+    return TexelWrites();
+}
+
+void ForgetTexelWrites() {
+    TexelWrites().clear();
+}
+
+bool TextureOpaque(GLuint texture) {
+    return OpaqueTextures().contains(texture);
 }
 
 uint64_t UploadBindings() {
@@ -152,6 +189,8 @@ uint64_t LiveGlContext() {
 uint64_t SetGlContextLive(bool live) {
     gLiveContext = live ? ++gLastContext : 0;
     Dropped().clear(); // they went with their context
+    OpaqueTextures().clear();
+    TexelWrites().clear();
     return gLiveContext;
 }
 
@@ -221,6 +260,9 @@ std::unique_ptr<GlTexture> UploadTexture(const uint32_t* argb, int width, int he
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // 0xAARRGGBB words are B, G, R, A bytes in memory on the little-endian machines we build for.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    NoteTexelWrite(tex->name, 0, 0, width, height, width, height,
+                   std::all_of(argb, argb + count, [](uint32_t p) { return (p >> 24) == 255; }));
     GLint mag = filtered ? GL_LINEAR : GL_NEAREST;
     GLint min = mag;
     if (mipmapped) {

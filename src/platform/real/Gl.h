@@ -80,6 +80,16 @@ void AfterFrameSent();
 // How long such a picture keeps its texture undrawn: 10 s unless set (tests shorten it).
 void SetIdlePictureMs(int64_t ms);
 
+// Notes that texels (x, y)-(x + w, y + h) of a texture of texW x texH were written, so that the
+// drawing that reads them counts as changed in the frame shown next (see TexelWritesSinceShown).
+// `opaque` tells, for a write of the whole texture, whether every texel written is opaque.
+void NoteTexelWrite(GLuint texture, int x, int y, int w, int h, int texW, int texH, bool opaque);
+// The texel writes since ForgetTexelWrites, in texture coordinates.
+const std::vector<struct TexelWrite>& TexelWritesSinceShown();
+void ForgetTexelWrites();
+// Whether every texel of the texture is opaque (known for textures uploaded whole).
+bool TextureOpaque(GLuint texture);
+
 // Counts the texture bindings made by uploads, so that whoever keeps track of the bound texture
 // knows when an upload bound another.
 uint64_t UploadBindings();

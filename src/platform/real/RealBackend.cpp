@@ -182,9 +182,14 @@ int64_t QuitAfterFromEnvironment() {
 // and go with the screens. The allocator's default keeps such blocks in the heap once a few have
 // been freed, where the holes they leave stay with the process: served and given back whole by the
 // system instead, they leave nothing behind.
+// Setting that threshold also fixes the point past which free memory at the heap's top is given
+// back at 128 KB, and the GL driver's small blocks of every drawing call then grow and shrink the
+// heap in each frame: each shrink stops every core to flush its address cache, which cost a
+// software renderer's idle window far more than its drawing. A few MB at the top stay.
 void GiveBigBlocksBack() {
 #ifdef __GLIBC__
-    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+    static const bool set =
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0 && mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024) != 0;
     (void)set;
 #endif
 }
@@ -196,6 +201,7 @@ RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitA
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
+    gl_->mode = PartialRedrawFromEnvironment();
     if (const char* loud = std::getenv("VSM_DEBUG_CLEAR"); loud && *loud && std::string(loud) != "0")
         debugClear_ = std::string(loud) == "2" ? 2 : 1;
 }
@@ -334,6 +340,7 @@ bool RealBackend::OpenGraphics(int width, int height, int depth, int /*hz*/, std
     }
     fullScreen_ = wantFull && granted;
     open_ = true;
+    sizeUnknown_ = true;
     // A freshly opened display starts black, as the game's screens expect.
     gl_->ClearTarget();
     BeginFrame();
@@ -363,9 +370,14 @@ bool RealBackend::FullScreenGranted() {
 }
 
 void RealBackend::BeginFrame() {
-    int dw = 0, dh = 0;
-    SurfaceSize(dw, dh);
-    gl_->BeginFrame(dw, dh);
+    // Asking the window system for the surface's size is a round trip to the display: asked when
+    // the window says it changed, after a new display mode, and once a second in case a change
+    // went unsaid.
+    if (sizeUnknown_ || flips_ % 60 == 0) {
+        SurfaceSize(surfaceW_, surfaceH_);
+        sizeUnknown_ = false;
+    }
+    gl_->BeginFrame(surfaceW_, surfaceH_);
 }
 
 void RealBackend::RestorePixels(TImage& image, int frame) {
@@ -450,14 +462,18 @@ void RealBackend::WarpPointer(int x, int y) {
 
 void RealBackend::Flip(int sync) {
     const bool showing = window_ && open_;
+    Gl::Shown shown = Gl::Shown::Not;
     if (gl_->Live()) {
-        gl_->batch.Flush();
+        // The debug clear paints the back buffer after every swap: there every frame is drawn
+        // whole and shown.
+        shown = gl_->FinishFrame(showing, debugClear_ != 0 ? 0 : BufferAge(), debugClear_ == 0);
         AfterFrameSent();
         // A software renderer draws the frame during the swap, after the wait, and the frame
         // would be shown late: it is drawn before it waits its turn. A GPU draws while the CPU
         // goes on, and waiting for it here would only stall the next frame's work.
-        if (showing && sync != 0 && gl_->softwareRenderer) glFinish();
+        if (shown != Gl::Shown::Not && sync != 0 && gl_->softwareRenderer) glFinish();
     }
+    const bool present = shown != Gl::Shown::Not;
     if (sync != 0) {
         // Vertical sync may or may not wait in the swap; pace to 60 a second either way.
         const int64_t wait = pacer_.WaitBeforeShowing(
@@ -466,13 +482,16 @@ void RealBackend::Flip(int sync) {
     } else {
         pacer_.Reset();
     }
-    if (showing) {
+    if (present) {
         int interval = sync == 0 ? 0 : 1;
         if (interval != swapInterval_) {
             SDL_GL_SetSwapInterval(interval); // a request only: many drivers ignore it
             swapInterval_ = interval;
         }
-        SDL_GL_SwapWindow(window_);
+        // A software renderer copies the whole picture to the window at every swap; a frame drawn
+        // only where it changed is shown by copying only those parts, and the back buffer, left
+        // as it is, keeps the frame for the next.
+        if (!(shown == Gl::Shown::Parts && gl_->softwareRenderer && ShowParts())) SDL_GL_SwapWindow(window_);
         framesShown_++;
         if (frameTimes_) {
             auto us =
@@ -481,13 +500,16 @@ void RealBackend::Flip(int sync) {
             // A killed game still leaves all but its last second behind.
             if (framesShown_ % 60 == 0) std::fflush(frameTimes_);
         }
+    }
+    flips_++;
+    if (showing) {
         BeginFrame();
-        if (debugClear_ == 2 && framesShown_ % 2 == 0)
+        if (present && debugClear_ == 2 && framesShown_ % 2 == 0)
             gl_->PaintPicture(0, 255, 0);
-        else if (debugClear_ != 0)
+        else if (present && debugClear_ != 0)
             gl_->PaintPicture(255, 0, 255);
     }
-    if (quitAfterFrames_ >= 0 && framesShown_ >= quitAfterFrames_) {
+    if (quitAfterFrames_ >= 0 && flips_ >= quitAfterFrames_) {
         Input().terminateRequested = true;
         quitAfterFrames_ = -1;
     }
@@ -499,6 +521,61 @@ void RealBackend::Flip(int sync) {
         pressedThisFrame_[b] = false;
     }
     Poll();
+}
+
+bool RealBackend::ShowParts() {
+#ifdef VSM_HAVE_GLX
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = display ? glXGetCurrentDrawable() : 0;
+    if (!display || !drawable) return false;
+    static const CopySubBuffer copy = [display]() -> CopySubBuffer {
+        const char* ext = glXQueryExtensionsString(display, DefaultScreen(display));
+        if (!ext || !std::strstr(ext, "GLX_MESA_copy_sub_buffer")) return nullptr;
+        return reinterpret_cast<CopySubBuffer>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    }();
+    if (!copy) return false;
+    for (const ScreenBox& part : gl_->parts) {
+        int x = 0, y = 0, w = 0, h = 0;
+        gl_->PartRect(part, x, y, w, h);
+        if (w > 0 && h > 0) copy(display, drawable, x, y, w, h);
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+int RealBackend::BufferAge() const {
+    if (!window_) return -1;
+#ifdef VSM_HAVE_GLX
+    if (Display* display = glXGetCurrentDisplay(); display && glXGetCurrentDrawable()) {
+        static const bool glxAge = [display] {
+            const char* ext = glXQueryExtensionsString(display, DefaultScreen(display));
+            return ext && std::strstr(ext, "GLX_EXT_buffer_age") != nullptr;
+        }();
+        if (!glxAge) return -1;
+        unsigned int age = 0;
+        glXQueryDrawable(display, glXGetCurrentDrawable(), 0x20F4 /* GLX_BACK_BUFFER_AGE_EXT */, &age);
+        return static_cast<int>(age);
+    }
+#endif
+#ifdef VSM_HAVE_EGL
+    if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY) {
+        static const bool eglAge = [display] {
+            const char* ext = eglQueryString(display, EGL_EXTENSIONS);
+            return ext && std::strstr(ext, "EGL_EXT_buffer_age") != nullptr;
+        }();
+        EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+        EGLint age = 0;
+        if (!eglAge || surface == EGL_NO_SURFACE ||
+            !eglQuerySurface(display, surface, 0x313D /* EGL_BUFFER_AGE_EXT */, &age))
+            return -1;
+        return age;
+    }
+#endif
+    return -1;
 }
 
 std::unique_ptr<AudioDevice> RealBackend::OpenAudio(const std::string& driver) {

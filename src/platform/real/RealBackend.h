@@ -98,6 +98,12 @@ class RealBackend : public Backend {
     // Collects the following vertices under the call's blend mode and clip.
     void Use(const DrawState& s, unsigned texture, unsigned primitive);
     bool MessageBoxesUsable() const;
+    // The back buffer's age where the window system tells it (1: it holds the last frame shown,
+    // 0: nothing defined), else -1.
+    int BufferAge() const;
+    // Shows the parts of the frame drawn last by copying them from the back buffer to the window,
+    // where the window system offers that (GLX_MESA_copy_sub_buffer); false elsewhere.
+    bool ShowParts();
     // True once for each hang-up (SIGHUP) the process took since the last call.
     static bool TakeHangUp();
 
@@ -120,7 +126,11 @@ class RealBackend : public Backend {
     int swapInterval_ = -2; // last interval asked of SDL; -2 none yet
     FramePacer pacer_;
     int64_t framesShown_ = 0;
-    int64_t quitAfterFrames_ = -1; // VSM_QUIT_AFTER_FRAMES: raise a close request after that many frames
+    int64_t flips_ = 0; // frames ended, shown or not
+    int surfaceW_ = kWidth, surfaceH_ = kHeight;
+    bool sizeUnknown_ = true; // the surface's size is to be asked again
+    int64_t quitAfterFrames_ =
+        -1; // VSM_QUIT_AFTER_FRAMES: raise a close request after that many frames, shown or not
     // VSM_FRAME_TIMES=<file>: the moment of every swap, in microseconds since start, one a line.
     std::FILE* frameTimes_ = nullptr;
     // VSM_DEBUG_CLEAR=1: after every swap the picture is painted magenta, so that a screen that

@@ -1,13 +1,48 @@
-// RealBackendGl: the letterboxed placement of the screen in the back buffer and reading it back.
+// RealBackendGl: the frame's items drawn into the back buffer (whole, or where they changed), the
+// probe of the back buffer, the letterboxed placement of the screen and reading it back.
 #include "RealBackendGl.h"
 
 #include "ScreenFit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace vsm {
+
+namespace {
+
+// Past this many items that differ between two frames, or this share of the screen, the frame is
+// drawn whole: finding and drawing the parts would cost more than it saves.
+constexpr int MAX_DIFFERENCES = 600;
+constexpr double MAX_SHARE = 0.5;
+// Each part is drawn by going over the frame's items again, and each part shown costs the window
+// system a round trip: a few large parts beat many small.
+constexpr int MAX_PARTS = 6;
+constexpr int MAX_SHOWN_PARTS = 3;
+
+// The probe's two marks, drawn into the picture's bottom-left pixel over one frame each.
+constexpr uint32_t MARK_ONE = 0x13579B, MARK_TWO = 0xB97531;
+
+int64_t gFrames = 0; // every frame ended, shown or not
+
+} // namespace
+
+PartialRedraw PartialRedrawFromEnvironment() {
+    const char* v = std::getenv("VSM_PARTIAL_REDRAW");
+    if (!v) return PartialRedraw::Auto;
+    if (std::strcmp(v, "off") == 0) return PartialRedraw::Off;
+    if (std::strcmp(v, "on") == 0) return PartialRedraw::On;
+    if (std::strcmp(v, "check") == 0) return PartialRedraw::Check;
+    return PartialRedraw::Auto;
+}
+
+PresentCounts& FramePresentCounts() {
+    static PresentCounts counts;
+    return counts;
+}
 
 bool RealBackend::Gl::Create(std::string* /*why*/) {
     context = SetGlContextLive(true);
@@ -21,6 +56,11 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
     glDisable(GL_LIGHTING);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    frame.Clear();
+    shown.Clear();
+    shownValid = false;
+    drawnUpTo = 0;
+    probe = Probe::NotYet;
     BeginFrame(drawableW, drawableH);
     ClearTarget();
     return true;
@@ -28,57 +68,208 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
 
 void RealBackend::Gl::Destroy() {
     if (!Live()) return;
+    frame.Clear();
+    shown.Clear();
+    shownValid = false;
     AfterFrameSent();
     context = 0;
 }
 
 void RealBackend::Gl::BeginFrame(int dw, int dh) {
     if (!Live()) return;
-    batch.Flush();
-    drawableW = std::max(dw, 1);
-    drawableH = std::max(dh, 1);
+    dw = std::max(dw, 1);
+    dh = std::max(dh, 1);
+    if (dw != drawableW || dh != drawableH) Exposed();
+    drawableW = dw;
+    drawableH = dh;
     // The same fit as the pointer's; GL counts rows from the bottom.
     const ScreenFit fit = FitScreen(drawableW, drawableH);
     const int w = fit.w, h = fit.h, x = fit.x, y = drawableH - fit.y - fit.h;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    // Only the bars: the screens draw every pixel of the picture each frame.
-    if (w != drawableW || h != drawableH) {
-        glEnable(GL_SCISSOR_TEST);
-        auto bar = [](int bx, int by, int bw, int bh) {
-            if (bw <= 0 || bh <= 0) return;
-            glScissor(bx, by, bw, bh);
-            glClear(GL_COLOR_BUFFER_BIT);
-        };
-        bar(0, 0, x, drawableH);
-        bar(x + w, 0, drawableW - x - w, drawableH);
-        bar(x, 0, w, y);
-        bar(x, y + h, w, drawableH - y - h);
-    }
     glViewport(x, y, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, kWidth, kHeight, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    batch.SetPlacement({x, y, static_cast<float>(w) / kWidth});
+    const ScreenPlacement placement{x, y, static_cast<float>(w) / kWidth};
+    if (!(placement == batch.Placement())) Exposed();
+    batch.SetPlacement(placement);
     batch.Begin();
+}
+
+void RealBackend::Gl::Exposed() {
+    wholeNext = true;
+    probe = Probe::NotYet;
+}
+
+void RealBackend::Gl::ClearBars() {
+    const ScreenFit fit = FitScreen(drawableW, drawableH);
+    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH - fit.y - fit.h;
+    if (w == drawableW && h == drawableH) return;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_SCISSOR_TEST);
+    auto bar = [](int bx, int by, int bw, int bh) {
+        if (bw <= 0 || bh <= 0) return;
+        glScissor(bx, by, bw, bh);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    bar(0, 0, x, drawableH);
+    bar(x + w, 0, drawableW - x - w, drawableH);
+    bar(x, 0, w, y);
+    bar(x, y + h, w, drawableH - y - h);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    batch.Forget();
+}
+
+void RealBackend::Gl::DrawRest() {
+    frame.Seal(TexelWritesSinceShown(), TextureOpaque, drawnUpTo);
+    if (drawnUpTo == 0) ClearBars();
+    batch.Draw(frame, drawnUpTo, frame.Items().size(), nullptr);
+    drawnUpTo = frame.Items().size();
+}
+
+void RealBackend::Gl::ProbeBefore() {
+    if (probe != Probe::MarkedOne && probe != Probe::MarkedTwo) return;
+    const ScreenPlacement& p = batch.Placement();
+    unsigned char rgba[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(p.x, p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const uint32_t seen =
+        static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
+    const uint32_t mark = probe == Probe::MarkedOne ? MARK_ONE : MARK_TWO;
+    if (seen != mark)
+        probe = Probe::DoesNotKeep;
+    else if (probe == Probe::MarkedTwo)
+        probe = Probe::Keeps;
+}
+
+void RealBackend::Gl::ProbeAfter() {
+    if (probe != Probe::NotYet && probe != Probe::MarkedOne) return;
+    const uint32_t mark = probe == Probe::NotYet ? MARK_ONE : MARK_TWO;
+    const ScreenPlacement& p = batch.Placement();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(p.x, p.y, 1, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(static_cast<float>(mark >> 16) / 255.0f, static_cast<float>((mark >> 8) & 255) / 255.0f,
+                 static_cast<float>(mark & 255) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    batch.Forget();
+    probe = probe == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
+}
+
+RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayKeep) {
+    PresentCounts& counts = FramePresentCounts();
+    const int64_t number = gFrames++;
+    parts.clear();
+    if (!Live()) return Shown::Not;
+    frame.Seal(TexelWritesSinceShown(), TextureOpaque);
+    ForgetTexelWrites();
+    const bool readBack = drawnUpTo > 0;
+    if (!showing) {
+        // Nothing shows the frames: the window's next picture starts afresh.
+        frame.Clear();
+        drawnUpTo = 0;
+        wholeNext = true;
+        return Shown::Not;
+    }
+    const bool probing = mode == PartialRedraw::Auto && bufferAge < 0 && Probing();
+    bool keeps = false;
+    switch (mode) {
+    case PartialRedraw::Off:
+        keeps = false;
+        break;
+    case PartialRedraw::On:
+    case PartialRedraw::Check:
+        keeps = true;
+        break;
+    case PartialRedraw::Auto:
+        keeps = bufferAge >= 0 ? bufferAge == 1 : probe == Probe::Keeps;
+        break;
+    }
+    const bool whole = wholeNext || !shownValid || readBack || probing;
+    // A frame that draws what the last one shown did is not shown again: the window keeps that
+    // picture, whatever the back buffer holds.
+    if (!whole && mayKeep && frame.SameAs(shown)) {
+        counts.kept++;
+        frame.Clear();
+        return Shown::Not;
+    }
+    DamageTiles damage;
+    damage.Clear();
+    if (!whole && keeps && FindDamage(frame, shown, damage, MAX_DIFFERENCES) && damage.Share() <= MAX_SHARE) {
+        if (!damage.Any() && mayKeep) {
+            counts.kept++;
+            frame.Clear();
+            return Shown::Not;
+        }
+        for (const ScreenBox& part : damage.Rects(MAX_PARTS))
+            batch.Draw(frame, 0, frame.Items().size(), &part);
+        parts = damage.Rects(MAX_SHOWN_PARTS);
+
+        drawnUpTo = frame.Items().size();
+        counts.partial++;
+        if (mode == PartialRedraw::Check) {
+            const int64_t before = counts.differing;
+            CheckAgainstWhole();
+            if (counts.differing > before && counts.firstDiffering < 0) counts.firstDiffering = number;
+        }
+    } else {
+        if (probing) ProbeBefore();
+        DrawRest();
+        if (probing && Probing()) ProbeAfter();
+        counts.whole++;
+    }
+    std::swap(frame, shown);
+    frame.Clear();
+    shownValid = true;
+    drawnUpTo = 0;
+    // A frame read back part-way was drawn in two goes, with texels perhaps written between
+    // them: the next is drawn whole rather than compared with it.
+    wholeNext = readBack;
+    return parts.empty() ? Shown::Whole : Shown::Parts;
+}
+
+void RealBackend::Gl::CheckAgainstWhole() {
+    const int w = kWidth, h = kHeight;
+    std::vector<uint32_t> part(static_cast<size_t>(w) * h), whole(static_cast<size_t>(w) * h);
+    Read(0, 0, w, h, part.data());
+    ClearBars();
+    batch.Draw(frame, 0, frame.Items().size(), nullptr);
+    Read(0, 0, w, h, whole.data());
+    PresentCounts& counts = FramePresentCounts();
+    counts.checked++;
+    int64_t differing = 0;
+    for (size_t i = 0; i < part.size(); i++)
+        differing += (part[i] & 0xFFFFFFu) != (whole[i] & 0xFFFFFFu) ? 1 : 0;
+    if (differing > 0 && counts.firstPart.empty()) {
+        counts.firstPart = std::move(part);
+        counts.firstWhole = std::move(whole);
+    }
+    if (differing > 0) counts.differing++;
+    counts.pixelsDiffering += differing;
 }
 
 void RealBackend::Gl::ClearTarget() {
     if (!Live()) return;
-    batch.Flush();
+    // What was drawn before belongs to the display as it was.
+    frame.Clear();
+    drawnUpTo = 0;
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     batch.Begin();
+    shownValid = false;
+    wholeNext = true;
 }
 
 void RealBackend::Gl::PaintPicture(int r, int g, int b) {
     if (!Live()) return;
-    batch.Flush();
     const ScreenPlacement& p = batch.Placement();
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, static_cast<int>(std::lround(kWidth * p.scale)),
@@ -89,10 +280,12 @@ void RealBackend::Gl::PaintPicture(int r, int g, int b) {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
     batch.Begin();
+    shownValid = false;
+    wholeNext = true;
 }
 
 void RealBackend::Gl::Read(int x0, int y0, int x1, int y1, uint32_t* out) {
-    batch.Flush();
+    DrawRest();
     const ScreenPlacement& p = batch.Placement();
     const int cw = x1 - x0, ch = y1 - y0;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

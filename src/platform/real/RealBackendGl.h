@@ -1,38 +1,103 @@
-// RealBackendGl: the GL side of the real backend: the frame drawn straight into the window's back
-// buffer, the logical screen letterboxed in it, and reading the picture back.
+// RealBackendGl: the GL side of the real backend: the frame kept as a list of items until it ends,
+// then drawn straight into the window's back buffer, the logical screen letterboxed in it: whole,
+// only where it differs from the last frame shown, or not at all when it shows the same.
 #pragma once
 
+#include "FrameDamage.h"
+#include "FrameList.h"
 #include "Gl.h"
 #include "RealBackend.h"
 #include "SpriteBatch.h"
 
 #include <string>
+#include <vector>
 
 namespace vsm {
+
+// How the frames are drawn, from VSM_PARTIAL_REDRAW: "auto" (the default) redraws only what
+// changed where the back buffer is shown to keep the last frame shown, "off" draws every frame
+// whole as a GPU that flips its buffers needs, "on" redraws only what changed without asking,
+// and "check" does as "on" and then draws each such frame whole again to compare the two.
+enum class PartialRedraw { Auto, Off, On, Check };
+PartialRedraw PartialRedrawFromEnvironment();
+
+// What the real backend did with the frames it was given, for tests and benchmarks.
+struct PresentCounts {
+    int64_t whole = 0;           // frames drawn whole and shown
+    int64_t partial = 0;         // frames drawn only where they changed, and shown
+    int64_t kept = 0;            // frames not shown: they drew what the last one shown did
+    int64_t checked = 0;         // "check": frames drawn in part, then compared with the whole
+    int64_t differing = 0;       // of them, those whose two pictures differ
+    int64_t pixelsDiffering = 0; // the pixels that differ in all of them
+    int64_t firstDiffering = -1; // the first such frame, counted over every frame
+    // Its two pictures, drawn in part and whole (ARGB, 800x600, top row first).
+    std::vector<uint32_t> firstPart, firstWhole;
+};
+PresentCounts& FramePresentCounts();
 
 struct RealBackend::Gl {
     uint64_t context = 0;
     SpriteBatch batch;
+    FrameList frame;         // the frame being drawn
+    FrameList shown;         // the last frame shown, as the back buffer holds it
+    bool shownValid = false; // `shown` is in the back buffer (when the back buffer keeps it)
+    size_t drawnUpTo = 0;    // items of `frame` drawn already: a read-back drew them
+    bool wholeNext = true;   // the next frame is drawn whole: a new size, an exposed window, …
     int drawableW = kWidth, drawableH = kHeight;
     // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
     // when asked to finish it or during the swap.
     bool softwareRenderer = false;
+    PartialRedraw mode = PartialRedraw::Auto;
+    // Whether the back buffer keeps the last frame shown across the swap, as told by two marks
+    // drawn over two swaps and read back.
+    enum class Probe { NotYet, MarkedOne, MarkedTwo, Keeps, DoesNotKeep };
+    Probe probe = Probe::NotYet;
 
     // Sets up the current context for drawing. False (with the reason) when it cannot draw.
     bool Create(std::string* why);
     void Destroy();
     bool Live() const { return context != 0 && context == LiveGlContext(); }
-    // Starts drawing into the back buffer of a drawable of dw x dh pixels: the 800x600 screen
-    // scaled to fit in its middle with a top-left-origin pixel projection, the bars round it
-    // cleared to black (the back buffer's contents after a swap are not to be relied on).
+    // Places the next frame in a drawable of dw x dh pixels: the 800x600 screen scaled to fit in
+    // its middle with a top-left-origin pixel projection. A new size is drawn whole, and whether
+    // the back buffer keeps the last frame is found out again.
     void BeginFrame(int dw, int dh);
+    // What the window shows may be lost (uncovered, resized, shown again): the next frame is drawn
+    // whole and shown, and the back buffer is probed again.
+    void Exposed();
+    // Ends the frame: draws what must be drawn into the back buffer and answers how to show it:
+    // not at all, whole, or only its `parts` (a frame drawn where it changed). `bufferAge` is the back
+    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1; `mayKeep`
+    // allows a frame that draws what the last one did to be left unshown; `showing` is false while no window
+    // shows the frames (nothing is drawn).
+    enum class Shown { Not, Whole, Parts };
+    Shown FinishFrame(bool showing, int bufferAge, bool mayKeep);
+    std::vector<ScreenBox> parts; // what covers the parts drawn, when only they were
+    // The framebuffer rectangle of a part (x, y from the bottom-left).
+    void PartRect(const ScreenBox& part, int& x, int& y, int& w, int& h) const {
+        batch.FramebufferRect(part, x, y, w, h);
+    }
     // The whole drawable black, opaque.
     void ClearTarget();
     // The screen's picture (not the bars) filled with one opaque colour.
     void PaintPicture(int r, int g, int b);
-    // Reads the screen's pixels (x0, y0)-(x1, y1), inside the screen, top row first, as ARGB.
-    // At a scale other than 1 each screen pixel reads the drawn pixel under its centre.
+    // Reads the screen's pixels (x0, y0)-(x1, y1), inside the screen, top row first, as ARGB, as
+    // the frame drew them so far. At a scale other than 1 each screen pixel reads the drawn pixel
+    // under its centre.
     void Read(int x0, int y0, int x1, int y1, uint32_t* out);
+
+  private:
+    // Draws the items of the frame not drawn yet, whole (the bars first when none was drawn).
+    void DrawRest();
+    void ClearBars();
+    // One step of the probe before the frame is drawn (reads the last mark) and after (draws the
+    // next); the frames of the probe are drawn whole.
+    void ProbeBefore();
+    void ProbeAfter();
+    bool Probing() const {
+        return probe == Probe::NotYet || probe == Probe::MarkedOne || probe == Probe::MarkedTwo;
+    }
+    // The "check" mode: the frame drawn in part, then whole, and the two pictures compared.
+    void CheckAgainstWhole();
 };
 
 } // namespace vsm

@@ -1,6 +1,8 @@
 // RealBackend input: the SDL event pump feeding keys, buttons, pointer, wheel, text and app state.
 #include "RealBackend.h"
 
+#include "RealBackendGl.h"
+
 #include "../Input.h"
 #include "../Utf8.h"
 #include "../audio/TSound.h"
@@ -114,6 +116,21 @@ void RealBackend::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             minimised_ = false;
+            break;
+        default:
+            break;
+        }
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // What the window showed may be gone, and the next frame may find another back
+            // buffer or size: it is drawn whole and shown.
+            gl_->Exposed();
+            sizeUnknown_ = true;
             break;
         default:
             break;

@@ -1,4 +1,4 @@
-// SpriteBatch: the vertex array and the GL state of each run.
+// SpriteBatch: the runs of a frame's items and the GL state of each.
 #include "SpriteBatch.h"
 
 #include "../Graphics.h"
@@ -9,7 +9,6 @@
 namespace vsm {
 
 void SpriteBatch::Begin() {
-    vertices_.clear();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -19,35 +18,100 @@ void SpriteBatch::Begin() {
     applied_valid_ = false;
 }
 
-void SpriteBatch::Flush() {
-    if (vertices_.empty()) return;
-    SetGlState(pending_);
-    const GLsizei stride = sizeof(Vertex);
-    glVertexPointer(2, GL_FLOAT, stride, &vertices_[0].x);
-    glTexCoordPointer(2, GL_FLOAT, stride, &vertices_[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &vertices_[0].rgba);
-    glDrawArrays(pending_.primitive, 0, static_cast<GLsizei>(vertices_.size()));
-    draws_++;
-    vertices_.clear();
+void SpriteBatch::FramebufferRect(const ScreenBox& box, int& x, int& y, int& w, int& h) const {
+    const ScreenPlacement& p = placement_;
+    auto at = [&](int v) { return static_cast<int>(std::lround(static_cast<float>(v) * p.scale)); };
+    const int left = at(box.x0), right = at(std::max(box.x1, box.x0));
+    const int bottom = at(600 - std::max(box.y1, box.y0)), top = at(600 - box.y0);
+    x = p.x + left;
+    y = p.y + bottom;
+    w = right - left;
+    h = top - bottom;
 }
 
-void SpriteBatch::Apply(const BatchState& state) {
-    Flush();
-    pending_ = state;
-    SetGlState(state);
+void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const ScreenBox* area) {
+    const std::vector<FrameItem>& items = frame.Items();
+    to = std::min(to, items.size());
+    if (from >= to) return;
+    const std::vector<Vertex>& vertices = frame.Vertices();
+    if (!vertices.empty()) {
+        const GLsizei stride = sizeof(Vertex);
+        glVertexPointer(2, GL_FLOAT, stride, &vertices[0].x);
+        glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, &vertices[0].rgba);
+    }
+    const ScreenBox screen{0, 0, 800, 600};
+    // The run being gathered: consecutive vertices under one state and one scissor.
+    BatchState runState;
+    ScreenBox runScissor;
+    uint32_t runFirst = 0, runCount = 0;
+    auto flush = [&] {
+        if (runCount == 0) return;
+        SetGlState(runState, runScissor);
+        glDrawArrays(runState.primitive, static_cast<GLint>(runFirst), static_cast<GLsizei>(runCount));
+        draws_++;
+        runCount = 0;
+    };
+    for (size_t i = from; i < to; i++) {
+        const FrameItem& item = items[i];
+        if (item.box.Empty() || (area && !item.box.Meets(*area))) continue;
+        const ScreenBox scissor = ClipBox(item.state).Within(area ? *area : screen);
+        switch (item.kind) {
+        case FrameItem::Vertices: {
+            if (item.count == 0) break;
+            BatchState state = item.state;
+            if (item.opaque) state.blend = SOLIDBLEND;
+            if (runCount > 0 && state == runState && scissor == runScissor &&
+                item.first == runFirst + runCount) {
+                runCount += item.count;
+                break;
+            }
+            flush();
+            runState = state;
+            runScissor = scissor;
+            runFirst = item.first;
+            runCount = item.count;
+            break;
+        }
+        case FrameItem::Clear: {
+            flush();
+            SetGlState({0, item.state.blend, 0, 0, 0, 0, GL_TRIANGLES}, scissor);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(static_cast<float>((item.clearRgb >> 16) & 255) / 255.0f,
+                         static_cast<float>((item.clearRgb >> 8) & 255) / 255.0f,
+                         static_cast<float>(item.clearRgb & 255) / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+            break;
+        }
+        case FrameItem::Pixels: {
+            flush();
+            // The pixels go as they are: no tint, no transform; the blend mode still decides how.
+            SetGlState({0, item.state.blend, 0, 0, 0, 0, GL_TRIANGLES}, scissor);
+            const ScreenPlacement& p = placement_;
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glWindowPos2i(p.x + static_cast<int>(std::lround(static_cast<float>(item.x) * p.scale)),
+                          p.y + static_cast<int>(std::lround(static_cast<float>(600 - item.y) * p.scale)));
+            glPixelZoom(p.scale, -p.scale);
+            glDrawPixels(item.block->width, item.block->height, GL_BGRA, GL_UNSIGNED_BYTE,
+                         item.block->argb.data());
+            glPixelZoom(1.0f, 1.0f);
+            draws_++;
+            break;
+        }
+        }
+    }
+    flush();
 }
 
-void SpriteBatch::SetGlState(const BatchState& s) {
+void SpriteBatch::SetGlState(const BatchState& s, const ScreenBox& scissor) {
     const bool all = !applied_valid_;
-    if (all || s.clipX != applied_.clipX || s.clipY != applied_.clipY || s.clipW != applied_.clipW ||
-        s.clipH != applied_.clipH) {
-        // The clip is given top-down in screen pixels; GL counts framebuffer rows bottom-up.
-        const ScreenPlacement& p = placement_;
-        const int w = std::max(s.clipW, 0), h = std::max(s.clipH, 0);
-        auto at = [&](int v) { return static_cast<int>(std::lround(static_cast<float>(v) * p.scale)); };
-        const int left = at(s.clipX), right = at(s.clipX + w);
-        const int bottom = at(600 - s.clipY - h), top = at(600 - s.clipY);
-        glScissor(p.x + left, p.y + bottom, right - left, top - bottom);
+    if (all || !(scissor == appliedScissor_)) {
+        int x = 0, y = 0, w = 0, h = 0;
+        FramebufferRect(scissor, x, y, w, h);
+        glScissor(x, y, std::max(w, 0), std::max(h, 0));
+        appliedScissor_ = scissor;
     }
     if (all || s.blend != applied_.blend) {
         switch (s.blend) {

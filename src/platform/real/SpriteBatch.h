@@ -1,70 +1,48 @@
-// SpriteBatch: drawing calls collected into one vertex array and sent to GL in one draw per run
-// of calls that share a texture, a blend mode, a clip rectangle and a primitive.
+// SpriteBatch: a frame's items sent to GL, one draw per run of vertices that share a texture, a
+// blend mode, a clip rectangle and a primitive; all of them, or only those within a rectangle.
 #pragma once
 
+#include "FrameList.h"
 #include "Gl.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vsm {
-
-// The GL state one run of vertices is drawn with.
-struct BatchState {
-    GLuint texture = 0;                             // 0: untextured
-    int blend = 0;                                  // the drawing state's blend mode
-    int clipX = 0, clipY = 0, clipW = 0, clipH = 0; // top-down, in the logical screen's pixels
-    GLenum primitive = GL_TRIANGLES;                // GL_TRIANGLES, GL_LINES or GL_POINTS
-    bool operator==(const BatchState&) const = default;
-};
 
 // Where the logical 800x600 screen lies in the framebuffer drawn into: its top-left corner in
 // framebuffer pixels (the bottom-left corner, as GL counts rows bottom-up) and its scale.
 struct ScreenPlacement {
     int x = 0, y = 0;
     float scale = 1;
+    bool operator==(const ScreenPlacement&) const = default;
 };
 
 class SpriteBatch {
   public:
-    struct Vertex {
-        float x, y, u, v;
-        uint32_t rgba; // bytes R, G, B, A in memory
-    };
+    using Vertex = BatchVertex;
 
-    // Starts collecting under the state; what was collected under another state is drawn first.
-    void Use(const BatchState& state) {
-        if (!(state == pending_)) {
-            Flush();
-            pending_ = state;
-        }
-    }
-    // One quad as GL draws one: the triangles (0, 1, 2) and (0, 2, 3).
-    void Quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-        vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
-    }
-    void Add(const Vertex& v) { vertices_.push_back(v); }
-    // Draws what was collected.
-    void Flush();
-    // Sets the GL state at once (for calls that bypass the batch); flushes first.
-    void Apply(const BatchState& state);
+    // Draws items [from, to) of the frame in order; with `area`, only what falls within it (the
+    // items that meet it, clipped to it).
+    void Draw(const FrameList& frame, size_t from, size_t to, const ScreenBox* area);
     // Sets up the vertex arrays of the current context and forgets the applied state.
     void Begin();
+    // The GL state was changed behind the batch's back: set it all again before the next draw.
+    void Forget() { applied_valid_ = false; }
     void SetPlacement(const ScreenPlacement& p) {
-        Flush();
         placement_ = p;
         applied_valid_ = false;
     }
     const ScreenPlacement& Placement() const { return placement_; }
+    // The framebuffer rectangle (x, y from the bottom, w, h) of a box of the screen.
+    void FramebufferRect(const ScreenBox& box, int& x, int& y, int& w, int& h) const;
     // GL draw calls made so far (benchmarks read it).
     int64_t Draws() const { return draws_; }
 
   private:
-    void SetGlState(const BatchState& s);
+    void SetGlState(const BatchState& s, const ScreenBox& scissor);
 
-    std::vector<Vertex> vertices_;
-    BatchState pending_;
     BatchState applied_;
+    ScreenBox appliedScissor_;
     bool applied_valid_ = false;
     ScreenPlacement placement_;
     int64_t draws_ = 0;

@@ -47,6 +47,7 @@ bool TextureAtlas::Place(const uint32_t* argb, int width, int height, AtlasSlot&
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side_, side_, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          clear.data());
+            NoteTexelWrite(page->name, 0, 0, side_, side_, side_, side_, false);
             const GLint filter = filtered_ ? GL_LINEAR : GL_NEAREST;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -77,6 +78,7 @@ bool TextureAtlas::Place(const uint32_t* argb, int width, int height, AtlasSlot&
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, room.x, room.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, block.data());
+    NoteTexelWrite(room.texture, room.x, room.y, w, h, side_, side_, false);
     const float side = static_cast<float>(side_);
     slot = room;
     slot.u0 = static_cast<float>(room.x + 1) / side;

@@ -1,0 +1,203 @@
+// Where a frame differs from the last one shown: the items the two frames do not draw alike, in
+// order, marked on the screen's tiles; and the tiles gathered into a few rectangles.
+#include "platform/real/FrameDamage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vsm {
+namespace {
+
+constexpr GLuint PAGE = 7;
+
+// A frame of a screen at rest: a backdrop, a few pictures from one page, a text, a line.
+struct Sprite {
+    float x, y, w, h;
+    uint32_t rgba = 0xFFFFFFFFu;
+    GLuint texture = PAGE;
+    float u0 = 0, v0 = 0, u1 = 0.25f, v1 = 0.25f;
+};
+
+void Put(FrameList& f, const Sprite& s, int blend = ALPHABLEND) {
+    f.NewCall();
+    f.Use({s.texture, blend, 0, 0, 800, 600, GL_TRIANGLES});
+    f.Quad({s.x, s.y, s.u0, s.v0, s.rgba}, {s.x + s.w, s.y, s.u1, s.v0, s.rgba},
+           {s.x + s.w, s.y + s.h, s.u1, s.v1, s.rgba}, {s.x, s.y + s.h, s.u0, s.v1, s.rgba});
+}
+
+std::vector<Sprite> Scene() {
+    return {
+        {0, 0, 800, 600, 0xFFFFFFFFu, 3, 0, 0, 1, 1}, // the backdrop, a texture of its own
+        {100, 100, 40, 40},
+        {300, 200, 40, 40, 0xFFFFFFFFu, PAGE, 0.5f, 0, 0.75f, 0.25f},
+        {500, 400, 40, 40},
+        {600, 500, 60, 20, 0x80FFFFFFu},
+    };
+}
+
+FrameList Frame(const std::vector<Sprite>& sprites, const std::vector<TexelWrite>& writes = {}) {
+    FrameList f;
+    for (const Sprite& s : sprites)
+        Put(f, s);
+    f.NewCall();
+    f.Use({0, SOLIDBLEND, 0, 0, 800, 600, GL_LINES});
+    f.Add({10, 590, 0, 0, 0xFF0000FFu});
+    f.Add({60, 590, 0, 0, 0xFF0000FFu});
+    f.Seal(writes, [](GLuint t) { return t == 3; });
+    return f;
+}
+
+bool TileAt(const DamageTiles& d, int x, int y) {
+    for (const ScreenBox& r : d.Rects(1000))
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+    return false;
+}
+
+TEST(FrameDamage, OnlyWhatOneFrameDrawsAndTheOtherDoesNotIsDamaged) {
+    struct Case {
+        std::string what;
+        std::function<void(std::vector<Sprite>&)> change;
+        std::vector<TexelWrite> writes;
+        std::vector<std::pair<int, int>> damaged, intact; // screen points
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", [](auto&) {}, {}, {}, {{120, 120}, {320, 220}, {5, 5}}},
+        {"a sprite moves",
+         [](auto& s) { s[1].x = 150; },
+         {},
+         {{105, 120}, {185, 120}},
+         {{320, 220}, {520, 420}, {5, 5}}},
+        {"a sprite changes colour", [](auto& s) { s[3].rgba = 0xFF00FFFFu; }, {}, {{520, 420}}, {{120, 120}}},
+        {"a spark appears between two sprites",
+         [](auto& s) {
+             s.insert(s.begin() + 2, Sprite{700, 50, 8, 8});
+         },
+         {},
+         {{704, 54}},
+         {{120, 120}, {320, 220}, {520, 420}}},
+        {"a sprite goes",
+         [](auto& s) { s.erase(s.begin() + 3); },
+         {},
+         {{520, 420}},
+         {{120, 120}, {320, 220}}},
+        // The texels a sprite reads are written again (a room of the page given to another
+        // picture): it is damaged where it stands, though it is drawn as before.
+        {"the room a sprite reads is written",
+         [](auto&) {},
+         {{PAGE, 0.5f, 0, 0.75f, 0.25f}},
+         {{320, 220}},
+         {{120, 120}, {520, 420}}},
+        {"another room of the same page is written",
+         [](auto&) {},
+         {{PAGE, 0.8f, 0.8f, 0.9f, 0.9f}},
+         {},
+         {{320, 220}}},
+        {"the translucent one becomes opaque",
+         [](auto& s) { s[4].rgba = 0xFFFFFFFFu; },
+         {},
+         {{620, 510}},
+         {{320, 220}}},
+    };
+    const FrameList last = Frame(Scene());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Sprite> sprites = Scene();
+        c.change(sprites);
+        const FrameList now = Frame(sprites, c.writes);
+        DamageTiles damage;
+        damage.Clear();
+        ASSERT_TRUE(FindDamage(now, last, damage, 100));
+        EXPECT_EQ(damage.Any(), !c.damaged.empty());
+        EXPECT_EQ(now.SameAs(last), c.damaged.empty());
+        for (auto [x, y] : c.damaged)
+            EXPECT_TRUE(TileAt(damage, x, y)) << x << "," << y << " not damaged";
+        for (auto [x, y] : c.intact)
+            EXPECT_FALSE(TileAt(damage, x, y)) << x << "," << y << " damaged";
+        EXPECT_LT(damage.Share(), 0.1);
+    }
+}
+
+TEST(FrameDamage, TwoOverlappingSpritesThatChangePlacesInTheOrderAreDamaged) {
+    const Sprite a{300, 200, 40, 40}, b{310, 210, 40, 40, 0xFFFFFFFFu, PAGE, 0.5f, 0, 0.75f, 0.25f};
+    const Sprite backdrop = Scene()[0];
+    DamageTiles damage;
+    damage.Clear();
+    ASSERT_TRUE(FindDamage(Frame({backdrop, b, a}), Frame({backdrop, a, b}), damage, 10));
+    EXPECT_TRUE(TileAt(damage, 320, 220)); // where they overlap, the one on top changed
+    EXPECT_FALSE(TileAt(damage, 100, 100));
+}
+
+TEST(FrameDamage, ClearsAndPixelsAreDamagedWhereTheyChange) {
+    auto frame = [](int clearRed, uint32_t pixel) {
+        FrameList f;
+        f.AddClear({0, SOLIDBLEND, 100, 100, 200, 100, GL_TRIANGLES}, clearRed, 0, 0);
+        auto p = std::make_shared<TPixmap>(10, 10);
+        p->pixels.assign(100, pixel);
+        f.AddPixels({0, SOLIDBLEND, 0, 0, 800, 600, GL_TRIANGLES}, *p, 500, 500);
+        p->pixels.assign(100, 0); // changed after the call: the frame keeps what was drawn
+        f.Seal({}, [](GLuint) { return false; });
+        return f;
+    };
+    const FrameList last = frame(10, 0xFF112233u);
+    DamageTiles damage;
+    damage.Clear();
+    ASSERT_TRUE(FindDamage(frame(10, 0xFF112233u), last, damage, 10));
+    EXPECT_FALSE(damage.Any());
+    ASSERT_TRUE(FindDamage(frame(20, 0xFF112233u), last, damage, 10));
+    EXPECT_TRUE(TileAt(damage, 150, 150));
+    EXPECT_TRUE(TileAt(damage, 290, 190));
+    EXPECT_FALSE(TileAt(damage, 505, 505));
+    damage.Clear();
+    ASSERT_TRUE(FindDamage(frame(10, 0xFF112234u), last, damage, 10));
+    EXPECT_TRUE(TileAt(damage, 505, 505));
+    EXPECT_FALSE(TileAt(damage, 150, 150));
+}
+
+TEST(FrameDamage, FramesTooFarApartAreDrawnWhole) {
+    std::vector<Sprite> many, moved;
+    for (int i = 0; i < 50; i++) {
+        many.push_back({static_cast<float>(i * 15), 10, 8, 8});
+        moved.push_back({static_cast<float>(i * 15), 30, 8, 8});
+    }
+    DamageTiles damage;
+    damage.Clear();
+    EXPECT_FALSE(FindDamage(Frame(moved), Frame(many), damage, 60));
+    EXPECT_FALSE(damage.Any());
+    EXPECT_TRUE(FindDamage(Frame(moved), Frame(many), damage, 100));
+}
+
+TEST(FrameDamage, TheDamageIsCoveredByAFewRectangles) {
+    DamageTiles damage;
+    damage.Clear();
+    // Scattered sparks: more parts than allowed are gathered into coarser ones.
+    std::vector<ScreenBox> boxes;
+    for (int i = 0; i < 40; i++)
+        boxes.push_back({(i * 97) % 780, (i * 53) % 580, (i * 97) % 780 + 6, (i * 53) % 580 + 6});
+    for (const ScreenBox& b : boxes)
+        damage.Add(b);
+    for (int most : {1000, 12, 3, 1}) {
+        SCOPED_TRACE(most);
+        const std::vector<ScreenBox> rects = damage.Rects(most);
+        EXPECT_LE(static_cast<int>(rects.size()), most);
+        for (const ScreenBox& b : boxes) {
+            bool covered = false;
+            for (const ScreenBox& r : rects)
+                covered = covered || (r.x0 <= b.x0 && r.y0 <= b.y0 && r.x1 >= b.x1 && r.y1 >= b.y1);
+            EXPECT_TRUE(covered) << b.x0 << "," << b.y0;
+        }
+        for (const ScreenBox& r : rects)
+            EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= 800 && r.y1 <= 600);
+    }
+    // A box across the edge of the screen marks the tiles inside it.
+    DamageTiles edge;
+    edge.Clear();
+    edge.Add({790, 590, 820, 640});
+    ASSERT_EQ(edge.Rects(4).size(), 1u);
+    EXPECT_EQ(edge.Rects(4)[0], (ScreenBox{784, 576, 800, 600}));
+}
+
+} // namespace
+} // namespace vsm
