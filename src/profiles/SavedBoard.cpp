@@ -68,9 +68,11 @@ int loadBoard(const std::string& slot) {
         board.colorLayer[c.x][c.y] = davar.getRuneColor(std::to_string(c.v));
     }
     const std::vector<SavedCell> ages = BoardCells(slot, "TimerLayer");
+    // Placement times are full clock readings: a month into a session they no longer fit an
+    // int, and cut to one every rune would get the same time and petrify with all the others.
     const int64_t now = MilliSecs64();
     for (const SavedCell& c : ages)
-        board.timerLayer[c.x][c.y] = NumberToInt(static_cast<double>(now - c.v));
+        board.timerLayer[c.x][c.y] = now - c.v;
     return 0;
 }
 

@@ -33,7 +33,13 @@ constexpr int BOSS_TUTORIAL_LEVEL = 9;
 int PlayLevel() {
     HandOverInput();
     if (sequencer.seqNo == BOSS_TUTORIAL_LEVEL) {
+        // The level is set up but not yet under way: closing the window on this page ends the
+        // program from inside it, and the campaign save would store the board just set up, with
+        // no piece in hand, over the level the profile holds. The profile keeps its last save.
+        const int saving = saveToProfile;
+        saveToProfile = 0;
         tutorial.show2(0);
+        saveToProfile = saving;
         HandOverInput();
     }
     switch (sequencer.levelType) {

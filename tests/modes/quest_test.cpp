@@ -4,6 +4,7 @@
 
 #include "board/TBlocksManager.h"
 #include "board/TBoardManager.h"
+#include "board/TestRunes.h"
 #include "level/TLevelManager.h"
 #include "level/TLevelSequencer.h"
 #include "level/TPointsManager.h"
@@ -251,6 +252,51 @@ TEST_F(QuestTest, PauseMenuHoldsTheClockAndThePetrification) {
     // Five seconds in the menu count toward neither.
     EXPECT_LT(timeManager.actualTime - clockAtPause, 200);
     EXPECT_GE(board.petrifyTimer - petrifyAtPause, 4900);
+}
+
+TEST_F(QuestTest, LeftAndResumedAMonthIntoASessionOnlyTheOldestRuneTurnsToStone) {
+    // Past what 32 bits of milliseconds hold: a session that has run for a month.
+    control->SetClock(int64_t(3) << 30);
+    AppendTestRune("8", 1, 0, "9", "");
+    AppendTestRune("9", 7, 1, "", "8");
+    Levels({{"apart.tsc", LevelDoc("GoalType=1 AvailableDavar=\"8\" AvailableBlocks=\"p1\" PetrifyTime=15000 "
+                                   "Time=0 SpheresColors=\"1 0 0 0 0\" SpheresCapacities=\"9 0 0 0 0\"",
+                                   {"11111"})}});
+    SetUpQuestLevel("apart.tsc", 3);
+    // Three runes a second apart, too far apart for a run; then the level is left for the title.
+    const int cells[] = {0, 2, 4};
+    size_t placed = 0;
+    int64_t lastPlaced = 0;
+    MenuChoice leave{BUTTON_MAIN_MENU};
+    Script([&](int, FrameInput& in) {
+        const bool waited = MilliSecs64() - lastPlaced > 1000;
+        if (placed < 3 && waited && BoardSettled() && blocks.actualBlock) {
+            in = ClickCell(cells[placed++], 0);
+            lastPlaced = MilliSecs64();
+        } else if (placed == 3 && waited) {
+            leave.Step(in);
+        }
+        return true;
+    });
+    EXPECT_EQ(goGlyndra(0), 1);
+    ASSERT_TRUE(leave.done);
+
+    SetUpQuestLevel("apart.tsc", 3);
+    auto row = [] {
+        std::vector<int> r;
+        for (int x : {0, 2, 4})
+            r.push_back(board.davarLayer[x][0]);
+        return r;
+    };
+    Script([&](int, FrameInput& in) {
+        const std::vector<int> now = row();
+        in.terminate = std::count(now.begin(), now.end(), 9) > 0;
+        return true;
+    });
+    EXPECT_THROW(goGlyndra(1), ProgramEnd);
+    // The first petrification after the resume takes the rune placed first, as it would have
+    // without leaving; the younger two stay as they are.
+    EXPECT_EQ(row(), (std::vector<int>{9, 8, 8}));
 }
 
 TEST_F(QuestTest, ClosingTheProgramSettlesTheLevelAsItStands) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vsm::test {
 namespace {
@@ -63,25 +64,38 @@ TEST_F(SavedBoard, RunesAndTheirAgesComeBackHoweverLongTheProfileLay) {
     ASSERT_EQ(saveBoard("endless", 1), 0);
     EXPECT_NE(Read("anna.dat").find("\"3:14:7\""), std::string::npos);
 
-    for (int x = 0; x < BOARD_CELLS; ++x)
-        for (int y = 0; y < BOARD_CELLS; ++y)
-            board.davarLayer[x][y] = board.colorLayer[x][y] = board.timerLayer[x][y] = 0;
-    control->SetClock(5000000);
-    testing::internal::CaptureStdout();
-    OpenStore(); // as a later run of the game would
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(loadBoard("endless"), 0);
-    EXPECT_EQ(board.davarLayer[3][14], 7);
-    EXPECT_EQ(board.colorLayer[3][14], 3);
-    EXPECT_EQ(board.timerLayer[3][14], 5000000 - 4000);
-    EXPECT_EQ(board.davarLayer[0][0], 1);
-    EXPECT_EQ(board.colorLayer[0][0], 1);
-    EXPECT_EQ(board.timerLayer[0][0], 5000000 - 10);
-    EXPECT_EQ(board.davarLayer[14][14], 99);
-    EXPECT_EQ(board.colorLayer[14][14], 0);
-    EXPECT_EQ(board.timerLayer[14][14], 5000000 - 50000);
-    EXPECT_EQ(board.davarLayer[7][7], 0);
-    EXPECT_EQ(board.timerLayer[7][7], 5000000 - 100000); // a cell never placed on was as old as the clock
+    const struct {
+        const char* when;
+        int64_t clock;
+    } loads[] = {
+        {"in a later run", 5000000},
+        // Past what 32 bits of milliseconds hold: placement times must not be cut to an int,
+        // which would give every rune the same age.
+        {"a month into the same run", int64_t(3) << 30},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.when);
+        for (int x = 0; x < BOARD_CELLS; ++x)
+            for (int y = 0; y < BOARD_CELLS; ++y)
+                board.davarLayer[x][y] = board.colorLayer[x][y] = board.timerLayer[x][y] = 0;
+        const int64_t now = load.clock;
+        control->SetClock(now);
+        testing::internal::CaptureStdout();
+        OpenStore(); // as a later run of the game would
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(loadBoard("endless"), 0);
+        EXPECT_EQ(board.davarLayer[3][14], 7);
+        EXPECT_EQ(board.colorLayer[3][14], 3);
+        EXPECT_EQ(board.timerLayer[3][14], now - 4000);
+        EXPECT_EQ(board.davarLayer[0][0], 1);
+        EXPECT_EQ(board.colorLayer[0][0], 1);
+        EXPECT_EQ(board.timerLayer[0][0], now - 10);
+        EXPECT_EQ(board.davarLayer[14][14], 99);
+        EXPECT_EQ(board.colorLayer[14][14], 0);
+        EXPECT_EQ(board.timerLayer[14][14], now - 50000);
+        EXPECT_EQ(board.davarLayer[7][7], 0);
+        EXPECT_EQ(board.timerLayer[7][7], now - 100000); // a cell never placed on was as old as the clock
+    }
 }
 
 TEST_F(SavedBoard, SlotsStayApartAndASecondSaveReplacesTheFirst) {

@@ -2,6 +2,7 @@
 // levels, the boss page, the closing story, and the ways back to the title screen.
 #include "shell/ShellFixture.h"
 
+#include "board/TBlocksManager.h"
 #include "board/TBoardManager.h"
 #include "board/TRuneManager.h"
 #include "frontend/TTitleScreen.h"
@@ -10,6 +11,7 @@
 #include "overlays/TPopupManager.h"
 #include "platform/Input.h"
 #include "platform/System.h"
+#include "profiles/SavedBoard.h"
 #include "profiles/SavedCampaign.h"
 #include "profiles/TProfile.h"
 #include "level/TPointsManager.h"
@@ -131,6 +133,11 @@ class MainFlow : public ShellFixture {
         TProfileManager fresh = TProfileManager::Create(profile.path, "dat");
         fresh.SelectProfile("Ann");
         return fresh.GetNumber(key);
+    }
+    std::vector<std::string> SavedList(const std::string& key) {
+        TProfileManager fresh = TProfileManager::Create(profile.path, "dat");
+        fresh.SelectProfile("Ann");
+        return fresh.GetList(key).value_or(std::vector<std::string>{});
     }
 
     int action = TITLE_CONTINUE;
@@ -293,6 +300,73 @@ TEST_F(MainFlow, ACloseRequestBeforeAnyLevelEndsTheProgramWithoutPlaying) {
         if (c.action == TITLE_NOTHING) {
             EXPECT_EQ(SavedNumber("level"), 4);
         }
+    }
+}
+
+// The boss page runs between the set-up of level 9 and its loop: the exit hook must not store the
+// board just set up, with no piece in hand, over the level saved in the profile.
+TEST_F(MainFlow, ACloseRequestOnTheBossPageLeavesTheSavedCampaignAsItWas) {
+    const struct {
+        const char* what;
+        int level, state;
+        int savedLevel, savedState; // after the close
+    } cases[] = {
+        {"level nine resumed", 9, 1, 9, 1},
+        // Level 8 won and its map left: the profile keeps the won level, so "continue" shows the
+        // map again and starts level 9 afresh instead of resuming what was never played.
+        {"level nine reached from the map", 8, 1, 8, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0]) {
+            // A fresh game: the close request of the case before stays pending otherwise.
+            TearDown();
+            SetUp();
+        }
+        OnEnd([] { saveOnEnd(); });
+        // A level in progress in the quest slot: one rune on the board, one in hand, its clock.
+        board.clearBoard();
+        board.davarLayer[2][3] = 1;
+        auto piece = std::make_shared<TBlock>();
+        piece->Set[0][0] = 1;
+        blocks.actualBlock = piece;
+        saveBoard("davar", 0);
+        SaveLastBlock("davar", 0);
+        profile.SetNumber("levelTime", 4242, 0);
+        SavePlayer(c.level, c.state);
+        const std::vector<std::string> slotKeys = {"davar1", "davarTimerLayer1", "davarActualBlockSet",
+                                                   "davarActualBlockColor"};
+        std::vector<std::vector<std::string>> slot;
+        for (const std::string& key : slotKeys)
+            slot.push_back(SavedList(key));
+        ASSERT_FALSE(slot[2].empty());
+        // Then the program as a later start finds it: nothing on the board or in hand.
+        board.clearBoard();
+        blocks.actualBlock = nullptr;
+
+        played.clear();
+        action = TITLE_CONTINUE;
+        control->ClearSoundLog();
+        control->SetScript([this](int, FrameInput& in) {
+            // Through the level before and its map; on the boss page, close the window.
+            if (CountCues(*control, "help2.ogg") > 0) {
+                in.terminate = true;
+            } else {
+                in.clicks = {1};
+                in.keysHit = {KEY_ESCAPE};
+            }
+            return true;
+        });
+        EXPECT_THROW(MainFlowRound(), ProgramEnd);
+        RunExitHook();
+        const std::vector<Played> before =
+            c.level == 9 ? std::vector<Played>{} : std::vector<Played>{{'Q', 8, 1}};
+        EXPECT_EQ(played, before);
+        EXPECT_EQ(SavedNumber("level"), c.savedLevel);
+        EXPECT_EQ(SavedNumber("gameState"), c.savedState);
+        EXPECT_EQ(SavedNumber("levelTime"), 4242);
+        for (size_t i = 0; i < slotKeys.size(); ++i)
+            EXPECT_EQ(SavedList(slotKeys[i]), slot[i]) << slotKeys[i];
     }
 }
 
