@@ -105,43 +105,33 @@ bool FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage
     const int maxD = std::min(maxDifferences, N + M);
     const int offset = maxD + 1;
     std::vector<int> v(static_cast<size_t>(2 * maxD + 3), 0);
-    std::vector<std::vector<int>> trace;
+    auto at = [&](int k) -> int& { return v[static_cast<size_t>(offset + k)]; };
+    // trace holds, for each d, the furthest x of diagonals -d..d after d steps.
+    std::vector<int> trace;
+    auto traced = [&](int d, int k) { return trace[static_cast<size_t>(d * d + (k + d))]; };
     int found = -1;
     for (int d = 0; d <= maxD && found < 0; d++) {
         for (int k = -d; k <= d; k += 2) {
-            int x;
-            if (k == -d ||
-                (k != d && v[static_cast<size_t>(offset + k - 1)] < v[static_cast<size_t>(offset + k + 1)]))
-                x = v[static_cast<size_t>(offset + k + 1)];
-            else
-                x = v[static_cast<size_t>(offset + k - 1)] + 1;
+            int x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
             int y = x - k;
             while (x < N && y < M && same(x, y)) {
                 x++;
                 y++;
             }
-            v[static_cast<size_t>(offset + k)] = x;
-            if (x >= N && y >= M) {
-                found = d;
-                break;
-            }
+            at(k) = x;
+            if (x >= N && y >= M) found = d;
         }
-        trace.push_back(v);
+        for (int k = -d; k <= d; k++)
+            trace.push_back(at(k));
     }
     if (found < 0) return false;
     // Back from the end, marking the items the script steps over.
     int x = N, y = M;
     for (int d = found; d > 0; d--) {
-        const std::vector<int>& before = trace[static_cast<size_t>(d - 1)];
         const int k = x - y;
-        const bool down = k == -d || (k != d && before[static_cast<size_t>(offset + k - 1)] <
-                                                    before[static_cast<size_t>(offset + k + 1)]);
+        const bool down = k == -d || (k != d && traced(d - 1, k - 1) < traced(d - 1, k + 1));
         const int prevK = down ? k + 1 : k - 1;
-        const int prevX = before[static_cast<size_t>(offset + prevK)], prevY = prevX - prevK;
-        while (x > prevX && y > prevY) { // the matched run after the step
-            x--;
-            y--;
-        }
+        const int prevX = traced(d - 1, prevK), prevY = prevX - prevK;
         if (down)
             damage.Add(last.Items()[head + static_cast<size_t>(prevY)].box);
         else

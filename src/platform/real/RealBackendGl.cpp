@@ -16,7 +16,7 @@ namespace {
 
 // Past this many items that differ between two frames, or this share of the screen, the frame is
 // drawn whole: finding and drawing the parts would cost more than it saves.
-constexpr int MAX_DIFFERENCES = 600;
+constexpr int MAX_DIFFERENCES = 256;
 constexpr double MAX_SHARE = 0.5;
 // Each part is drawn by going over the frame's items again, and each part shown costs the window
 // system a round trip: a few large parts beat many small.
