@@ -28,14 +28,19 @@ int main(int argc, char** argv) {
         SetBlend(std::atoi(blend));
     else
         SetBlend(ALPHABLEND);
+    // VSM_BARE_SPRITE=1: a 16x16 square moves across the picture and the clear stays one colour,
+    // so that each frame changes only where the square was and is: the cost of a frame drawn
+    // where it changed.
+    const bool sprite = std::getenv("VSM_BARE_SPRITE") != nullptr;
     const int64_t start = MilliSecs64();
     // The clear's colour steps between two blacks, so that every frame differs from the last and
     // is drawn and shown whole: a frame that drew what the last one did would not be shown.
     for (int frame = 0; (seconds <= 0 || MilliSecs64() - start < seconds * 1000) && AppTerminate() == 0;
          frame++) {
-        SetClsColor(0, 0, frame % 2);
+        SetClsColor(0, 0, sprite ? 0 : frame % 2);
         Cls();
         if (picture) DrawImageRect(picture, 0, 0, 800, 600);
+        if (sprite) DrawRect(static_cast<float>(frame * 3 % 784), 292, 16, 16);
         Flip(-1);
     }
     return 0;

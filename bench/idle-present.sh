@@ -124,7 +124,8 @@ report() {
     FNR == NR { n++; name[n] = $1; cpu[n] = ($3 - $2) / hz; t0[n] = $4 - origin; t1[n] = $5 - origin; next }
     { t = $1 / 1e6; for (i = 1; i <= n; i++) if (t >= t0[i] && t < t1[i]) frames[i]++ }
     END { for (i = 1; i <= n; i++) { s = t1[i] - t0[i]
-      printf "%s: %.1f %% of one core, %.1f frames/s (over %.1f s)\n", name[i], 100 * cpu[i] / s, frames[i] / s, s } }
+      label = name[i]; gsub("_", " ", label)
+      printf "%s: %.1f %% of one core, %.1f frames/s (over %.1f s)\n", label, 100 * cpu[i] / s, frames[i] / s, s } }
   ' "$work/stretches" "$1"
   rm -f "$work/stretches"
 }
@@ -136,7 +137,7 @@ if [ -x "$bare" ]; then
     exec "$bare" >/dev/null 2>&1) &
   game_pid=$!
   origin="$(frame_clock "$work/bare-frames" "$game_pid" 2)"
-  measure "bare window"
+  measure bare_window
   vsm_stop "$game_pid"
   wait "$game_pid" 2>/dev/null || true
   game_pid=""

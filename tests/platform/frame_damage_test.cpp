@@ -191,6 +191,18 @@ TEST(FrameDamage, TheDamageIsCoveredByAFewRectangles) {
         for (const ScreenBox& r : rects)
             EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= 800 && r.y1 <= 600);
     }
+    // Parts to draw: close ones merged, far ones apart, every box still covered.
+    DamageTiles two;
+    two.Clear();
+    two.Add({100, 100, 110, 110});
+    two.Add({120, 100, 130, 110});
+    two.Add({600, 500, 610, 510});
+    const std::vector<ScreenBox> parts = two.Parts(16, 6000);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], (ScreenBox{96, 96, 144, 112}));
+    EXPECT_EQ(parts[1], (ScreenBox{592, 496, 624, 512}));
+    EXPECT_EQ(two.Parts(1, 0).size(), 1u);
+
     // A box across the edge of the screen marks the tiles inside it.
     DamageTiles edge;
     edge.Clear();

@@ -18,10 +18,12 @@ namespace {
 // drawn whole: finding and drawing the parts would cost more than it saves.
 constexpr int MAX_DIFFERENCES = 256;
 constexpr double MAX_SHARE = 0.5;
-// Each part is drawn by going over the frame's items again, and each part shown costs the window
-// system a round trip: a few large parts beat many small.
-constexpr int MAX_PARTS = 6;
-constexpr int MAX_SHOWN_PARTS = 3;
+// Each part is drawn by going over the frame's items again, which costs about as much as filling
+// this many more pixels: parts closer than that are drawn as one. Each part shown costs the window
+// system a round trip: the parts are shown as one.
+constexpr int MAX_PARTS = 16;
+constexpr int MERGE_BELOW = 6000;
+constexpr int MAX_SHOWN_PARTS = 1;
 
 // The probe's two marks, drawn into the picture's bottom-left pixel over one frame each.
 constexpr uint32_t MARK_ONE = 0x13579B, MARK_TWO = 0xB97531;
@@ -207,7 +209,7 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
             frame.Clear();
             return Shown::Not;
         }
-        for (const ScreenBox& part : damage.Rects(MAX_PARTS))
+        for (const ScreenBox& part : damage.Parts(MAX_PARTS, MERGE_BELOW))
             batch.Draw(frame, 0, frame.Items().size(), &part);
         parts = damage.Rects(MAX_SHOWN_PARTS);
 
