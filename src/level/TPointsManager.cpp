@@ -32,14 +32,26 @@ int TPointsManager::loadGfx() {
     return 0;
 }
 
+int TPointsManager::OnMenuButton(int px, int py) const {
+    const int cx = timeManager.x;
+    const int cy = timeManager.y;
+    return px >= cx + 30 && px <= cx + 94 && py >= cy - 12 && py <= cy + 8 ? 1 : 0;
+}
+
+int TPointsManager::OnHelpButton(int px, int py) const {
+    const int cx = timeManager.x;
+    const int cy = timeManager.y;
+    return px >= cx + 95 && px <= cx + 110 && py >= cy && py <= cy + 25 ? 1 : 0;
+}
+
 int TPointsManager::Draw(int) {
     const int cx = timeManager.x;
     const int cy = timeManager.y;
     SetBlend(ALPHABLEND);
     SetTransform(0, 1, 1);
     SetAlpha(1);
-    menuOver = (mouse.x >= cx + 30 && mouse.x <= cx + 94 && mouse.y >= cy - 12 && mouse.y <= cy + 8) ? 1 : 0;
-    zapOver = (mouse.x >= cx + 95 && mouse.x <= cx + 110 && mouse.y >= cy && mouse.y <= cy + 25) ? 1 : 0;
+    menuOver = OnMenuButton(mouse.x, mouse.y);
+    zapOver = OnHelpButton(mouse.x, mouse.y);
 
     const ImagePtr rope = data.GetImage(5000);
     DrawImage(rope, x + 36, y + 85);

@@ -17,8 +17,8 @@ class TPointsManager {
     ImagePtr cyfry;     // style 1 digits, 16x24
     ImagePtr cyfry2;    // style 3 digits, 32x32
     ImagePtr cyfry4;    // style 4 digits, 14x20 (the score)
-    int menuOver = 0;   // pointer over the menu button at the last Draw
-    int zapOver = 0;    // pointer over the help button at the last Draw
+    int menuOver = 0;   // the menu button's look: pointer over it at the last Draw
+    int zapOver = 0;    // the help button's look: pointer over it at the last Draw
     ImagePtr levelFont; // style 2 digits, 16x21
     ImagePtr menuWndImg;
     ImagePtr menuOutImg;
@@ -31,6 +31,11 @@ class TPointsManager {
     // Loads the digit strips and panel images from the resources folder; a missing file leaves
     // its image empty (the loader reports it) and returns 0 all the same.
     int loadGfx();
+    // 1 when (px, py) lies on the menu button, else 0. A click asks this with the pointer of its
+    // own frame: the hover flags are a frame old by then.
+    int OnMenuButton(int px, int py) const;
+    // 1 when (px, py) lies on the help button, else 0.
+    int OnHelpButton(int px, int py) const;
     // Updates the hover flags from the pointer and draws the panel; the argument is ignored.
     int Draw(int unused = 0);
     // Same as Draw.

@@ -145,11 +145,13 @@ void TQuestLevel::Frame() {
                 if (rotated_ == 0) popupManager.AddEvent("RIGHT_UNUSED");
             }
         } else {
-            if (points.menuOver != 0) {
+            // Judged where the pointer is now: the panel's hover flags still hold the last
+            // frame's position, and a click made as the pointer arrives must not be lost.
+            if (points.OnMenuButton(mouse.x, mouse.y) != 0) {
                 menuRequest_ = 1;
                 globalSnd.click();
             }
-            if (points.zapOver != 0) {
+            if (points.OnHelpButton(mouse.x, mouse.y) != 0) {
                 helpRequest_ = 1;
                 globalSnd.click();
             }

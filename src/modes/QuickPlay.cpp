@@ -224,7 +224,8 @@ void TQuickPlay::Frame() {
             FinishTurnForPlacement();
             board.placeBlock(nullptr, -1, -1, 1);
             board.clearMatchingDavar(rules_.timed ? 0 : 1);
-        } else if (points.menuOver != 0) {
+        } else if (points.OnMenuButton(mouse.x, mouse.y) != 0) {
+            // Where the pointer is now: the panel's hover flag is a frame old.
             menuRequest_ = 1;
         }
     }
