@@ -411,8 +411,10 @@ TEST_F(StartUpGame, ABrokenOrMissingArchiveIsNamedInABoxAndEndsTheGameAsFailed) 
         control->notifications.clear();
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Run(), 1) << "a script that started the game learns that it did not start";
+        const int status = Run();
         testing::internal::GetCapturedStdout();
+        // Outside the capture, so that a failure's message is seen.
+        EXPECT_EQ(status, 1) << "a script that started the game learns that it did not start";
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(control->notifications, std::vector<std::string>{c.told});
         EXPECT_FALSE(std::filesystem::exists(userHome + "/vessamoor")) << "nothing is made or written";
