@@ -190,33 +190,14 @@ sleep 3 # the menu's fade-in is not idle
 wants title && measure title
 wants level || wants pause || wants map || { finish; exit 0; }
 
-# The campaign's first screens (as tests/xvfb/end_in_level.sh reads them): the opening story (a
-# picture over a parchment), the help page (night, a golden Play), the first level (sky behind a
-# wooden frame), its hints (parchment over the board) and the pause window's golden frame; the
-# map is parchment to its foot under no sky.
-story() { is_sky 760 40 && is_parchment 60 470; }
-help_page() { is_night 400 250 && is_gold 400 580; }
-in_level() { is_sky 760 40 && ! is_parchment 60 470; }
-hint() { in_level && is_parchment 490 250; }
+# The pause window's golden frame; the map is parchment to its foot under no sky (the first
+# level's screens are read as tests/xvfb/screen.sh reads them).
 paused() { in_level && is_gold 238 300; }
 playing() { in_level && ! is_gold 238 300; }
 on_map() { is_parchment 200 560 && is_parchment 700 560 && ! is_sky 760 40; }
 
 wait_for 10 menu_scroll || fail "the attract pages did not give the menu back"
-click_until 400 308 story 6 5
-click_until 350 580 help_page 4 5
-click_until 400 580 in_level 4 10
-# The hints come one after another; a loaded machine takes seconds to fade one in.
-hints=0
-for _ in $(seq 12); do
-  wait_for "$([ "$hints" = 0 ] && echo 30 || echo 10)" hint || break
-  sleep 0.5
-  click 490 370
-  sleep 1
-  hints=$((hints + 1))
-done
-[ "$hints" -gt 0 ] || fail "the first level showed no hint"
-hint && fail "the first level's hints did not go away"
+enter_first_level
 xdotool mousemove 720 560 # beside the board: no piece follows the pointer
 sleep 2
 wants level && measure level

@@ -50,32 +50,9 @@ mkdir -p "$work/shots"
 window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 [ -n "$window" ] || { echo "end_in_level: no game window found" >&2; exit 3; }
 
-# The campaign's first screens: the opening story (a picture over a parchment), the help page
-# (night, a golden Play), the first level (sky behind a wooden frame) and its hints (parchment
-# over the board).
-story() { is_sky 760 40 && is_parchment 60 470; }
-help_page() { is_night 400 250 && is_gold 400 580; }
-in_level() { is_sky 760 40 && ! is_parchment 60 470; }
-hint() { in_level && is_parchment 490 250; }
 
 name_first_player Mira
-click_until 400 308 story 6 5
-shot "$work/shots/story.png"
-click_until 350 580 help_page 4 5
-click_until 400 580 in_level 4 10
-# The hints come one after another; the board is free once none shows for a while. A loaded
-# machine takes seconds to fade one in (each look at the screen is a screenshot), so the first is
-# waited for long, and each next one long enough that one still fading in is not taken for none.
-hints=0
-for _ in $(seq 12); do
-  wait_for "$([ "$hints" = 0 ] && echo 30 || echo 10)" hint || break
-  sleep 0.5
-  click 490 370
-  sleep 1
-  hints=$((hints + 1))
-done
-[ "$hints" -gt 0 ] || fail "the first level showed no hint"
-hint && fail "the first level's hints did not go away"
+enter_first_level
 
 # Pieces apart from one another, so that none clears another.
 for spot in "380 190" "520 190" "380 340" "520 340"; do
