@@ -75,7 +75,7 @@ std::string JPEG2000Stand(const std::string& path) {
 } // namespace
 
 PixmapPtr LoadJPEG2000(const std::string& path) {
-    return LoadPixmap(JPEG2000Stand(path));
+    return LoadPixmapEncoded(JPEG2000Stand(path));
 }
 
 ImagePtr LoadImageJPEG2000(const std::string& path, int flags) {

@@ -28,8 +28,9 @@ PixmapPtr FLoadPixmap(const PixmapPtr& pixmap);
 // TPixmap" and returns an empty pixmap.
 PixmapPtr FLoadPixmap(const ImagePtr& image);
 
-// Loads the PNG twin of a ".jp2" path (the extension replaced by ".png"); null, silently, when
-// it cannot be loaded.
+// Loads the PNG twin of a ".jp2" path (the extension replaced by ".png"), kept encoded (a
+// backdrop kept for the whole run and made into an image when its screen opens, see
+// LoadPixmapEncoded); null, silently, when it cannot be loaded.
 PixmapPtr LoadJPEG2000(const std::string& path);
 // The same file loaded as an image with the given flags (LoadImage of the PNG twin, so that the
 // drawing layer knows the file); null, silently, when it cannot be loaded.

@@ -84,7 +84,7 @@ ImagePtr LoadLevelAnimImage(const std::string& path, int cellW, int cellH, int c
 }
 
 PixmapPtr LoadLevelPixmap(const std::string& path) {
-    PixmapPtr pixmap = LoadPixmap(path);
+    PixmapPtr pixmap = LoadPixmapEncoded(path);
     if (!pixmap) Print("image not loaded: " + path);
     return pixmap;
 }

@@ -25,7 +25,9 @@ ImagePtr LoadLevelImage(const std::string& path, int flags = DEFAULT_IMAGE_FLAGS
 // Loads count frames of cellW x cellH; prints one line naming the file and returns null when it
 // cannot be loaded.
 ImagePtr LoadLevelAnimImage(const std::string& path, int cellW, int cellH, int count);
-// Loads a pixmap; prints one line naming the file and returns null when it cannot be loaded.
+// Loads a pixmap kept encoded (the clock's faces, kept for the run and made into an image one at
+// a time, see LoadPixmapEncoded); prints one line naming the file and returns null when it
+// cannot be loaded.
 PixmapPtr LoadLevelPixmap(const std::string& path);
 // Loads a sound; prints one line naming the file and returns null when it cannot be loaded.
 SoundPtr LoadLevelSound(const std::string& path, int flags = 0);

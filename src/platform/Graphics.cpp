@@ -2,6 +2,7 @@
 #include "Graphics.h"
 
 #include "Backend.h"
+#include "ImageCodec.h"
 #include "TImageFont.h"
 
 #include <algorithm>
@@ -180,6 +181,7 @@ void Plot(float x, float y) {
 
 void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
     if (!pixmap) return;
+    KeepDecoded(*pixmap); // the backends take plain pixmaps
     CurrentBackend().DrawPixmap(State(), pixmap, x, y);
 }
 

@@ -22,9 +22,10 @@ int ResolveFlags(int flags) {
 }
 
 // A copy of the picture with the mask colour made transparent when the flags ask for it.
-PixmapPtr Prepare(const TPixmap& source, int flags) {
-    auto p = std::make_shared<TPixmap>(source);
-    if ((flags & MASKEDIMAGE) && !source.hasAlpha) {
+PixmapPtr Prepare(const PixmapPtr& source, int flags) {
+    // A pixmap kept encoded is decoded into a pixmap of its own: no second copy is needed.
+    PixmapPtr p = source->file ? Decoded(source) : std::make_shared<TPixmap>(*source);
+    if ((flags & MASKEDIMAGE) && !source->hasAlpha) {
         const uint32_t mask = MaskRGB();
         for (uint32_t& px : p->pixels)
             if ((px & 0x00FFFFFFu) == mask) px &= 0x00FFFFFFu;
@@ -90,7 +91,7 @@ ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) {
     if (!pixmap || pixmap->width <= 0 || pixmap->height <= 0) return nullptr;
     flags = ResolveFlags(flags);
     ImagePtr image = MakeImage(pixmap->width, pixmap->height, flags);
-    image->frames.push_back(Prepare(*pixmap, flags));
+    image->frames.push_back(Prepare(pixmap, flags));
     return image;
 }
 
@@ -105,7 +106,7 @@ ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellW, int cellH, int first,
     const int cols = pixmap->width / cellW, rows = pixmap->height / cellH;
     if (int64_t(first) + count > int64_t(cols) * rows) return nullptr;
     flags = ResolveFlags(flags);
-    PixmapPtr masked = Prepare(*pixmap, flags);
+    PixmapPtr masked = Prepare(pixmap, flags);
     ImagePtr image = MakeImage(cellW, cellH, flags);
     for (int i = first; i < first + count; i++) {
         const int cx = (i % cols) * cellW, cy = (i / cols) * cellH;

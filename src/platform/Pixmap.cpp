@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vsm {
 
@@ -25,6 +26,42 @@ PixmapPtr LoadPixmap(const std::string& path) {
     return DecodeImage(bytes->data(), bytes->size());
 }
 
+PixmapPtr LoadPixmapEncoded(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(path, MAX_PICTURE_BYTES);
+    if (!bytes) return nullptr;
+    // Decoded once here, so that a damaged file fails now as LoadPixmap's would.
+    PixmapPtr p = DecodeImage(bytes->data(), bytes->size());
+    if (!p) return nullptr;
+    std::vector<uint32_t>().swap(p->pixels);
+    p->file = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+    return p;
+}
+
+namespace {
+
+// The pixels of a pixmap kept encoded, decoded from its file into a plain pixmap.
+PixmapPtr DecodeKept(const TPixmap& p) {
+    PixmapPtr out = DecodeImage(p.file->data(), p.file->size());
+    // The file decoded when it was loaded; should it not now, the pixmap reads as blank rather
+    // than as a picture of another size.
+    if (!out || out->width != p.width || out->height != p.height)
+        out = std::make_shared<TPixmap>(p.width, p.height);
+    out->hasAlpha = p.hasAlpha;
+    return out;
+}
+
+} // namespace
+
+PixmapPtr Decoded(const PixmapPtr& p) {
+    return p && p->file ? DecodeKept(*p) : p;
+}
+
+void KeepDecoded(TPixmap& p) {
+    if (!p.file) return;
+    p.pixels = std::move(DecodeKept(p)->pixels);
+    p.file.reset();
+}
+
 PixmapPtr LoadPixmapFromMemory(const uint8_t* bytes, size_t size) {
     return DecodeImage(bytes, size);
 }
@@ -38,8 +75,9 @@ PixmapPtr CopyPixmap(const PixmapPtr& p) {
     return p ? std::make_shared<TPixmap>(*p) : nullptr;
 }
 
-PixmapPtr PixmapWindow(const PixmapPtr& p, int x, int y, int w, int h) {
-    if (!p || w <= 0 || h <= 0) return nullptr;
+PixmapPtr PixmapWindow(const PixmapPtr& kept, int x, int y, int w, int h) {
+    if (!kept || w <= 0 || h <= 0) return nullptr;
+    const PixmapPtr p = Decoded(kept);
     // Clip in 64 bits so that huge arguments cannot overflow.
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
     const int64_t x1 = std::min<int64_t>(int64_t(x) + w, p->width),
@@ -54,8 +92,9 @@ PixmapPtr PixmapWindow(const PixmapPtr& p, int x, int y, int w, int h) {
     return out;
 }
 
-PixmapPtr ResizePixmap(const PixmapPtr& p, int w, int h) {
-    if (!p || w <= 0 || h <= 0 || p->width <= 0 || p->height <= 0) return nullptr;
+PixmapPtr ResizePixmap(const PixmapPtr& kept, int w, int h) {
+    if (!kept || w <= 0 || h <= 0 || kept->width <= 0 || kept->height <= 0) return nullptr;
+    const PixmapPtr p = Decoded(kept);
     auto out = std::make_shared<TPixmap>(w, h);
     out->hasAlpha = p->hasAlpha;
     const double sx = double(p->width) / w, sy = double(p->height) / h;
@@ -93,17 +132,19 @@ int PixmapHeight(const PixmapPtr& p) {
 
 uint32_t ReadPixel(const PixmapPtr& p, int x, int y) {
     if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
+    KeepDecoded(*p); // read pixel by pixel: decoding the whole file for each would not do
     return p->pixels[size_t(y) * p->width + x];
 }
 
 void WritePixel(const PixmapPtr& p, int x, int y, uint32_t argb) {
     if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+    KeepDecoded(*p);
     p->pixels[size_t(y) * p->width + x] = argb;
 }
 
 bool SavePixmapPNG(const PixmapPtr& p, const std::string& path) {
     if (!p) return false;
-    std::vector<uint8_t> bytes = EncodePNG(*p);
+    std::vector<uint8_t> bytes = EncodePNG(*Decoded(p));
     if (bytes.empty()) return false;
     StreamPtr s = WriteFile(path);
     if (!s) return false;

@@ -6,9 +6,11 @@
 #include "frontend/TGallery.h"
 #include "frontend/TTitleScreen.h"
 #include "overlays/TOptionsWindow.h"
+#include "platform/Graphics.h"
 #include "platform/System.h"
 #include "profiles/TProfileManager.h"
 #include "services/GameFlags.h"
+#include "services/Paths.h"
 #include "services/TSlidesManager.h"
 #include "services/TSpark.h"
 #include "support/ScreenInk.h"
@@ -55,6 +57,23 @@ TEST_F(Gallery, AProfileWithoutPicturesShowsTheFirstOneAndKeepsItWithTheRevealed
     profile = TProfileManager();
     gallery.Start(1);
     EXPECT_EQ(*gallery.imagesList, (Strings{GALLERY_FIRST_PICTURE}));
+}
+
+// The background stays for the run as its file, and each opening makes the picture it holds.
+TEST_F(Gallery, TheBackgroundIsKeptAsItsFileAndEachOpeningShowsItsPicture) {
+    ASSERT_TRUE(gallery.bgjp2);
+    EXPECT_TRUE(gallery.bgjp2->file);
+    EXPECT_TRUE(gallery.bgjp2->pixels.empty());
+    const ImagePtr plain = LoadImage(LoadPixmap(bDir + "gfx/title/galeria.png"));
+    ASSERT_TRUE(plain);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        gallery.Start(1);
+        ASSERT_TRUE(gallery.bg);
+        EXPECT_EQ(gallery.bg->frames[0]->pixels, plain->frames[0]->pixels);
+        EXPECT_TRUE(gallery.bgjp2->pixels.empty()) << "the opening decodes a copy of its own";
+        gallery.finish();
+    }
 }
 
 TEST_F(Gallery, StepsWrapAroundAndWaitForTheRunningChange) {

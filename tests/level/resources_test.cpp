@@ -9,6 +9,7 @@
 #include "level/TPointsManager.h"
 #include "level/TTimeManager.h"
 #include "platform/Files.h"
+#include "platform/Graphics.h"
 #include "services/Paths.h"
 #include "support/TestSupport.h"
 
@@ -52,6 +53,22 @@ TEST_F(ResourcesTest, SummaryPanelAndClockArtLoad) {
     EXPECT_NE(timeManager.menuBgImg, nullptr);
     for (const PixmapPtr& frame : timeManager.framesPixmaps)
         EXPECT_NE(frame, nullptr);
+}
+
+// The clock's 30 faces stay for the run as their files (a face decoded is ten times its file),
+// and the face on show is the picture its file holds.
+TEST_F(ResourcesTest, TheClockFacesAreKeptAsTheirFilesAndTheFaceOnShowIsDecoded) {
+    timeManager.LoadResources();
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const PixmapPtr& face = timeManager.framesPixmaps[static_cast<size_t>(i)];
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->file);
+        EXPECT_TRUE(face->pixels.empty());
+    }
+    const ImagePtr shown = LoadImage(LoadPixmap(bDir + "gfx/timer/frame30.png"));
+    ASSERT_TRUE(shown && timeManager.actualFrameImg);
+    EXPECT_EQ(timeManager.actualFrameImg->frames[0]->pixels, shown->frames[0]->pixels);
 }
 
 TEST_F(ResourcesTest, BossArtOfBothBoardSizesLoads) {

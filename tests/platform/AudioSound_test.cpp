@@ -1,4 +1,5 @@
-// OpenAL output: clips played through OpenAL Soft's wave-file writer, and running with no device.
+// OpenAL output: clips played through OpenAL Soft's wave-file writer, the context the game asks
+// for, and running with no device.
 // Each case runs in a fresh child process, since OpenAL Soft reads its configuration only once.
 #include "OggClip.h"
 #include "platform/Headless.h"
@@ -6,6 +7,8 @@
 #include "platform/audio/TSound.h"
 #include "support/TestSupport.h"
 
+#include <AL/alc.h>
+#include <AL/efx.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -176,6 +179,21 @@ int NoDeviceIsSilentButWorks() {
     return 0;
 }
 
+// The game's context asks for no effect sends: OpenAL Soft makes room for every send in each of
+// its 256 voices whether or not a sound uses one.
+int ContextWithoutEffectSends() {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    UseRealBackend();
+    if (!SetAudioDriver("OpenAL")) return Fail("OpenAL's null device did not open");
+    ALCcontext* context = alcGetCurrentContext();
+    if (!context) return Fail("no current context");
+    ALCint sends = -1;
+    alcGetIntegerv(alcGetContextsDevice(context), ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+    std::fprintf(stderr, "effect sends: %d\n", sends);
+    CloseAudio();
+    return sends == 0 ? 0 : Fail("the context has effect sends");
+}
+
 class OpenALSound : public ::testing::Test {
   protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -187,6 +205,10 @@ TEST_F(OpenALSound, AStreamedClipOnADroppedChannelReachesTheWaveFile) {
 
 TEST_F(OpenALSound, ALoopingClipPlaysUntilStopped) {
     EXPECT_EXIT(std::exit(LoopingClipKeepsPlaying()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(OpenALSound, TheContextHasNoEffectSends) {
+    EXPECT_EXIT(std::exit(ContextWithoutEffectSends()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OpenALSound, WithoutADevicePlayIsSilentAndNothingFails) {

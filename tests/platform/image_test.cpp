@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <jpeglib.h>
 
 namespace vsm {
@@ -151,6 +153,91 @@ TEST(Pixmap, PixelAccessWindowsAndResize) {
     PixmapPtr copy = CopyPixmap(p);
     WritePixel(copy, 0, 0, 0);
     EXPECT_EQ(ReadPixel(p, 0, 0), 0xFF000000u);
+}
+
+// A pixmap kept encoded holds its file, not its pixels, and reads through every pixmap function
+// as the same file loaded plainly: as images (masked or not, whole or cut), windows, sizes, copies
+// and saves, staying encoded; pixel reads and writes and drawing decode it for good.
+TEST(Pixmap, KeptEncodedItReadsEverywhereAsTheFileLoadedPlainly) {
+    HeadlessBackendControl& control = UseHeadlessBackend();
+    SetMaskColor(0, 0, 0);
+    std::string dir = test::ScratchDir("pixmap-encoded");
+    // Black (the mask colour) on the left column of each 2 x 2 cell: masking shows in the images.
+    auto pattern = [](int x, int y) {
+        return x % 2 == 0 ? 0xFF000000u : 0xFF000000u | uint32_t(x * 40 + y * 9);
+    };
+    ASSERT_TRUE(SavePixmapPNG(Make(6, 4, pattern, false), dir + "/opaque.png"));
+    ASSERT_TRUE(SavePixmapPNG(Make(6, 4, [](int x, int y) { return uint32_t(x * 40) << 24 | uint32_t(y); }),
+                              dir + "/alpha.png"));
+    const std::vector<uint8_t> jpeg = EncodeJpeg(Make(6, 4, pattern, false));
+    FILE* f = std::fopen((dir + "/opaque.jpg").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+    std::fclose(f);
+
+    using Read = std::function<std::vector<uint32_t>(const PixmapPtr&)>;
+    auto frames = [](const ImagePtr& image) {
+        std::vector<uint32_t> all;
+        for (int i = 0; i < ImageFrames(image); i++)
+            all.insert(all.end(), image->frames[static_cast<size_t>(i)]->pixels.begin(),
+                       image->frames[static_cast<size_t>(i)]->pixels.end());
+        return all;
+    };
+    const std::pair<const char*, Read> reads[] = {
+        {"image, masked", [&](const PixmapPtr& p) { return frames(LoadImage(p)); }},
+        {"image, unmasked", [&](const PixmapPtr& p) { return frames(LoadImage(p, FILTEREDIMAGE)); }},
+        {"cells 1 to 4, masked", [&](const PixmapPtr& p) { return frames(LoadAnimImage(p, 2, 2, 1, 4)); }},
+        {"window", [](const PixmapPtr& p) { return PixmapWindow(p, 1, 1, 4, 2)->pixels; }},
+        {"resized", [](const PixmapPtr& p) { return ResizePixmap(p, 5, 7)->pixels; }},
+        {"copy's pixel",
+         [](const PixmapPtr& p) { return std::vector<uint32_t>{ReadPixel(CopyPixmap(p), 3, 2)}; }},
+        {"saved",
+         [&](const PixmapPtr& p) {
+             EXPECT_TRUE(SavePixmapPNG(p, dir + "/saved.png"));
+             return LoadPixmap(dir + "/saved.png")->pixels;
+         }},
+    };
+    for (const char* file : {"opaque.png", "alpha.png", "opaque.jpg"}) {
+        SCOPED_TRACE(file);
+        const PixmapPtr plain = LoadPixmap(dir + "/" + file);
+        const PixmapPtr kept = LoadPixmapEncoded(dir + "/" + file);
+        ASSERT_TRUE(plain && kept && kept->file);
+        EXPECT_TRUE(kept->pixels.empty());
+        EXPECT_EQ(kept->width, 6);
+        EXPECT_EQ(kept->height, 4);
+        EXPECT_EQ(kept->hasAlpha, plain->hasAlpha);
+        for (const auto& [what, read] : reads) {
+            SCOPED_TRACE(what);
+            const std::vector<uint32_t> expected = read(plain);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(read(kept), expected);
+            EXPECT_TRUE(kept->file && kept->pixels.empty()) << "made into something else, it stays encoded";
+        }
+
+        const PixmapPtr read = LoadPixmapEncoded(dir + "/" + file);
+        EXPECT_EQ(ReadPixel(read, 5, 3), ReadPixel(plain, 5, 3));
+        EXPECT_FALSE(read->file);
+        EXPECT_EQ(read->pixels, plain->pixels);
+
+        const PixmapPtr written = LoadPixmapEncoded(dir + "/" + file);
+        WritePixel(written, 0, 0, 0x12345678u);
+        EXPECT_FALSE(written->file);
+        EXPECT_EQ(ReadPixel(written, 0, 0), 0x12345678u);
+        EXPECT_EQ(ReadPixel(written, 5, 3), ReadPixel(plain, 5, 3));
+
+        const PixmapPtr drawn = LoadPixmapEncoded(dir + "/" + file);
+        control.ClearDrawLog();
+        DrawPixmap(drawn, 0, 0);
+        ASSERT_EQ(control.DrawLog().size(), 1u);
+        EXPECT_EQ(control.DrawLog()[0].pixmap->pixels, plain->pixels) << "the backend gets the pixels";
+    }
+    EXPECT_FALSE(LoadPixmapEncoded(dir + "/missing.png"));
+    FILE* bad = std::fopen((dir + "/bad.png").c_str(), "wb");
+    ASSERT_TRUE(bad);
+    std::fwrite(jpeg.data(), 1, jpeg.size() / 3, bad);
+    std::fclose(bad);
+    EXPECT_FALSE(LoadPixmapEncoded(dir + "/bad.png")) << "a damaged file fails at load, as a plain load";
+    EXPECT_FALSE(LoadPixmap(dir + "/bad.png"));
 }
 
 TEST(Image, MaskingMakesTheMaskColourTransparentOnlyWithoutAlpha) {

@@ -6,6 +6,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,11 @@ OpenALDevice::OpenALDevice() : al_(std::make_unique<Handles>()) {}
 std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // No effect sends: the game mixes plain sounds, and OpenAL Soft makes its 256 voices at once
+    // with room for every send (0.75 MB for the default two). The sources cannot be fewer: the
+    // voices are made whatever ALC_MONO_SOURCES or the "sources" setting ask.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
