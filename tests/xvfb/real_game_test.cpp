@@ -192,7 +192,8 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
 // A first start asks for full screen. An X server with no window manager never grants it: the
 // window keeps its 800x600 size while SDL takes it for the screen's. The game must see that and
 // carry on in an 800x600 window (and remember the window mode), not draw a picture scaled for a
-// screen it does not cover.
+// screen it does not cover. The window is waited for up to 90 s: a sanitizer build on a loaded
+// machine has taken more than 30 s to open it.
 TEST(RealGameGl, ARefusedFullScreenGivesAWindowOfTheGamesSize) {
     for (const char* tool : {"Xvfb", "xdotool"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -202,7 +203,7 @@ TEST(RealGameGl, ARefusedFullScreenGivesAWindowOfTheGamesSize) {
         "Xvfb :$d -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & x=$!; sleep 1; export DISPLAY=:$d; " +
         "XDG_DATA_HOME=" + Quoted(work + "/home") + " VSM_RESOURCES=" + Quoted(ResourcesDir()) +
         " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null " + Quoted(VSM_GAME_EXE) + " >game.log 2>&1 & g=$!; " +
-        "for i in $(seq 1 300); do w=$(xdotool search --name \"^Vessamoor$\" 2>/dev/null | head -n 1); " +
+        "for i in $(seq 1 900); do w=$(xdotool search --name \"^Vessamoor$\" 2>/dev/null | head -n 1); " +
         "[ -n \"$w\" ] && break; sleep 0.1; done; sleep 3; " +
         "xdotool getwindowgeometry --shell \"$w\" >geometry; kill $g; " +
         "for i in $(seq 1 100); do kill -0 $g 2>/dev/null || break; sleep 0.1; done; kill -9 $g "
