@@ -172,7 +172,7 @@ TEST(FrameDamage, FramesTooFarApartAreDrawnWhole) {
 TEST(FrameDamage, TheDamageIsCoveredByAFewRectangles) {
     DamageTiles damage;
     damage.Clear();
-    // Scattered sparks: more parts than allowed are gathered into coarser ones.
+    // Scattered sparks: more rectangles than allowed are gathered into coarser ones.
     std::vector<ScreenBox> boxes;
     for (int i = 0; i < 40; i++)
         boxes.push_back({(i * 97) % 780, (i * 53) % 580, (i * 97) % 780 + 6, (i * 53) % 580 + 6});
@@ -191,17 +191,17 @@ TEST(FrameDamage, TheDamageIsCoveredByAFewRectangles) {
         for (const ScreenBox& r : rects)
             EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= 800 && r.y1 <= 600);
     }
-    // Parts to draw: close ones merged, far ones apart, every box still covered.
+    // Patches to draw: close ones merged, far ones apart, every box still covered.
     DamageTiles two;
     two.Clear();
     two.Add({100, 100, 110, 110});
     two.Add({120, 100, 130, 110});
     two.Add({600, 500, 610, 510});
-    const std::vector<ScreenBox> parts = two.Parts(16, 6000);
-    ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0], (ScreenBox{96, 96, 144, 112}));
-    EXPECT_EQ(parts[1], (ScreenBox{592, 496, 624, 512}));
-    EXPECT_EQ(two.Parts(1, 0).size(), 1u);
+    const std::vector<ScreenBox> patches = two.Patches(16, 6000);
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches[0], (ScreenBox{96, 96, 144, 112}));
+    EXPECT_EQ(patches[1], (ScreenBox{592, 496, 624, 512}));
+    EXPECT_EQ(two.Patches(1, 0).size(), 1u);
 
     // A box across the edge of the screen marks the tiles inside it.
     DamageTiles edge;

@@ -147,13 +147,13 @@ PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frame
     result.kept = end.kept - start.kept;
     result.differing = end.differing - start.differing;
     result.pixelsDiffering = end.pixelsDiffering - start.pixelsDiffering;
-    if (result.firstDiffering >= 0 && end.firstPart.size() == static_cast<size_t>(SCREEN_W) * SCREEN_H &&
-        end.firstWhole.size() == end.firstPart.size()) {
+    if (result.firstDiffering >= 0 && end.firstPartial.size() == static_cast<size_t>(SCREEN_W) * SCREEN_H &&
+        end.firstWhole.size() == end.firstPartial.size()) {
         std::filesystem::create_directories(folder);
         result.firstPictures =
             folder + "/frame-" + std::to_string(frames[static_cast<size_t>(result.firstDiffering)].number);
         for (const auto& [pixels, name] :
-             {std::pair{&end.firstPart, "-part.png"}, {&end.firstWhole, "-whole.png"}}) {
+             {std::pair{&end.firstPartial, "-part.png"}, {&end.firstWhole, "-whole.png"}}) {
             PixmapPtr picture = CreatePixmap(SCREEN_W, SCREEN_H);
             picture->pixels = *pixels;
             SavePixmapPNG(picture, result.firstPictures + name);

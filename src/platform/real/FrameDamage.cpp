@@ -88,30 +88,31 @@ std::vector<ScreenBox> DamageTiles::Rects(int maxRects) const {
     return {};
 }
 
-std::vector<ScreenBox> DamageTiles::Parts(int maxRects, int mergeBelow) const {
-    std::vector<ScreenBox> parts = Rects(4 * COLS * ROWS);
+std::vector<ScreenBox> DamageTiles::Patches(int maxRects, int mergeBelow) const {
+    std::vector<ScreenBox> patches = Rects(4 * COLS * ROWS);
     auto area = [](const ScreenBox& b) { return static_cast<int64_t>(b.x1 - b.x0) * (b.y1 - b.y0); };
     auto unite = [](const ScreenBox& a, const ScreenBox& b) {
         return ScreenBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                          std::max(a.y1, b.y1)};
     };
-    while (parts.size() > 1) {
+    while (patches.size() > 1) {
         size_t bestI = 0, bestJ = 1;
         int64_t bestAdded = INT64_MAX;
-        for (size_t i = 0; i < parts.size(); i++)
-            for (size_t j = i + 1; j < parts.size(); j++) {
-                const int64_t added = area(unite(parts[i], parts[j])) - area(parts[i]) - area(parts[j]);
+        for (size_t i = 0; i < patches.size(); i++)
+            for (size_t j = i + 1; j < patches.size(); j++) {
+                const int64_t added =
+                    area(unite(patches[i], patches[j])) - area(patches[i]) - area(patches[j]);
                 if (added < bestAdded) {
                     bestAdded = added;
                     bestI = i;
                     bestJ = j;
                 }
             }
-        if (bestAdded >= mergeBelow && static_cast<int>(parts.size()) <= maxRects) break;
-        parts[bestI] = unite(parts[bestI], parts[bestJ]);
-        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(bestJ));
+        if (bestAdded >= mergeBelow && static_cast<int>(patches.size()) <= maxRects) break;
+        patches[bestI] = unite(patches[bestI], patches[bestJ]);
+        patches.erase(patches.begin() + static_cast<std::ptrdiff_t>(bestJ));
     }
-    return parts;
+    return patches;
 }
 
 bool FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage, int maxDifferences) {

@@ -24,10 +24,10 @@ class DamageTiles {
     // The damage as at most maxRects rectangles covering every damaged tile (coarser tiles, and
     // at last the bounds of all, when finer ones need more), clipped to the screen.
     std::vector<ScreenBox> Rects(int maxRects) const;
-    // The damage as rectangles to draw, each costing a pass over the frame: neighbours are merged
+    // The damage as patches to draw, each costing a pass over the frame: neighbours are merged
     // while the room their union adds is under `mergeBelow` pixels, or while there are more than
     // maxRects. Every damaged tile stays covered.
-    std::vector<ScreenBox> Parts(int maxRects, int mergeBelow) const;
+    std::vector<ScreenBox> Patches(int maxRects, int mergeBelow) const;
 
   private:
     std::vector<unsigned char> tiles_ = std::vector<unsigned char>(COLS * ROWS, 0);

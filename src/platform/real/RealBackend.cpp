@@ -489,9 +489,10 @@ void RealBackend::Flip(int sync) {
             swapInterval_ = interval;
         }
         // A software renderer copies the whole picture to the window at every swap; a frame drawn
-        // only where it changed is shown by copying only those parts, and the back buffer, left
+        // only where it changed is shown by copying only those patches, and the back buffer, left
         // as it is, keeps the frame for the next.
-        if (!(shown == Gl::Shown::Parts && gl_->softwareRenderer && ShowParts())) SDL_GL_SwapWindow(window_);
+        if (!(shown == Gl::Shown::Patches && gl_->softwareRenderer && ShowPatches()))
+            SDL_GL_SwapWindow(window_);
         framesShown_++;
         if (frameTimes_) {
             auto us =
@@ -523,7 +524,7 @@ void RealBackend::Flip(int sync) {
     Poll();
 }
 
-bool RealBackend::ShowParts() {
+bool RealBackend::ShowPatches() {
 #ifdef VSM_HAVE_GLX
     using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
     Display* display = glXGetCurrentDisplay();
@@ -536,9 +537,9 @@ bool RealBackend::ShowParts() {
             glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
     }();
     if (!copy) return false;
-    for (const ScreenBox& part : gl_->parts) {
+    for (const ScreenBox& patch : gl_->patches) {
         int x = 0, y = 0, w = 0, h = 0;
-        gl_->PartRect(part, x, y, w, h);
+        gl_->PatchRect(patch, x, y, w, h);
         if (w > 0 && h > 0) copy(display, drawable, x, y, w, h);
     }
     return true;

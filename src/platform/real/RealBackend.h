@@ -101,9 +101,9 @@ class RealBackend : public Backend {
     // The back buffer's age where the window system tells it (1: it holds the last frame shown,
     // 0: nothing defined), else -1.
     int BufferAge() const;
-    // Shows the parts of the frame drawn last by copying them from the back buffer to the window,
+    // Shows the patches of the frame drawn last by copying them from the back buffer to the window,
     // where the window system offers that (GLX_MESA_copy_sub_buffer); false elsewhere.
-    bool ShowParts();
+    bool ShowPatches();
     // True once for each hang-up (SIGHUP) the process took since the last call.
     static bool TakeHangUp();
 

@@ -15,15 +15,15 @@ namespace vsm {
 namespace {
 
 // Past this many items that differ between two frames, or this share of the screen, the frame is
-// drawn whole: finding and drawing the parts would cost more than it saves.
+// drawn whole: finding and drawing the patches would cost more than it saves.
 constexpr int MAX_DIFFERENCES = 256;
 constexpr double MAX_SHARE = 0.5;
-// Each part is drawn by going over the frame's items again, which costs about as much as filling
-// this many more pixels: parts closer than that are drawn as one. Each part shown costs the window
-// system a round trip: the parts are shown as one.
-constexpr int MAX_PARTS = 16;
+// Each patch is drawn by going over the frame's items again, which costs about as much as filling
+// this many more pixels: patches closer than that are drawn as one. Each patch shown costs the
+// window system a round trip: the patches are shown as one.
+constexpr int MAX_PATCHES = 16;
 constexpr int MERGE_BELOW = 6000;
-constexpr int MAX_SHOWN_PARTS = 1;
+constexpr int MAX_SHOWN_PATCHES = 1;
 
 // The probe's two marks, drawn into the picture's bottom-left pixel over one frame each.
 constexpr uint32_t MARK_ONE = 0x13579B, MARK_TWO = 0xB97531;
@@ -167,7 +167,7 @@ void RealBackend::Gl::ProbeAfter() {
 RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayKeep) {
     PresentCounts& counts = FramePresentCounts();
     const int64_t number = gFrames++;
-    parts.clear();
+    patches.clear();
     if (!Live()) return Shown::Not;
     frame.Seal(TexelWritesSinceShown(), TextureOpaque);
     ForgetTexelWrites();
@@ -209,9 +209,9 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
             frame.Clear();
             return Shown::Not;
         }
-        for (const ScreenBox& part : damage.Parts(MAX_PARTS, MERGE_BELOW))
-            batch.Draw(frame, 0, frame.Items().size(), &part);
-        parts = damage.Rects(MAX_SHOWN_PARTS);
+        for (const ScreenBox& patch : damage.Patches(MAX_PATCHES, MERGE_BELOW))
+            batch.Draw(frame, 0, frame.Items().size(), &patch);
+        patches = damage.Rects(MAX_SHOWN_PATCHES);
 
         drawnUpTo = frame.Items().size();
         counts.partial++;
@@ -233,23 +233,23 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
     // A frame read back part-way was drawn in two goes, with texels perhaps written between
     // them: the next is drawn whole rather than compared with it.
     wholeNext = readBack;
-    return parts.empty() ? Shown::Whole : Shown::Parts;
+    return patches.empty() ? Shown::Whole : Shown::Patches;
 }
 
 void RealBackend::Gl::CheckAgainstWhole() {
     const int w = kWidth, h = kHeight;
-    std::vector<uint32_t> part(static_cast<size_t>(w) * h), whole(static_cast<size_t>(w) * h);
-    Read(0, 0, w, h, part.data());
+    std::vector<uint32_t> partial(static_cast<size_t>(w) * h), whole(static_cast<size_t>(w) * h);
+    Read(0, 0, w, h, partial.data());
     ClearBars();
     batch.Draw(frame, 0, frame.Items().size(), nullptr);
     Read(0, 0, w, h, whole.data());
     PresentCounts& counts = FramePresentCounts();
     counts.checked++;
     int64_t differing = 0;
-    for (size_t i = 0; i < part.size(); i++)
-        differing += (part[i] & 0xFFFFFFu) != (whole[i] & 0xFFFFFFu) ? 1 : 0;
-    if (differing > 0 && counts.firstPart.empty()) {
-        counts.firstPart = std::move(part);
+    for (size_t i = 0; i < partial.size(); i++)
+        differing += (partial[i] & 0xFFFFFFu) != (whole[i] & 0xFFFFFFu) ? 1 : 0;
+    if (differing > 0 && counts.firstPartial.empty()) {
+        counts.firstPartial = std::move(partial);
         counts.firstWhole = std::move(whole);
     }
     if (differing > 0) counts.differing++;

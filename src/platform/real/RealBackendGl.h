@@ -31,7 +31,7 @@ struct PresentCounts {
     int64_t pixelsDiffering = 0; // the pixels that differ in all of them
     int64_t firstDiffering = -1; // the first such frame, counted over every frame
     // Its two pictures, drawn in part and whole (ARGB, 800x600, top row first).
-    std::vector<uint32_t> firstPart, firstWhole;
+    std::vector<uint32_t> firstPartial, firstWhole;
 };
 PresentCounts& FramePresentCounts();
 
@@ -65,16 +65,16 @@ struct RealBackend::Gl {
     // whole and shown, and the back buffer is probed again.
     void Exposed();
     // Ends the frame: draws what must be drawn into the back buffer and answers how to show it:
-    // not at all, whole, or only its `parts` (a frame drawn where it changed). `bufferAge` is the back
+    // not at all, whole, or only its `patches` (a frame drawn where it changed). `bufferAge` is the back
     // buffer's age where the window system tells it (1: it holds the last frame shown), else -1; `mayKeep`
     // allows a frame that draws what the last one did to be left unshown; `showing` is false while no window
     // shows the frames (nothing is drawn).
-    enum class Shown { Not, Whole, Parts };
+    enum class Shown { Not, Whole, Patches };
     Shown FinishFrame(bool showing, int bufferAge, bool mayKeep);
-    std::vector<ScreenBox> parts; // what covers the parts drawn, when only they were
-    // The framebuffer rectangle of a part (x, y from the bottom-left).
-    void PartRect(const ScreenBox& part, int& x, int& y, int& w, int& h) const {
-        batch.FramebufferRect(part, x, y, w, h);
+    std::vector<ScreenBox> patches; // what covers the patches drawn, when only they were
+    // The framebuffer rectangle of a patch (x, y from the bottom-left).
+    void PatchRect(const ScreenBox& patch, int& x, int& y, int& w, int& h) const {
+        batch.FramebufferRect(patch, x, y, w, h);
     }
     // The whole drawable black, opaque.
     void ClearTarget();
