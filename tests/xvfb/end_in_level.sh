@@ -54,10 +54,15 @@ window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 name_first_player Mira
 enter_first_level
 
-# Pieces apart from one another, so that none clears another.
+# Pieces apart from one another. The pieces are drawn at random, so two can still meet and clear
+# each other; the popup that tells of it holds the board until it is dismissed.
 for spot in "380 190" "520 190" "380 340" "520 340"; do
   click $spot
   sleep 1.2
+  if hint; then
+    click 490 370
+    sleep 1
+  fi
 done
 xdotool mousemove 720 560
 sleep 0.5

@@ -179,13 +179,19 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
         bDir = ResourcesDir();
         TProfileManager store = TProfileManager::Create(user + "/profiles", "dat");
         ASSERT_EQ(store.SelectProfile("mira"), 1);
+        // The level as it was left: the pieces placed are counted, and they are on the board or,
+        // where random pieces met and cleared, in the score (the level's start holds neither).
+        const std::string log = "\nthe game's output:\n" + FileText(work + "/game.log");
+        EXPECT_GE(store.GetNumber("levelUsedBlocks"), 2) << "the placed pieces are not in the save" << log;
         int filled = 0;
         for (const char* layer : {"davar1", "davar2", "davar3"}) {
             const auto entries = store.GetList(layer);
             ASSERT_TRUE(entries.has_value()) << "no board saved";
             filled += FilledCells(*entries);
         }
-        EXPECT_GE(filled, 2) << "the placed pieces are not on the saved board";
+        if (store.GetNumber("pointsActual") == 0) {
+            EXPECT_GE(filled, 2) << "the placed pieces are not on the saved board" << log;
+        }
     }
 }
 
