@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/real/Gl.h"
 #include "platform/real/RealBackendGl.h"
+#include "support/RealWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,8 @@ PresentCounts Since(const PresentCounts& before) {
 class PartialRedrawGl : public ::testing::Test {
   protected:
     void Open(const char* mode) {
-        setenv("VSM_PARTIAL_REDRAW", mode, 1);
-        UseRealBackend();
-        unsetenv("VSM_PARTIAL_REDRAW");
-        ResetDrawState();
         std::string error;
-        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
+        ASSERT_TRUE(test::OpenRealWindow(&error, "VSM_PARTIAL_REDRAW", mode)) << error;
         backdrop = Picture(800, 600, [](int x, int y) { return Argb(x % 256, y % 256, (x + y) % 256); });
         sprite = Picture(24, 24, [](int x, int y) { return Argb(250, 200, 0, (x + y) % 2 ? 255 : 120); });
     }
@@ -63,8 +60,7 @@ class PartialRedrawGl : public ::testing::Test {
         sprite.reset();
         face.reset();
         faceMadeAt = -1;
-        EndGraphics();
-        UseHeadlessBackend();
+        test::CloseRealWindow();
     }
     void TearDown() override { Close(); }
 

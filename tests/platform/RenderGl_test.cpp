@@ -6,6 +6,7 @@
 #include "platform/real/Gl.h"
 #include "platform/real/KeyMap.h"
 
+#include "support/RealWindow.h"
 #include "support/TestSupport.h"
 
 #include <SDL.h>
@@ -53,13 +54,11 @@ PixmapPtr Picture(int w, int h, const std::function<uint32_t(int, int)>& colour)
     return p;
 }
 
-class RenderGl : public ::testing::Test {
+class RenderGl : public test::RealWindowTest {
   protected:
     void SetUp() override {
-        UseRealBackend();
-        ResetDrawState();
-        std::string error;
-        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
+        test::RealWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         Backdrop();
     }
     // Clears to the backdrop colour and leaves the drawing state at its defaults.

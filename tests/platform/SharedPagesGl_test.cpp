@@ -5,6 +5,7 @@
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "platform/real/Gl.h"
+#include "support/RealWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,7 @@ uint32_t ScreenAt(int x, int y) {
     return p ? (p->pixels[0] | 0xFF000000u) : 0;
 }
 
-class SharedPagesGl : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        UseRealBackend();
-        ResetDrawState();
-        std::string error;
-        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
-    }
-};
+using SharedPagesGl = test::RealWindowTest;
 
 TEST_F(SharedPagesGl, PicturesThatComeAndGoReuseTheRoomOfThePagesAndThoseThatStayKeepTheirPixels) {
     const uint32_t stayColour = Argb(200, 40, 0);
@@ -105,10 +98,8 @@ TEST_F(SharedPagesGl, APictureLetGoInTheMiddleOfAFrameIsDrawnWithItsOwnPixels) {
     const uint32_t red = Argb(220, 0, 0), green = Argb(0, 220, 0), grey = Argb(90, 90, 90);
     for (bool sharedPage : {true, false}) {
         SCOPED_TRACE(sharedPage ? "a page other pictures hold" : "alone on the page being filled");
-        UseRealBackend();
-        ResetDrawState();
         std::string error;
-        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
+        ASSERT_TRUE(test::OpenRealWindow(&error)) << error;
         ImagePtr other;
         if (sharedPage) {
             other = Plain(20, 20, grey);
@@ -139,10 +130,8 @@ std::vector<ImagePtr> heldForTheRun;
 // texture go while the context lives, then leaves the program with the context still live (the
 // backend is not closed at exit, the display may be gone by then).
 int ExitWithPicturesOnTextures() {
-    UseRealBackend();
-    ResetDrawState();
     std::string error;
-    if (!Graphics(800, 600, 0, 60, &error)) return 2;
+    if (!test::OpenRealWindow(&error)) return 2;
     {
         ImagePtr gone = Plain(600, 20, Argb(9, 9, 9));
         DrawImage(gone, 0, 0);

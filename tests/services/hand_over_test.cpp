@@ -3,6 +3,7 @@
 #include "services/ServicesFixture.h"
 
 #include "services/ScreenHandOver.h"
+#include "support/RealWindow.h"
 
 namespace vsm::test {
 namespace {
@@ -64,18 +65,8 @@ TEST_F(ScreenHandOverTest, AScreenStartsFromThePictureOrFromBlack) {
 }
 
 // On the real backend: the kept picture holds what the frame drew, opaque, black included.
-class ScreenHandOverGl : public ::testing::Test {
+class ScreenHandOverGl : public RealWindowTest {
   protected:
-    void SetUp() override {
-        UseRealBackend();
-        ResetDrawState();
-        std::string error;
-        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
-    }
-    void TearDown() override {
-        EndGraphics();
-        UseHeadlessBackend();
-    }
     static uint32_t At(int x, int y) {
         const PixmapPtr p = GrabPixmap(x, y, 1, 1);
         return p ? p->pixels[0] : 0;

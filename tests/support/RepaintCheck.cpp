@@ -3,6 +3,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/real/RealBackendGl.h"
+#include "support/RealWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +60,12 @@ std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame
                                                  const std::string& folder, int maxTold, int* leaning) {
     std::vector<LeaningFrame> told;
     int count = 0;
-    setenv("VSM_DEBUG_CLEAR", "2", 1);
-    UseRealBackend();
-    unsetenv("VSM_DEBUG_CLEAR");
     std::string error;
-    if (!Graphics(SCREEN_W, SCREEN_H, 0, 60, &error)) {
+    if (!OpenRealWindow(&error, "VSM_DEBUG_CLEAR", "2")) {
         ADD_FAILURE() << "no display for the repaint check: " << error;
-        UseHeadlessBackend();
+        CloseRealWindow();
         return told;
     }
-    ResetDrawState();
     Flip(0); // the display opens black; from the first swap on, each frame starts on a colour
     bool inRun = false;
     for (const RecordedFrame& frame : frames) {
@@ -114,8 +111,7 @@ std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame
         SavePixmapPNG(pictures[1], lean.pictures + "-b.png");
         told.push_back(lean);
     }
-    EndGraphics();
-    UseHeadlessBackend();
+    CloseRealWindow();
     if (leaning) *leaning = count;
     return told;
 }
@@ -123,16 +119,12 @@ std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame
 PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frames,
                                          const std::string& folder) {
     PartialRedrawResult result;
-    setenv("VSM_PARTIAL_REDRAW", "check", 1);
-    UseRealBackend();
-    unsetenv("VSM_PARTIAL_REDRAW");
     std::string error;
-    if (!Graphics(SCREEN_W, SCREEN_H, 0, 60, &error)) {
+    if (!OpenRealWindow(&error, "VSM_PARTIAL_REDRAW", "check")) {
         ADD_FAILURE() << "no display for the partial redraw check: " << error;
-        UseHeadlessBackend();
+        CloseRealWindow();
         return result;
     }
-    ResetDrawState();
     const PresentCounts start = FramePresentCounts();
     for (size_t i = 0; i < frames.size(); ++i) {
         const int64_t differing = FramePresentCounts().differing;
@@ -159,8 +151,7 @@ PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frame
             SavePixmapPNG(picture, result.firstPictures + name);
         }
     }
-    EndGraphics();
-    UseHeadlessBackend();
+    CloseRealWindow();
     return result;
 }
 

@@ -2,6 +2,7 @@
 // off-screen target.
 #include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/RealWindow.h"
 #include "widgets/DrawHelpers.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +41,15 @@ ImagePtr Picture(int w, int h, const std::function<Rgb(int, int)>& colour) {
     return LoadImage(p);
 }
 
-class DrawHelpersGl : public ::testing::Test {
+class DrawHelpersGl : public test::RealWindowTest {
   protected:
     void SetUp() override {
-        UseRealBackend();
-        ResetDrawState();
-        std::string error;
-        ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
+        test::RealWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         SetClsColor(kBack.r, kBack.g, kBack.b);
         Cls();
         ResetDrawState();
     }
-    void TearDown() override { EndGraphics(); }
 
     struct Probe {
         int x, y;

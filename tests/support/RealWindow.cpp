@@ -1,0 +1,34 @@
+// RealWindow: the game's display opened on the real backend, for the tests that read back what
+// OpenGL drew.
+#include "support/RealWindow.h"
+
+#include "platform/Graphics.h"
+#include "platform/Headless.h"
+
+#include <cstdlib>
+
+namespace vsm::test {
+
+bool OpenRealWindow(std::string* error, const char* name, const char* value) {
+    if (name) setenv(name, value, 1);
+    UseRealBackend();
+    if (name) unsetenv(name);
+    ResetDrawState();
+    return Graphics(800, 600, 0, 60, error);
+}
+
+void CloseRealWindow() {
+    EndGraphics();
+    UseHeadlessBackend();
+}
+
+void RealWindowTest::SetUp() {
+    std::string error;
+    ASSERT_TRUE(OpenRealWindow(&error)) << error;
+}
+
+void RealWindowTest::TearDown() {
+    CloseRealWindow();
+}
+
+} // namespace vsm::test

@@ -1,0 +1,27 @@
+// RealWindow: the game's display opened on the real backend, for the tests that read back what
+// OpenGL drew.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vsm::test {
+
+// Installs the real backend and opens its 800x600 display, the drawing state at its defaults.
+// A switch the backend reads as it is made (`name`, `value`: VSM_PARTIAL_REDRAW, VSM_DEBUG_CLEAR)
+// is in the environment only while it is made. False, with the reason in *error, when no display
+// opens.
+bool OpenRealWindow(std::string* error, const char* name = nullptr, const char* value = nullptr);
+
+// Closes the display and puts a fresh headless backend back.
+void CloseRealWindow();
+
+// A test on the real backend's display: opened before each test, closed after.
+class RealWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+} // namespace vsm::test
