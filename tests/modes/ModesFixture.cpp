@@ -2,6 +2,7 @@
 #include "modes/ModesFixture.h"
 
 #include "board/TBoardManager.h"
+#include "level/TLevelSequencer.h"
 
 namespace vsm::test {
 
@@ -25,6 +26,13 @@ std::string Lines(const std::vector<std::string>& rows, char empty) {
 }
 
 } // namespace
+
+void ModesFixture::UseOneRowLevel() {
+    Levels({{"row.tsc", LevelDoc("GoalType=1 AvailableDavar=\"1\" AvailableBlocks=\"p1\" PetrifyTime=600000 "
+                                 "Time=0 SpheresColors=\"1 0 0 0 0\" SpheresCapacities=\"3 0 0 0 0\"",
+                                 {"111"})}});
+    sequencer.Last = 9;
+}
 
 std::string ModesFixture::LevelDoc(const std::string& settings, const std::vector<std::string>& board,
                                    const std::vector<std::string>& runes) {

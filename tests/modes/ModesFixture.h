@@ -36,6 +36,10 @@ class ModesFixture : public GameFixture {
     // preset runes ('1'..'6', anything else none).
     static std::string LevelDoc(const std::string& settings, const std::vector<std::string>& board,
                                 const std::vector<std::string>& runes = {});
+    // The campaign's levels are one, "row.tsc": a row of three cells dealing single runes of
+    // colour 1 into a sphere of one ball that holds three, so the third rune clears the row and
+    // fills the ball, which meets the goal.
+    void UseOneRowLevel();
     // True once the board has slid in and can be clicked where it stands.
     static bool BoardSettled();
     // Runs of three of the pieces' rune clear; the number of runes on the board.

@@ -4,7 +4,6 @@
 #include "modes/ModesFixture.h"
 
 #include "board/TBoardManager.h"
-#include "level/TLevelSequencer.h"
 #include "modes/QuestLevel.h"
 #include "modes/QuickPlay.h"
 #include "overlays/TOptionsWindow.h"
@@ -33,11 +32,7 @@ class PanelButtonsTest : public ModesFixture {
   protected:
     void SetUp() override {
         ModesFixture::SetUp();
-        Levels(
-            {{"row.tsc", LevelDoc("GoalType=1 AvailableDavar=\"1\" AvailableBlocks=\"p1\" PetrifyTime=600000 "
-                                  "Time=0 SpheresColors=\"1 0 0 0 0\" SpheresCapacities=\"3 0 0 0 0\"",
-                                  {"111"})}});
-        sequencer.Last = 9;
+        UseOneRowLevel();
     }
 };
 

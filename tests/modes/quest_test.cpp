@@ -35,13 +35,7 @@ class QuestTest : public ModesFixture {
   protected:
     void SetUp() override {
         ModesFixture::SetUp();
-        // A row of three cells dealing single runes of colour 1 into a sphere of one ball that
-        // holds three: the third rune clears the row and fills the ball, which meets the goal.
-        Levels(
-            {{"row.tsc", LevelDoc("GoalType=1 AvailableDavar=\"1\" AvailableBlocks=\"p1\" PetrifyTime=600000 "
-                                  "Time=0 SpheresColors=\"1 0 0 0 0\" SpheresCapacities=\"3 0 0 0 0\"",
-                                  {"111"})}});
-        sequencer.Last = 9;
+        UseOneRowLevel();
         saveToProfile = 1;
     }
 
