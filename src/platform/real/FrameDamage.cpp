@@ -15,11 +15,6 @@ void DamageTiles::Add(const ScreenBox& box) {
         std::fill(tiles_.begin() + r * COLS + c0, tiles_.begin() + r * COLS + c1 + 1, 1);
 }
 
-void DamageTiles::Merge(const DamageTiles& other) {
-    for (size_t i = 0; i < tiles_.size(); i++)
-        tiles_[i] |= other.tiles_[i];
-}
-
 double DamageTiles::Share() const {
     return static_cast<double>(std::count(tiles_.begin(), tiles_.end(), 1)) /
            static_cast<double>(tiles_.size());

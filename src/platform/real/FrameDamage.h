@@ -16,8 +16,6 @@ class DamageTiles {
 
     void Clear() { tiles_.assign(COLS * ROWS, 0); }
     void Add(const ScreenBox& box);
-    void AddAll() { tiles_.assign(COLS * ROWS, 1); }
-    void Merge(const DamageTiles& other);
     // The share of the screen's tiles damaged, 0..1.
     double Share() const;
     bool Any() const;

@@ -39,11 +39,11 @@ struct ScreenBox {
     bool operator==(const ScreenBox&) const = default;
 };
 
-// Pixels drawn as they are (DrawPixmap), copied when drawn: the caller may change its pixmap later
-// in the frame.
 // The state's clip on the screen.
 ScreenBox ClipBox(const BatchState& s);
 
+// Pixels drawn as they are (DrawPixmap), copied when drawn: the caller may change its pixmap later
+// in the frame.
 struct PixelBlock {
     int width = 0, height = 0;
     std::vector<uint32_t> argb;

@@ -129,8 +129,8 @@ class RealBackend : public Backend {
     int64_t flips_ = 0; // frames ended, shown or not
     int surfaceW_ = kWidth, surfaceH_ = kHeight;
     bool sizeUnknown_ = true; // the surface's size is to be asked again
-    int64_t quitAfterFrames_ =
-        -1; // VSM_QUIT_AFTER_FRAMES: raise a close request after that many frames, shown or not
+    // VSM_QUIT_AFTER_FRAMES: raise a close request after that many frames, shown or not.
+    int64_t quitAfterFrames_ = -1;
     // VSM_FRAME_TIMES=<file>: the moment of every swap, in microseconds since start, one a line.
     std::FILE* frameTimes_ = nullptr;
     // VSM_DEBUG_CLEAR=1: after every swap the picture is painted magenta, so that a screen that

@@ -202,7 +202,6 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
         return Shown::Not;
     }
     DamageTiles damage;
-    damage.Clear();
     if (!whole && keeps && FindDamage(frame, shown, damage, MAX_DIFFERENCES) && damage.Share() <= MAX_SHARE) {
         if (!damage.Any() && mayKeep) {
             counts.kept++;
