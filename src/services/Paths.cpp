@@ -12,30 +12,72 @@ std::string bDir;
 
 namespace {
 
-std::string ResourcesFolderWanted() {
-    if (const char* env = std::getenv("VSM_RESOURCES"); env && *env) {
-        std::string dir = env;
-        if (dir.back() != '/') dir += '/';
-        return dir;
+std::string WithSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool HoldsResources(const std::string& dir) {
+    for (const char* sub : {"gfx", "sfx", "data"})
+        if (FileType(dir + sub) != FILETYPE_DIR) return false;
+    return true;
+}
+
+// dir + "/" + relative with the leading "../" steps taken off dir, so the path names the folder
+// plainly ("/opt/game/share/vessamoor/", not "/opt/game/bin/../share/vessamoor/").
+std::string FolderFrom(std::string dir, std::string relative) {
+    while (relative.rfind("../", 0) == 0 || relative == "..") {
+        dir = ExtractDir(dir);
+        relative.erase(0, relative.size() > 2 ? 3 : 2);
     }
-    std::string dir = AppDir();
-    while (!dir.empty() && dir.back() == '/')
-        dir.pop_back();
-    return dir + "/resources/";
+    return WithSlash(dir + "/" + relative);
 }
 
 } // namespace
 
+ResourcesLookup LookForResources(const std::string& appFile, const char* env,
+                                 const std::string& installedData) {
+    ResourcesLookup lookup;
+    if (env && *env) {
+        lookup.places.push_back(WithSlash(env));
+    } else {
+        const std::string exeDir = ExtractDir(appFile);
+        lookup.places.push_back(exeDir + "/resources/");
+        lookup.places.push_back(FolderFrom(exeDir, installedData));
+    }
+    for (const std::string& place : lookup.places) {
+        if (HoldsResources(place)) {
+            lookup.found = place;
+            break;
+        }
+    }
+    return lookup;
+}
+
 std::string ResourcesFolder() {
-    std::string dir = ResourcesFolderWanted();
+    // VSM_INSTALLED_DATA: the installed data folder relative to the installed executable's
+    // folder, from the folders the install uses (CMakeLists.txt); "../share/vessamoor" for the
+    // usual bin and share.
+    const ResourcesLookup lookup =
+        LookForResources(AppFile(), std::getenv("VSM_RESOURCES"), VSM_INSTALLED_DATA);
+    if (!lookup.found.empty()) return lookup.found;
+    std::string message;
+    if (lookup.places.size() == 1) {
+        message = "The resources folder " + lookup.places[0] +
+                  " named by VSM_RESOURCES does not hold gfx, sfx and data";
+    } else {
+        message = "The resources cannot be found: neither " + lookup.places[0];
+        for (size_t i = 1; i < lookup.places.size(); ++i)
+            message += " nor " + lookup.places[i];
+        message += " holds gfx, sfx and data; set VSM_RESOURCES to the folder that holds them";
+    }
     // Without this line a missing folder only shows as a flood of pictures and sounds that fail.
     static std::string reported;
-    if (dir != reported && FileType(dir) != FILETYPE_DIR) {
-        Print("The resources folder " + dir +
-              " cannot be found; set VSM_RESOURCES to the folder that holds gfx, sfx and data");
-        reported = dir;
+    if (message != reported) {
+        Print(message);
+        reported = message;
     }
-    return dir;
+    return lookup.places[0];
 }
 
 std::string GetBundleResourceURL(const std::string& file, const std::string& folder) {

@@ -2,15 +2,30 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vsm {
 
 // The resources folder, ending in "/"; every asset path is bDir + "gfx/...", "sfx/..." etc.
 extern std::string bDir;
 
-// Returns the resources folder, ending in "/": $VSM_RESOURCES when set, else the "resources"
-// folder beside the executable. A folder that does not exist is named in one line on standard
-// error (once for each folder).
+// Where the resources were looked for, in order, and where they were found.
+struct ResourcesLookup {
+    std::vector<std::string> places; // each ending in "/"
+    std::string found;               // the first place that holds gfx, sfx and data; "" for none
+};
+
+// Looks for the resources of the executable at appFile, its real path. env is the value of
+// VSM_RESOURCES: when set and not empty it is the only place, since a folder named on purpose
+// must not be passed over for another. Otherwise the "resources" folder beside the executable
+// (a build folder), then installedData relative to the executable's folder (an installed copy,
+// wherever its prefix was moved to).
+ResourcesLookup LookForResources(const std::string& appFile, const char* env,
+                                 const std::string& installedData);
+// Returns the resources folder, ending in "/": what LookForResources finds for the running
+// executable and $VSM_RESOURCES, with the installed data folder the install uses. When no place
+// holds them, one line through Print names every place looked at (once for the same places) and
+// the first of them is returned, so that the loads that fail name a path under it.
 std::string ResourcesFolder();
 // Returns the path of file in the resources folder, inside the subfolder folder when that is
 // not empty; ResourcesFolder() + folder + "/" + file.

@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 
 namespace vsm::test {
 namespace {
@@ -82,32 +84,121 @@ TEST(ResourcePathTest, BundleRuleFindsTheReleaseBundleFromADevelopmentOne) {
     }
 }
 
-TEST(ResourcePathTest, ResourcesFolderComesFromTheEnvironmentOrBesideTheExecutable) {
+// Makes dir hold the given subfolders of a resources folder.
+void MakeFolders(const std::string& dir, std::initializer_list<const char*> subs) {
+    for (const char* sub : subs)
+        std::filesystem::create_directories(dir + "/" + sub);
+}
+
+TEST(ResourcePathTest, LookedForInTheNamedFolderElseBesideTheExecutableElseInTheInstalledDataFolder) {
+    const std::string root = test::ScratchDir("lookup");
+    // build: a build folder with its resources, installed: a prefix with its data folder, both:
+    // a prefix that was also built into, user: a prefix whose data folder is only the per-user
+    // folder of the same name (~/.local/share/vessamoor: "data" and "profiles"), bare: nothing.
+    MakeFolders(root + "/build/resources", {"gfx", "sfx", "data"});
+    MakeFolders(root + "/installed/share/vessamoor", {"gfx", "sfx", "data"});
+    MakeFolders(root + "/installed/share/games/vessamoor", {"gfx", "sfx", "data"});
+    MakeFolders(root + "/both/bin/resources", {"gfx", "sfx", "data"});
+    MakeFolders(root + "/both/share/vessamoor", {"gfx", "sfx", "data"});
+    MakeFolders(root + "/user/share/vessamoor", {"data", "profiles"});
+    const std::string named = root + "/installed/share/vessamoor";
+    struct Case {
+        const char* what;
+        std::string app;
+        const char* env;
+        std::string installedData;
+        std::vector<std::string> places;
+        std::string found;
+    };
+    const std::string share = "../share/vessamoor";
+    const Case cases[] = {
+        {"a build folder",
+         root + "/build/vessamoor",
+         nullptr,
+         share,
+         {root + "/build/resources/", root + "/share/vessamoor/"},
+         root + "/build/resources/"},
+        {"an installed copy",
+         root + "/installed/bin/vessamoor",
+         nullptr,
+         share,
+         {root + "/installed/bin/resources/", root + "/installed/share/vessamoor/"},
+         root + "/installed/share/vessamoor/"},
+        {"other install folders",
+         root + "/installed/games/vessamoor",
+         nullptr,
+         "../share/games/vessamoor",
+         {root + "/installed/games/resources/", root + "/installed/share/games/vessamoor/"},
+         root + "/installed/share/games/vessamoor/"},
+        {"beside the executable first",
+         root + "/both/bin/vessamoor",
+         nullptr,
+         share,
+         {root + "/both/bin/resources/", root + "/both/share/vessamoor/"},
+         root + "/both/bin/resources/"},
+        {"an empty VSM_RESOURCES is unset",
+         root + "/installed/bin/vessamoor",
+         "",
+         share,
+         {root + "/installed/bin/resources/", root + "/installed/share/vessamoor/"},
+         root + "/installed/share/vessamoor/"},
+        {"a per-user folder is no data folder",
+         root + "/user/bin/vessamoor",
+         nullptr,
+         share,
+         {root + "/user/bin/resources/", root + "/user/share/vessamoor/"},
+         ""},
+        {"nowhere",
+         root + "/bare/bin/vessamoor",
+         nullptr,
+         share,
+         {root + "/bare/bin/resources/", root + "/bare/share/vessamoor/"},
+         ""},
+        {"VSM_RESOURCES over the others",
+         root + "/both/bin/vessamoor",
+         named.c_str(),
+         share,
+         {named + "/"},
+         named + "/"},
+        {"VSM_RESOURCES never passed over",
+         root + "/both/bin/vessamoor",
+         "/data/res",
+         share,
+         {"/data/res/"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResourcesLookup lookup = LookForResources(c.app, c.env, c.installedData);
+        EXPECT_EQ(lookup.places, c.places);
+        EXPECT_EQ(lookup.found, c.found);
+    }
+}
+
+TEST(ResourcePathTest, ResourcesFolderOfTheRunningGameNamesEveryPlaceLookedAtOnce) {
     const char* saved = std::getenv("VSM_RESOURCES");
     const std::string keep = saved ? saved : "";
 
     setenv("VSM_RESOURCES", "/data/res", 1);
-    EXPECT_EQ(ResourcesFolder(), "/data/res/");
-    setenv("VSM_RESOURCES", "/data/res/", 1);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(ResourcesFolder(), "/data/res/");
     EXPECT_EQ(GetBundleResourceURL("a.ogg", "sfx"), "/data/res/sfx/a.ogg");
     EXPECT_EQ(GetBundleResourceURL("", ""), "/data/res/");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed,
+              "The resources folder /data/res/ named by VSM_RESOURCES does not hold gfx, sfx and data\n");
 
+    // This test's executable has no resources beside it nor an installed data folder: the first
+    // place is given, and one line names both, however often it is asked for.
     unsetenv("VSM_RESOURCES");
-    EXPECT_EQ(ResourcesFolder(), AppDir() + "/resources/");
-    setenv("VSM_RESOURCES", "", 1);
-    EXPECT_EQ(ResourcesFolder(), AppDir() + "/resources/");
-
-    // A folder that is not there is named once, however often it is asked for.
-    const std::string missing = test::ScratchDir("nores") + "/gone";
-    setenv("VSM_RESOURCES", missing.c_str(), 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ResourcesFolder(), missing + "/");
-    EXPECT_EQ(GetBundleResourceURL("a.png", "gfx"), missing + "/gfx/a.png");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("resources folder " + missing + "/ cannot be found"), std::string::npos)
-        << printed;
-    EXPECT_EQ(printed.find("cannot be found"), printed.rfind("cannot be found")) << printed;
+    EXPECT_EQ(ResourcesFolder(), AppDir() + "/resources/");
+    EXPECT_EQ(ResourcesFolder(), AppDir() + "/resources/");
+    printed = testing::internal::GetCapturedStdout();
+    const std::string parent = ExtractDir(AppDir());
+    EXPECT_EQ(printed, "The resources cannot be found: neither " + AppDir() + "/resources/ nor " + parent +
+                           "/share/vessamoor/ holds gfx, sfx and data; set VSM_RESOURCES to the folder that "
+                           "holds them\n");
 
     if (saved)
         setenv("VSM_RESOURCES", keep.c_str(), 1);
