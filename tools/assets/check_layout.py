@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Checks every manifest entry against the built resources folder: the file exists, has its kind,
-size and frame layout, cuts into as many glyphs as its font has characters, and sounds last as long
-as their role needs. Usage: check_layout.py RESOURCES_DIR"""
+size and frame layout, cuts into as many glyphs as its font has characters, sounds last as long
+as their role needs, and drawings are paths. Usage: check_layout.py RESOURCES_DIR"""
 import os
 import sys
+
+from xml.etree import ElementTree
 
 from PIL import Image
 
@@ -11,6 +13,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import checks  # noqa: E402
 import manifest  # noqa: E402
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def check_drawing(path, size):
+    """Problems of an SVG drawing: not SVG, another size, or pixels inside instead of paths (a
+    raster wrapped in an SVG would blur at the sizes it is meant to be drawn at)."""
+    try:
+        root = ElementTree.parse(path).getroot()
+    except (OSError, ElementTree.ParseError) as exc:
+        return ["unreadable drawing: %s" % exc]
+    if root.tag != SVG + "svg":
+        return ["not an SVG document: its root is %s" % root.tag]
+    errs = []
+    got = [root.get("width", "").removesuffix("px"), root.get("height", "").removesuffix("px")]
+    if got != [str(n) for n in size]:
+        errs.append("size %sx%s, expected %dx%d" % (got[0], got[1], size[0], size[1]))
+    if root.find(".//%simage" % SVG) is not None:
+        errs.append("holds a raster picture")
+    if root.find(".//%spath" % SVG) is None:
+        errs.append("holds no path")
+    return errs
 
 
 def check_entry(root, e):
@@ -56,6 +80,8 @@ def check_entry(root, e):
                 errs.append("cuts into %d glyphs for %d characters" % (len(glyphs), len(chars)))
             if any(g[1] <= 0 for g in glyphs):
                 errs.append("a glyph of no width")
+    elif kind == "vector":
+        errs += check_drawing(path, e["size"])
     elif kind in ("sound", "song", "voice"):
         try:
             channels, rate, length = checks.ogg_info(path)

@@ -2,8 +2,8 @@
 
 Each entry is a dict:
   path     resources-relative path ("gfx/...", "sfx/...")
-  kind     "image", "sound", "song", "voice", "font" or "text"
-  size     [width, height] of an image
+  kind     "image", "vector" (an SVG drawing), "sound", "song", "voice", "font" or "text"
+  size     [width, height] of an image or a drawing
   frames   [cell width, cell height, cell count] of an animation strip, cells left to right
   strip    {"chars": ..., "band": n} for a bitmap-font strip cut into glyphs by ink columns
   recipe   "module.function" that makes it; args: its keyword arguments
@@ -418,9 +418,18 @@ def entries():
         songs["game-song-%d" % n] = "level%d" % n
     for name, style in songs.items():
         A(snd("sfx/%s.ogg" % name, "music.song", 60.0, 120.0, kind="song", style=style))
+
+    # ------------------------------------------------------------ the desktop's icon
+    # Not read by the game: the install puts these in the desktop's icon theme under the
+    # application's id, one picture per size and the drawing for any other size.
+    for s in ICON_SIZES:
+        A(img("icons/vessamoor-%d.png" % s, s, s, "icons.icon"))
+    A({"path": "icons/vessamoor.svg", "kind": "vector", "size": [256, 256], "recipe": "icons.icon_svg",
+       "args": {"size": 256}})
     return E
 
 
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 GOLD_T = (1.0, 0.78, 0.35)
 
 
