@@ -236,12 +236,10 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
 }
 
 void RealBackend::Gl::CheckAgainstWhole() {
-    const int w = kWidth, h = kHeight;
-    std::vector<uint32_t> partial(static_cast<size_t>(w) * h), whole(static_cast<size_t>(w) * h);
-    Read(0, 0, w, h, partial.data());
+    std::vector<uint32_t> partial = ReadDrawable();
     ClearBars();
     batch.Draw(frame, 0, frame.Items().size(), nullptr);
-    Read(0, 0, w, h, whole.data());
+    std::vector<uint32_t> whole = ReadDrawable();
     PresentCounts& counts = FramePresentCounts();
     counts.checked++;
     int64_t differing = 0;
@@ -250,9 +248,23 @@ void RealBackend::Gl::CheckAgainstWhole() {
     if (differing > 0 && counts.firstPartial.empty()) {
         counts.firstPartial = std::move(partial);
         counts.firstWhole = std::move(whole);
+        counts.firstWidth = drawableW;
+        counts.firstHeight = drawableH;
     }
     if (differing > 0) counts.differing++;
     counts.pixelsDiffering += differing;
+}
+
+std::vector<uint32_t> RealBackend::Gl::ReadDrawable() const {
+    const auto w = static_cast<size_t>(drawableW), h = static_cast<size_t>(drawableH);
+    std::vector<uint32_t> rows(w * h), picture(w * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, drawableW, drawableH, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    // GL gives the bottom row first.
+    for (size_t r = 0; r < h; r++)
+        std::copy_n(rows.data() + (h - 1 - r) * w, w, picture.data() + r * w);
+    return picture;
 }
 
 void RealBackend::Gl::ClearTarget() {

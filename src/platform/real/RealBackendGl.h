@@ -30,8 +30,10 @@ struct PresentCounts {
     int64_t differing = 0;       // of them, those whose two pictures differ
     int64_t pixelsDiffering = 0; // the pixels that differ in all of them
     int64_t firstDiffering = -1; // the first such frame, counted over every frame
-    // Its two pictures, drawn in part and whole (ARGB, 800x600, top row first).
+    // Its two pictures, drawn in part and whole: the whole drawable, bars included, as ARGB of
+    // firstWidth x firstHeight, top row first.
     std::vector<uint32_t> firstPartial, firstWhole;
+    int firstWidth = 0, firstHeight = 0;
 };
 PresentCounts& FramePresentCounts();
 
@@ -96,8 +98,11 @@ struct RealBackend::Gl {
     bool Probing() const {
         return probe == Probe::NotYet || probe == Probe::MarkedOne || probe == Probe::MarkedTwo;
     }
-    // The "check" mode: the frame drawn in part, then whole, and the two pictures compared.
+    // The "check" mode: the frame drawn in part, then whole, and the two pictures of the whole
+    // drawable compared pixel for pixel, at any scale.
     void CheckAgainstWhole();
+    // The drawable's pixels as ARGB, top row first.
+    std::vector<uint32_t> ReadDrawable() const;
 };
 
 } // namespace vsm
