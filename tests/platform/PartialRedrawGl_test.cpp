@@ -40,6 +40,7 @@ PresentCounts Since(const PresentCounts& before) {
     PresentCounts d;
     d.whole = now.whole - before.whole;
     d.partial = now.partial - before.partial;
+    d.partShown = now.partShown - before.partShown;
     d.kept = now.kept - before.kept;
     d.checked = now.checked - before.checked;
     d.differing = now.differing - before.differing;
@@ -260,6 +261,46 @@ TEST_F(PartialRedrawGl, ABackBufferThatLosesItsPictureAtTheSwapIsDrawnWhole) {
     const PresentCounts d = Since(before);
     EXPECT_EQ(d.whole, 20);
     EXPECT_EQ(d.partial, 0);
+}
+
+// Changes scattered over the screen are drawn whole once the patches that would cover them cover
+// most of the screen, though each changes only a few of its tiles; a few are drawn in part. A frame
+// drawn in part shows the bounds of its patches, whatever lies between them.
+TEST_F(PartialRedrawGl, AFrameIsDrawnInPartOnlyWhereItsPatchesCoverLittleAndShowsTheirBounds) {
+    Open("on");
+    const ImagePtr spark = Picture(8, 8, [](int, int) { return Argb(255, 255, 255); });
+    auto sparks = [&](int n, int t) {
+        ResetDrawState();
+        DrawImage(backdrop, 0, 0);
+        for (int i = 0; i < n; i++)
+            DrawImage(spark, static_cast<float>((i * 97 + t) % 790), static_cast<float>((i * 53) % 590));
+        Flip(0);
+    };
+    for (const int n : {120, 10}) {
+        SCOPED_TRACE(std::to_string(n) + " sparks");
+        sparks(n, 0);
+        const PresentCounts before = FramePresentCounts();
+        for (int t = 1; t <= 10; t++)
+            sparks(n, t);
+        const PresentCounts d = Since(before);
+        EXPECT_EQ(d.whole, n == 10 ? 0 : 10);
+        EXPECT_EQ(d.partial, n == 10 ? 10 : 0);
+    }
+    // Two sprites far apart: what is shown is about the two of them (their tiles, and the margins
+    // a shape's box has), not blocks of 128 pixels around them.
+    PresentCounts before;
+    for (int t = 0; t < 10; t++) {
+        if (t == 1) before = FramePresentCounts();
+        ResetDrawState();
+        DrawImage(backdrop, 0, 0);
+        DrawImage(sprite, static_cast<float>(100 + t), 150);
+        DrawImage(sprite, static_cast<float>(600 + t), 420);
+        Flip(0);
+    }
+    const PresentCounts d = Since(before);
+    ASSERT_EQ(d.partial, 9);
+    const int64_t around = ((600 + 10 + 24 + 18) - (100 - 18)) * ((420 + 24 + 18) - (150 - 18));
+    EXPECT_LE(d.partShown, 9 * around);
 }
 
 } // namespace

@@ -53,9 +53,7 @@ FrameList Frame(const std::vector<Sprite>& sprites, const std::vector<TexelWrite
 }
 
 bool TileAt(const DamageTiles& d, int x, int y) {
-    for (const ScreenBox& r : d.Rects(1000))
-        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
-    return false;
+    return d.Damaged(x, y);
 }
 
 TEST(FrameDamage, OnlyWhatOneFrameDrawsAndTheOtherDoesNotIsDamaged) {
@@ -171,46 +169,74 @@ TEST(FrameDamage, FramesTooFarApartAreDrawnWhole) {
     EXPECT_TRUE(FindDamage(Frame(moved), Frame(many), damage, 100));
 }
 
-TEST(FrameDamage, TheDamageIsCoveredByAFewRectangles) {
-    DamageTiles damage;
-    damage.Clear();
-    // Scattered sparks: more rectangles than allowed are gathered into coarser ones.
+// Boxes of 6x6 pixels spread over the screen.
+std::vector<ScreenBox> Sparks(int n) {
     std::vector<ScreenBox> boxes;
-    for (int i = 0; i < 40; i++)
+    for (int i = 0; i < n; i++)
         boxes.push_back({(i * 97) % 780, (i * 53) % 580, (i * 97) % 780 + 6, (i * 53) % 580 + 6});
-    for (const ScreenBox& b : boxes)
-        damage.Add(b);
-    for (int most : {1000, 12, 3, 1}) {
-        SCOPED_TRACE(most);
-        const std::vector<ScreenBox> rects = damage.Rects(most);
-        EXPECT_LE(static_cast<int>(rects.size()), most);
-        for (const ScreenBox& b : boxes) {
-            bool covered = false;
-            for (const ScreenBox& r : rects)
-                covered = covered || (r.x0 <= b.x0 && r.y0 <= b.y0 && r.x1 >= b.x1 && r.y1 >= b.y1);
-            EXPECT_TRUE(covered) << b.x0 << "," << b.y0;
+    return boxes;
+}
+
+// Whether every pixel of the box on the screen is in one of the patches.
+bool Covers(const std::vector<ScreenBox>& patches, const ScreenBox& box) {
+    const ScreenBox b = box.Within({0, 0, 800, 600});
+    for (int y = b.y0; y < b.y1; y++)
+        for (int x = b.x0; x < b.x1; x++)
+            if (std::none_of(patches.begin(), patches.end(), [&](const ScreenBox& p) {
+                    return p.Meets({x, y, x + 1, y + 1});
+                }))
+                return false;
+    return true;
+}
+
+TEST(FrameDamage, TheDamageIsDrawnInAFewPatchesThatCoverIt) {
+    // Scattered sparks, few and many (more than are weighed pair by pair), gathered into as many
+    // patches as allowed.
+    for (int sparks : {40, 400}) {
+        DamageTiles damage;
+        damage.Clear();
+        const std::vector<ScreenBox> boxes = Sparks(sparks);
+        for (const ScreenBox& b : boxes)
+            damage.Add(b);
+        for (int most : {64, 16, 3, 1}) {
+            SCOPED_TRACE(std::to_string(sparks) + " sparks, at most " + std::to_string(most));
+            const std::vector<ScreenBox> patches = damage.Patches(most, 0);
+            EXPECT_LE(static_cast<int>(patches.size()), most);
+            for (const ScreenBox& b : boxes)
+                EXPECT_TRUE(Covers(patches, b)) << b.x0 << "," << b.y0;
+            for (const ScreenBox& p : patches)
+                EXPECT_TRUE(!p.Empty() && p.x0 >= 0 && p.y0 >= 0 && p.x1 <= 800 && p.y1 <= 600);
         }
-        for (const ScreenBox& r : rects)
-            EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= 800 && r.y1 <= 600);
     }
-    // Patches to draw: close ones merged, far ones apart, every box still covered.
-    DamageTiles two;
-    two.Clear();
-    two.Add({100, 100, 110, 110});
-    two.Add({120, 100, 130, 110});
-    two.Add({600, 500, 610, 510});
-    const std::vector<ScreenBox> patches = two.Patches(16, 6000);
+    // Close ones merged, far ones apart.
+    DamageTiles three;
+    three.Clear();
+    three.Add({100, 100, 110, 110});
+    three.Add({120, 100, 130, 110});
+    three.Add({600, 500, 610, 510});
+    const std::vector<ScreenBox> patches = three.Patches(16, 6000);
     ASSERT_EQ(patches.size(), 2u);
     EXPECT_EQ(patches[0], (ScreenBox{96, 96, 144, 112}));
     EXPECT_EQ(patches[1], (ScreenBox{592, 496, 624, 512}));
-    EXPECT_EQ(two.Patches(1, 0).size(), 1u);
+    EXPECT_EQ(three.Patches(1, 0).size(), 1u);
+    // Two groups of sparks in opposite corners are two patches, each about its group, whatever
+    // the groups are made of.
+    DamageTiles corners;
+    corners.Clear();
+    for (int i = 0; i < 60; i++) {
+        corners.Add({i * 7 % 150, i * 11 % 120, i * 7 % 150 + 5, i * 11 % 120 + 5});
+        corners.Add({640 + i * 7 % 150, 470 + i * 11 % 120, 645 + i * 7 % 150, 475 + i * 11 % 120});
+    }
+    const std::vector<ScreenBox> two = corners.Patches(16, 6000);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], (ScreenBox{0, 0, 160, 128}));
+    EXPECT_EQ(two[1], (ScreenBox{640, 464, 800, 592}));
 
     // A box across the edge of the screen marks the tiles inside it.
     DamageTiles edge;
     edge.Clear();
     edge.Add({790, 590, 820, 640});
-    ASSERT_EQ(edge.Rects(4).size(), 1u);
-    EXPECT_EQ(edge.Rects(4)[0], (ScreenBox{784, 576, 800, 600}));
+    EXPECT_EQ(edge.Patches(4, 0), (std::vector<ScreenBox>{{784, 576, 800, 600}}));
 }
 
 // A random item of a frame: a quad, a line or a point under a texture and clip, a clear, or

@@ -537,11 +537,9 @@ bool RealBackend::ShowPatches() {
             glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
     }();
     if (!copy) return false;
-    for (const ScreenBox& patch : gl_->patches) {
-        int x = 0, y = 0, w = 0, h = 0;
-        gl_->PatchRect(patch, x, y, w, h);
-        if (w > 0 && h > 0) copy(display, drawable, x, y, w, h);
-    }
+    int x = 0, y = 0, w = 0, h = 0;
+    gl_->PatchRect(gl_->patches, x, y, w, h);
+    if (w > 0 && h > 0) copy(display, drawable, x, y, w, h);
     return true;
 #else
     return false;

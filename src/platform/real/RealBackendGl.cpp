@@ -14,16 +14,15 @@ namespace vsm {
 
 namespace {
 
-// Past this many items that differ between two frames, or this share of the screen, the frame is
-// drawn whole: finding and drawing the patches would cost more than it saves.
+// Past this many items that differ between two frames, or when the patches to draw would cover
+// more than this share of the screen, the frame is drawn whole: finding and drawing the patches
+// would cost more than it saves.
 constexpr int MAX_DIFFERENCES = 256;
 constexpr double MAX_SHARE = 0.5;
 // Each patch is drawn by going over the frame's items again, which costs about as much as filling
-// this many more pixels: patches closer than that are drawn as one. Each patch shown costs the
-// window system a round trip: the patches are shown as one.
+// this many more pixels: patches closer than that are drawn as one.
 constexpr int MAX_PATCHES = 16;
 constexpr int MERGE_BELOW = 6000;
-constexpr int MAX_SHOWN_PATCHES = 1;
 
 // The probe's two marks, drawn into the picture's bottom-left pixel over one frame each.
 constexpr uint32_t MARK_ONE = 0x13579B, MARK_TWO = 0xB97531;
@@ -167,7 +166,7 @@ void RealBackend::Gl::ProbeAfter() {
 RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayKeep) {
     PresentCounts& counts = FramePresentCounts();
     const int64_t number = gFrames++;
-    patches.clear();
+    patches = {};
     if (!Live()) return Shown::Not;
     frame.Seal(TexelWritesSinceShown(), TextureOpaque);
     ForgetTexelWrites();
@@ -201,19 +200,20 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
         frame.Clear();
         return Shown::Not;
     }
-    DamageTiles damage;
-    if (!whole && keeps && FindDamage(frame, shown, damage, MAX_DIFFERENCES) && damage.Share() <= MAX_SHARE) {
-        if (!damage.Any() && mayKeep) {
+    std::vector<ScreenBox> drawn;
+    if (!whole && keeps && FindPatches(drawn)) {
+        if (drawn.empty() && mayKeep) {
             counts.kept++;
             frame.Clear();
             return Shown::Not;
         }
-        for (const ScreenBox& patch : damage.Patches(MAX_PATCHES, MERGE_BELOW))
+        for (const ScreenBox& patch : drawn) {
             batch.Draw(frame, 0, frame.Items().size(), &patch);
-        patches = damage.Rects(MAX_SHOWN_PATCHES);
-
+            patches = patches.Around(patch);
+        }
         drawnUpTo = frame.Items().size();
         counts.partial++;
+        counts.partShown += patches.Area();
         if (mode == PartialRedraw::Check) {
             const int64_t before = counts.differing;
             CheckAgainstWhole();
@@ -232,7 +232,17 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
     // A frame read back part-way was drawn in two goes, with texels perhaps written between
     // them: the next is drawn whole rather than compared with it.
     wholeNext = readBack;
-    return patches.empty() ? Shown::Whole : Shown::Patches;
+    return patches.Empty() ? Shown::Whole : Shown::Patches;
+}
+
+bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& drawn) const {
+    DamageTiles damage;
+    if (!FindDamage(frame, shown, damage, MAX_DIFFERENCES) || damage.Share() > MAX_SHARE) return false;
+    drawn = damage.Patches(MAX_PATCHES, MERGE_BELOW);
+    int64_t area = 0;
+    for (const ScreenBox& patch : drawn)
+        area += patch.Area();
+    return static_cast<double>(area) <= MAX_SHARE * kWidth * kHeight;
 }
 
 void RealBackend::Gl::CheckAgainstWhole() {

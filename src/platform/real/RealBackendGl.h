@@ -25,6 +25,7 @@ PartialRedraw PartialRedrawFromEnvironment();
 struct PresentCounts {
     int64_t whole = 0;           // frames drawn whole and shown
     int64_t partial = 0;         // frames drawn only where they changed, and shown
+    int64_t partShown = 0;       // of them, the screen's pixels shown (the bounds of their patches)
     int64_t kept = 0;            // frames not shown: they drew what the last one shown did
     int64_t checked = 0;         // "check": frames drawn in part, then compared with the whole
     int64_t differing = 0;       // of them, those whose two pictures differ
@@ -73,7 +74,7 @@ struct RealBackend::Gl {
     // shows the frames (nothing is drawn).
     enum class Shown { Not, Whole, Patches };
     Shown FinishFrame(bool showing, int bufferAge, bool mayKeep);
-    std::vector<ScreenBox> patches; // what covers the patches drawn, when only they were
+    ScreenBox patches; // the bounds of the patches drawn, when only they were
     // The framebuffer rectangle of a patch (x, y from the bottom-left).
     void PatchRect(const ScreenBox& patch, int& x, int& y, int& w, int& h) const {
         batch.FramebufferRect(patch, x, y, w, h);
@@ -98,6 +99,9 @@ struct RealBackend::Gl {
     bool Probing() const {
         return probe == Probe::NotYet || probe == Probe::MarkedOne || probe == Probe::MarkedTwo;
     }
+    // The patches to draw the frame in, where it differs from the last one shown; false when the
+    // frame is better drawn whole.
+    bool FindPatches(std::vector<ScreenBox>& drawn) const;
     // The "check" mode: the frame drawn in part, then whole, and the two pictures of the whole
     // drawable compared pixel for pixel, at any scale.
     void CheckAgainstWhole();
