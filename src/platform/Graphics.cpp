@@ -221,16 +221,16 @@ void GrabImage(const ImagePtr& image, int x, int y, int frame) {
 }
 
 namespace {
-uint64_t framesPresented = 0;
+uint64_t framesEnded = 0;
 } // namespace
 
 void Flip(int sync) {
-    ++framesPresented;
+    ++framesEnded;
     CurrentBackend().Flip(sync);
 }
 
-uint64_t FramesPresented() {
-    return framesPresented;
+uint64_t FramesEnded() {
+    return framesEnded;
 }
 
 // ---- Display ---------------------------------------------------------------------------------

@@ -234,8 +234,9 @@ PixmapPtr GrabPixmap(int x, int y, int w, int h);
 // Presents the frame, scaled to the window. sync -1 or 1 paces to 60 frames a second;
 // 0 presents at once. Also refreshes input like PollSystem.
 void Flip(int sync = -1);
-// How many frames Flip has presented since the program started, on any backend.
-uint64_t FramesPresented();
+// How many frames have ended (Flip, whether the frame was shown or left unshown as the same as the
+// last) since the program started, on any backend.
+uint64_t FramesEnded();
 
 // ---- Display -------------------------------------------------------------------------------
 

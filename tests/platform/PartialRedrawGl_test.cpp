@@ -41,7 +41,7 @@ PresentCounts Since(const PresentCounts& before) {
     d.whole = now.whole - before.whole;
     d.partial = now.partial - before.partial;
     d.partShown = now.partShown - before.partShown;
-    d.kept = now.kept - before.kept;
+    d.unshown = now.unshown - before.unshown;
     d.checked = now.checked - before.checked;
     d.differing = now.differing - before.differing;
     d.pixelsDiffering = now.pixelsDiffering - before.pixelsDiffering;
@@ -144,7 +144,7 @@ TEST_F(PartialRedrawGl, FramesDrawnWhereTheyChangedMatchTheWholeFramePixelForPix
 }
 
 // Thin lines, points, pixmaps and turned pictures come and go with their edges on the edges of
-// the tiles the damage is kept in, and shapes creep by fractions of a pixel: what the rasterizer
+// the tiles the damage is marked in, and shapes creep by fractions of a pixel: what the rasterizer
 // fills beside an edge (a line's end, a scaled pixmap's rounded corner) stays within what is drawn
 // again, at every scale.
 TEST_F(PartialRedrawGl, ShapesOnTheEdgesOfTheDamageGridLeaveNothingBehind) {
@@ -201,7 +201,7 @@ TEST_F(PartialRedrawGl, ShapesOnTheEdgesOfTheDamageGridLeaveNothingBehind) {
     }
 }
 
-// On this machine's renderer the back buffer keeps the last frame: after the probe's frames the
+// On this machine's renderer the back buffer holds the last frame: after the probe's frames the
 // frames are drawn in part, and a frame that draws what the last one did is not shown at all.
 // Forced off (a GPU that flips its buffers), every frame shown is drawn whole, as it always was.
 TEST_F(PartialRedrawGl, StillFramesAreNotShownAndOnlyAProvenBackBufferIsDrawnInPart) {
@@ -219,8 +219,8 @@ TEST_F(PartialRedrawGl, StillFramesAreNotShownAndOnlyAProvenBackBufferIsDrawnInP
             Flip(0);
         }
         const PresentCounts still = Since(before);
-        EXPECT_EQ(moving.kept, 0);
-        EXPECT_EQ(still.kept - moving.kept, 19); // the first of them still moved
+        EXPECT_EQ(moving.unshown, 0);
+        EXPECT_EQ(still.unshown - moving.unshown, 19); // the first of them still moved
         if (std::string(mode) == "auto") {
             EXPECT_LE(moving.whole, 4); // the probe's
             EXPECT_GE(moving.partial, 16);

@@ -136,7 +136,7 @@ PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frame
     const PresentCounts& end = FramePresentCounts();
     result.whole = end.whole - start.whole;
     result.partial = end.partial - start.partial;
-    result.kept = end.kept - start.kept;
+    result.unshown = end.unshown - start.unshown;
     result.differing = end.differing - start.differing;
     result.pixelsDiffering = end.pixelsDiffering - start.pixelsDiffering;
     const auto pictureSize = static_cast<size_t>(end.firstWidth) * static_cast<size_t>(end.firstHeight);

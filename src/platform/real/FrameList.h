@@ -1,4 +1,4 @@
-// FrameList: one frame's drawing kept until the frame ends, as a list of items in the order the
+// FrameList: one frame's drawing recorded until the frame ends, as a list of items in the order the
 // screen drew them, so that the frame can be compared with the last one shown and drawn again
 // where it differs.
 #pragma once

@@ -373,7 +373,7 @@ void RealBackend::BeginFrame() {
     // Asking the window system for the surface's size is a round trip to the display: asked when
     // the window says it changed, after a new display mode, and once a second in case a change
     // went unsaid.
-    if (sizeUnknown_ || flips_ % 60 == 0) {
+    if (sizeUnknown_ || framesEnded_ % 60 == 0) {
         SurfaceSize(surfaceW_, surfaceH_);
         sizeUnknown_ = false;
     }
@@ -490,7 +490,7 @@ void RealBackend::Flip(int sync) {
         }
         // A software renderer copies the whole picture to the window at every swap; a frame drawn
         // only where it changed is shown by copying only those patches, and the back buffer, left
-        // as it is, keeps the frame for the next.
+        // as it is, holds the frame for the next.
         if (!(shown == Gl::Shown::Patches && gl_->softwareRenderer && ShowPatches()))
             SDL_GL_SwapWindow(window_);
         framesShown_++;
@@ -502,7 +502,7 @@ void RealBackend::Flip(int sync) {
             if (framesShown_ % 60 == 0) std::fflush(frameTimes_);
         }
     }
-    flips_++;
+    framesEnded_++;
     if (showing) {
         BeginFrame();
         if (present && debugClear_ == 2 && framesShown_ % 2 == 0)
@@ -510,7 +510,7 @@ void RealBackend::Flip(int sync) {
         else if (present && debugClear_ != 0)
             gl_->PaintPicture(255, 0, 255);
     }
-    if (quitAfterFrames_ >= 0 && flips_ >= quitAfterFrames_) {
+    if (quitAfterFrames_ >= 0 && framesEnded_ >= quitAfterFrames_) {
         Input().terminateRequested = true;
         quitAfterFrames_ = -1;
     }

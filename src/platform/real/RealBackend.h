@@ -126,7 +126,7 @@ class RealBackend : public Backend {
     int swapInterval_ = -2; // last interval asked of SDL; -2 none yet
     FramePacer pacer_;
     int64_t framesShown_ = 0;
-    int64_t flips_ = 0; // frames ended, shown or not
+    int64_t framesEnded_ = 0; // shown or not
     int surfaceW_ = kWidth, surfaceH_ = kHeight;
     bool sizeUnknown_ = true; // the surface's size is to be asked again
     // VSM_QUIT_AFTER_FRAMES: raise a close request after that many frames, shown or not.
@@ -134,8 +134,8 @@ class RealBackend : public Backend {
     // VSM_FRAME_TIMES=<file>: the moment of every swap, in microseconds since start, one a line.
     std::FILE* frameTimes_ = nullptr;
     // VSM_DEBUG_CLEAR=1: after every swap the picture is painted magenta, so that a screen that
-    // leaves a pixel unpainted shows it (many GPUs keep no defined contents after a swap; the
-    // software renderer keeps the last frame and hides it). VSM_DEBUG_CLEAR=2: magenta and green
+    // leaves a pixel unpainted shows it (many GPUs hold no defined contents after a swap; the
+    // software renderer holds the last frame and hides it). VSM_DEBUG_CLEAR=2: magenta and green
     // in turn, so that a frame blended over what the last one left also flickers. 0: off.
     int debugClear_ = 0;
 };

@@ -27,7 +27,7 @@ constexpr int MERGE_BELOW = 6000;
 // The probe's two marks, drawn into the picture's bottom-left pixel over one frame each.
 constexpr uint32_t MARK_ONE = 0x13579B, MARK_TWO = 0xB97531;
 
-int64_t gFrames = 0; // every frame ended, shown or not
+int64_t framesEnded = 0; // shown or not
 
 } // namespace
 
@@ -142,9 +142,9 @@ void RealBackend::Gl::ProbeBefore() {
         static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
     const uint32_t mark = probe == Probe::MarkedOne ? MARK_ONE : MARK_TWO;
     if (seen != mark)
-        probe = Probe::DoesNotKeep;
+        probe = Probe::DoesNotHold;
     else if (probe == Probe::MarkedTwo)
-        probe = Probe::Keeps;
+        probe = Probe::Holds;
 }
 
 void RealBackend::Gl::ProbeAfter() {
@@ -163,9 +163,9 @@ void RealBackend::Gl::ProbeAfter() {
     probe = probe == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
 }
 
-RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayKeep) {
+RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown) {
     PresentCounts& counts = FramePresentCounts();
-    const int64_t number = gFrames++;
+    const int64_t number = framesEnded++;
     patches = {};
     if (!Live()) return Shown::Not;
     frame.Seal(TexelWritesSinceShown(), TextureOpaque);
@@ -179,31 +179,31 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
         return Shown::Not;
     }
     const bool probing = mode == PartialRedraw::Auto && bufferAge < 0 && Probing();
-    bool keeps = false;
+    bool holds = false;
     switch (mode) {
     case PartialRedraw::Off:
-        keeps = false;
+        holds = false;
         break;
     case PartialRedraw::On:
     case PartialRedraw::Check:
-        keeps = true;
+        holds = true;
         break;
     case PartialRedraw::Auto:
-        keeps = bufferAge >= 0 ? bufferAge == 1 : probe == Probe::Keeps;
+        holds = bufferAge >= 0 ? bufferAge == 1 : probe == Probe::Holds;
         break;
     }
     const bool whole = wholeNext || !shownValid || readBack || probing;
-    // A frame that draws what the last one shown did is not shown again: the window keeps that
-    // picture, whatever the back buffer holds.
-    if (!whole && mayKeep && frame.SameAs(shown)) {
-        counts.kept++;
+    // A frame that draws what the last one shown did is not shown again: the window still shows
+    // that picture, whatever the back buffer holds.
+    if (!whole && mayLeaveUnshown && frame.SameAs(shown)) {
+        counts.unshown++;
         frame.Clear();
         return Shown::Not;
     }
     std::vector<ScreenBox> drawn;
-    if (!whole && keeps && FindPatches(drawn)) {
-        if (drawn.empty() && mayKeep) {
-            counts.kept++;
+    if (!whole && holds && FindPatches(drawn)) {
+        if (drawn.empty() && mayLeaveUnshown) {
+            counts.unshown++;
             frame.Clear();
             return Shown::Not;
         }

@@ -1,4 +1,4 @@
-// RealBackendGl: the GL side of the real backend: the frame kept as a list of items until it ends,
+// RealBackendGl: the GL side of the real backend: the frame recorded as a list of items until it ends,
 // then drawn straight into the window's back buffer, the logical screen letterboxed in it: whole,
 // only where it differs from the last frame shown, or not at all when it shows the same.
 #pragma once
@@ -15,7 +15,7 @@
 namespace vsm {
 
 // How the frames are drawn, from VSM_PARTIAL_REDRAW: "auto" (the default) redraws only what
-// changed where the back buffer is shown to keep the last frame shown, "off" draws every frame
+// changed where the back buffer is shown to hold the last frame shown, "off" draws every frame
 // whole as a GPU that flips its buffers needs, "on" redraws only what changed without asking,
 // and "check" does as "on" and then draws each such frame whole again to compare the two.
 enum class PartialRedraw { Auto, Off, On, Check };
@@ -26,7 +26,7 @@ struct PresentCounts {
     int64_t whole = 0;           // frames drawn whole and shown
     int64_t partial = 0;         // frames drawn only where they changed, and shown
     int64_t partShown = 0;       // of them, the screen's pixels shown (the bounds of their patches)
-    int64_t kept = 0;            // frames not shown: they drew what the last one shown did
+    int64_t unshown = 0;         // frames not shown: they drew what the last one shown did
     int64_t checked = 0;         // "check": frames drawn in part, then compared with the whole
     int64_t differing = 0;       // of them, those whose two pictures differ
     int64_t pixelsDiffering = 0; // the pixels that differ in all of them
@@ -43,7 +43,7 @@ struct RealBackend::Gl {
     SpriteBatch batch;
     FrameList frame;         // the frame being drawn
     FrameList shown;         // the last frame shown, as the back buffer holds it
-    bool shownValid = false; // `shown` is in the back buffer (when the back buffer keeps it)
+    bool shownValid = false; // `shown` is in the back buffer (when the back buffer holds it)
     size_t drawnUpTo = 0;    // items of `frame` drawn already: a read-back drew them
     bool wholeNext = true;   // the next frame is drawn whole: a new size, an exposed window, …
     int drawableW = kWidth, drawableH = kHeight;
@@ -51,9 +51,9 @@ struct RealBackend::Gl {
     // when asked to finish it or during the swap.
     bool softwareRenderer = false;
     PartialRedraw mode = PartialRedraw::Auto;
-    // Whether the back buffer keeps the last frame shown across the swap, as told by two marks
+    // Whether the back buffer holds the last frame shown after the swap, as told by two marks
     // drawn over two swaps and read back.
-    enum class Probe { NotYet, MarkedOne, MarkedTwo, Keeps, DoesNotKeep };
+    enum class Probe { NotYet, MarkedOne, MarkedTwo, Holds, DoesNotHold };
     Probe probe = Probe::NotYet;
 
     // Sets up the current context for drawing. False (with the reason) when it cannot draw.
@@ -62,18 +62,18 @@ struct RealBackend::Gl {
     bool Live() const { return context != 0 && context == LiveGlContext(); }
     // Places the next frame in a drawable of dw x dh pixels: the 800x600 screen scaled to fit in
     // its middle with a top-left-origin pixel projection. A new size is drawn whole, and whether
-    // the back buffer keeps the last frame is found out again.
+    // the back buffer holds the last frame is found out again.
     void BeginFrame(int dw, int dh);
     // What the window shows may be lost (uncovered, resized, shown again): the next frame is drawn
     // whole and shown, and the back buffer is probed again.
     void Exposed();
     // Ends the frame: draws what must be drawn into the back buffer and answers how to show it:
     // not at all, whole, or only its `patches` (a frame drawn where it changed). `bufferAge` is the back
-    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1; `mayKeep`
-    // allows a frame that draws what the last one did to be left unshown; `showing` is false while no window
-    // shows the frames (nothing is drawn).
+    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1;
+    // `mayLeaveUnshown` allows a frame that draws what the last one did to be left unshown; `showing` is
+    // false while no window shows the frames (nothing is drawn).
     enum class Shown { Not, Whole, Patches };
-    Shown FinishFrame(bool showing, int bufferAge, bool mayKeep);
+    Shown FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown);
     ScreenBox patches; // the bounds of the patches drawn, when only they were
     // The framebuffer rectangle of a patch (x, y from the bottom-left).
     void PatchRect(const ScreenBox& patch, int& x, int& y, int& w, int& h) const {
