@@ -10,6 +10,9 @@ namespace vsm {
 
 class TStream;
 
+// The logical screen every drawing call addresses, in pixels; the window shows it scaled to fit.
+constexpr int SCREEN_WIDTH = 800, SCREEN_HEIGHT = 600;
+
 // A picture in memory: 32-bit ARGB pixels (0xAARRGGBB), row by row, no padding.
 class TPixmap {
   public:
@@ -196,7 +199,7 @@ struct DrawState {
     float scaleX = 1, scaleY = 1;
     float originX = 0, originY = 0;
     float handleX = 0, handleY = 0;
-    int viewX = 0, viewY = 0, viewW = 800, viewH = 600;
+    int viewX = 0, viewY = 0, viewW = SCREEN_WIDTH, viewH = SCREEN_HEIGHT;
     int clsR = 0, clsG = 0, clsB = 0;
     FontPtr font;
 };

@@ -19,7 +19,7 @@ uint64_t Columns(int c0, int c1) {
 } // namespace
 
 void DamageTiles::Add(const ScreenBox& box) {
-    const ScreenBox b = box.Within({0, 0, 800, 600});
+    const ScreenBox b = box.Within(ScreenBox::Screen());
     if (b.Empty()) return;
     const uint64_t columns = Columns(b.x0 / TILE, (b.x1 - 1) / TILE + 1);
     for (int r = b.y0 / TILE; r <= (b.y1 - 1) / TILE; r++)
@@ -38,11 +38,11 @@ bool DamageTiles::Any() const {
 }
 
 bool DamageTiles::Damaged(int x, int y) const {
-    if (x < 0 || y < 0 || x >= 800 || y >= 600) return false;
+    if (x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) return false;
     return (rows_[static_cast<size_t>(y / TILE)] >> (x / TILE) & 1) != 0;
 }
 
-std::vector<ScreenBox> DamageTiles::BlockRectangles(int block) const {
+std::vector<ScreenBox> DamageTiles::BlockBoxes(int block) const {
     const int cols = (COLS + block - 1) / block, rows = (ROWS + block - 1) / block;
     // The damaged blocks of row r, a bit a block.
     auto blocksOf = [&](int r) {
@@ -61,7 +61,8 @@ std::vector<ScreenBox> DamageTiles::BlockRectangles(int block) const {
     std::vector<ScreenBox> done;
     const int side = block * TILE;
     auto close = [&](const Open& o, int r1) {
-        done.push_back(ScreenBox{o.c0 * side, o.r0 * side, o.c1 * side, r1 * side}.Within({0, 0, 800, 600}));
+        done.push_back(
+            ScreenBox{o.c0 * side, o.r0 * side, o.c1 * side, r1 * side}.Within(ScreenBox::Screen()));
     };
     // The rectangles still growing down, and the runs of the row below them, both by their
     // first column: each run is matched against the one rectangle that could lie over it.
@@ -167,7 +168,7 @@ std::vector<ScreenBox> MergeNeighbours(std::vector<ScreenBox> boxes, int maxPatc
 std::vector<ScreenBox> DamageTiles::Patches(int maxPatches, int mergeBelow) const {
     std::vector<ScreenBox> boxes;
     for (int block = 1; block <= 8; block *= 2) {
-        boxes = BlockRectangles(block);
+        boxes = BlockBoxes(block);
         if (static_cast<int>(boxes.size()) <= MAX_WEIGHED) break;
     }
     return MergeNeighbours(std::move(boxes), maxPatches, mergeBelow);

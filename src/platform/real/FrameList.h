@@ -44,6 +44,8 @@ struct ScreenBox {
     }
     int64_t Area() const { return Empty() ? 0 : static_cast<int64_t>(x1 - x0) * (y1 - y0); }
     bool operator==(const ScreenBox&) const = default;
+    // The whole screen.
+    static constexpr ScreenBox Screen() { return {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}; }
 };
 
 // The state's clip on the screen.

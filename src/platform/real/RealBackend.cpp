@@ -261,7 +261,7 @@ bool RealBackend::InitVideo(std::string* error) {
 }
 
 std::vector<GraphicsMode> RealBackend::Modes() {
-    std::vector<GraphicsMode> modes = {{kWidth, kHeight, 32, 60}};
+    std::vector<GraphicsMode> modes = {{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60}};
     if (!InitVideo(nullptr)) return modes;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
@@ -269,7 +269,7 @@ std::vector<GraphicsMode> RealBackend::Modes() {
             SDL_BITSPERPIXEL(desktop.format) > 24 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(desktop.format));
         if (bits <= 0) bits = 32;
         GraphicsMode m{desktop.w, desktop.h, bits, desktop.refresh_rate > 0 ? desktop.refresh_rate : 60};
-        if (m.width != kWidth || m.height != kHeight || m.depth != 32) modes.push_back(m);
+        if (m.width != SCREEN_WIDTH || m.height != SCREEN_HEIGHT || m.depth != 32) modes.push_back(m);
     }
     return modes;
 }
@@ -409,8 +409,8 @@ void RealBackend::SetPointerVisible(bool visible) {
 }
 
 void RealBackend::SurfaceSize(int& w, int& h) const {
-    w = kWidth;
-    h = kHeight;
+    w = SCREEN_WIDTH;
+    h = SCREEN_HEIGHT;
     if (!window_) return;
     SDL_GL_GetDrawableSize(window_, &w, &h);
 #ifdef VSM_HAVE_GLX
@@ -489,10 +489,9 @@ void RealBackend::Flip(int sync) {
             swapInterval_ = interval;
         }
         // A software renderer copies the whole picture to the window at every swap; a frame drawn
-        // only where it changed is shown by copying only those patches, and the back buffer, left
+        // only where it changed is shown by copying only that part, and the back buffer, left
         // as it is, holds the frame for the next.
-        if (!(shown == Gl::Shown::Patches && gl_->softwareRenderer && ShowPatches()))
-            SDL_GL_SwapWindow(window_);
+        if (!(shown == Gl::Shown::Part && gl_->softwareRenderer && ShowPart())) SDL_GL_SwapWindow(window_);
         framesShown_++;
         if (frameTimes_) {
             auto us =
@@ -524,7 +523,7 @@ void RealBackend::Flip(int sync) {
     Poll();
 }
 
-bool RealBackend::ShowPatches() {
+bool RealBackend::ShowPart() {
 #ifdef VSM_HAVE_GLX
     using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
     Display* display = glXGetCurrentDisplay();
@@ -537,9 +536,8 @@ bool RealBackend::ShowPatches() {
             glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
     }();
     if (!copy) return false;
-    int x = 0, y = 0, w = 0, h = 0;
-    gl_->PatchRect(gl_->patches, x, y, w, h);
-    if (w > 0 && h > 0) copy(display, drawable, x, y, w, h);
+    const FramebufferRect r = gl_->ShownPartRect();
+    if (r.w > 0 && r.h > 0) copy(display, drawable, r.x, r.y, r.w, r.h);
     return true;
 #else
     return false;

@@ -90,10 +90,10 @@ void RealBackend::Gl::BeginFrame(int dw, int dh) {
     glViewport(x, y, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glOrtho(0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const ScreenPlacement placement{x, y, static_cast<float>(w) / kWidth};
+    const ScreenPlacement placement{x, y, static_cast<float>(w) / SCREEN_WIDTH};
     if (!(placement == batch.Placement())) Exposed();
     batch.SetPlacement(placement);
     batch.Begin();
@@ -166,7 +166,7 @@ void RealBackend::Gl::ProbeAfter() {
 RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown) {
     PresentCounts& counts = FramePresentCounts();
     const int64_t number = framesEnded++;
-    patches = {};
+    shownPart = {};
     if (!Live()) return Shown::Not;
     frame.Seal(TexelWritesSinceShown(), TextureOpaque);
     ForgetTexelWrites();
@@ -209,11 +209,11 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
         }
         for (const ScreenBox& patch : drawn) {
             batch.Draw(frame, 0, frame.Items().size(), &patch);
-            patches = patches.Around(patch);
+            shownPart = shownPart.Around(patch);
         }
         drawnUpTo = frame.Items().size();
         counts.partial++;
-        counts.partShown += patches.Area();
+        counts.partShown += shownPart.Area();
         if (mode == PartialRedraw::Check) {
             const int64_t before = counts.differing;
             CheckAgainstWhole();
@@ -232,7 +232,7 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
     // A frame read back part-way was drawn in two goes, with texels perhaps written between
     // them: the next is drawn whole rather than compared with it.
     wholeNext = readBack;
-    return patches.Empty() ? Shown::Whole : Shown::Patches;
+    return shownPart.Empty() ? Shown::Whole : Shown::Part;
 }
 
 bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& drawn) const {
@@ -242,7 +242,7 @@ bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& drawn) const {
     int64_t area = 0;
     for (const ScreenBox& patch : drawn)
         area += patch.Area();
-    return static_cast<double>(area) <= MAX_SHARE * kWidth * kHeight;
+    return static_cast<double>(area) <= MAX_SHARE * SCREEN_WIDTH * SCREEN_HEIGHT;
 }
 
 void RealBackend::Gl::CheckAgainstWhole() {
@@ -295,8 +295,8 @@ void RealBackend::Gl::PaintPicture(int r, int g, int b) {
     if (!Live()) return;
     const ScreenPlacement& p = batch.Placement();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(p.x, p.y, static_cast<int>(std::lround(kWidth * p.scale)),
-              static_cast<int>(std::lround(kHeight * p.scale)));
+    glScissor(p.x, p.y, static_cast<int>(std::lround(SCREEN_WIDTH * p.scale)),
+              static_cast<int>(std::lround(SCREEN_HEIGHT * p.scale)));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
                  static_cast<float>(b) / 255.0f, 1.0f);
@@ -315,20 +315,20 @@ void RealBackend::Gl::Read(int x0, int y0, int x1, int y1, uint32_t* out) {
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (p.scale == 1.0f) {
         std::vector<uint32_t> rows(static_cast<size_t>(cw) * static_cast<size_t>(ch));
-        glReadPixels(p.x + x0, p.y + kHeight - y1, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        glReadPixels(p.x + x0, p.y + SCREEN_HEIGHT - y1, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
         // GL gives the bottom row first.
         for (int r = 0; r < ch; r++)
             std::copy_n(rows.data() + static_cast<size_t>(ch - 1 - r) * static_cast<size_t>(cw), cw,
                         out + static_cast<size_t>(r) * static_cast<size_t>(cw));
         return;
     }
-    const int pw = static_cast<int>(std::lround(kWidth * p.scale)),
-              ph = static_cast<int>(std::lround(kHeight * p.scale));
+    const int pw = static_cast<int>(std::lround(SCREEN_WIDTH * p.scale)),
+              ph = static_cast<int>(std::lround(SCREEN_HEIGHT * p.scale));
     std::vector<uint32_t> picture(static_cast<size_t>(pw) * static_cast<size_t>(ph));
     glReadPixels(p.x, p.y, pw, ph, GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
     for (int r = 0; r < ch; r++) {
-        const int py =
-            std::clamp(static_cast<int>((static_cast<float>(kHeight - y0 - r) - 0.5f) * p.scale), 0, ph - 1);
+        const int py = std::clamp(
+            static_cast<int>((static_cast<float>(SCREEN_HEIGHT - y0 - r) - 0.5f) * p.scale), 0, ph - 1);
         for (int c = 0; c < cw; c++) {
             const int px =
                 std::clamp(static_cast<int>((static_cast<float>(x0 + c) + 0.5f) * p.scale), 0, pw - 1);

@@ -46,7 +46,7 @@ struct RealBackend::Gl {
     bool shownValid = false; // `shown` is in the back buffer (when the back buffer holds it)
     size_t drawnUpTo = 0;    // items of `frame` drawn already: a read-back drew them
     bool wholeNext = true;   // the next frame is drawn whole: a new size, an exposed window, …
-    int drawableW = kWidth, drawableH = kHeight;
+    int drawableW = SCREEN_WIDTH, drawableH = SCREEN_HEIGHT;
     // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
     // when asked to finish it or during the swap.
     bool softwareRenderer = false;
@@ -68,17 +68,15 @@ struct RealBackend::Gl {
     // whole and shown, and the back buffer is probed again.
     void Exposed();
     // Ends the frame: draws what must be drawn into the back buffer and answers how to show it:
-    // not at all, whole, or only its `patches` (a frame drawn where it changed). `bufferAge` is the back
-    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1;
-    // `mayLeaveUnshown` allows a frame that draws what the last one did to be left unshown; `showing` is
-    // false while no window shows the frames (nothing is drawn).
-    enum class Shown { Not, Whole, Patches };
+    // not at all, whole, or only its part that changed (ShownPart: a frame drawn where it changed).
+    // `bufferAge` is the back buffer's age where the window system tells it (1: it holds the last frame
+    // shown), else -1; `mayLeaveUnshown` allows a frame that draws what the last one did to be left unshown;
+    // `showing` is false while no window shows the frames (nothing is drawn).
+    enum class Shown { Not, Whole, Part };
     Shown FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown);
-    ScreenBox patches; // the bounds of the patches drawn, when only they were
-    // The framebuffer rectangle of a patch (x, y from the bottom-left).
-    void PatchRect(const ScreenBox& patch, int& x, int& y, int& w, int& h) const {
-        batch.FramebufferRect(patch, x, y, w, h);
-    }
+    ScreenBox shownPart; // the bounds of the patches drawn, when only they were
+    // Where the part shown of a frame drawn in part lies on the framebuffer.
+    FramebufferRect ShownPartRect() const { return batch.OnFramebuffer(shownPart); }
     // The whole drawable black, opaque.
     void ClearTarget();
     // The screen's picture (not the bars) filled with one opaque colour.

@@ -216,7 +216,7 @@ PixmapPtr RealBackend::Grab(int x, int y, int w, int h) {
     PixmapPtr p = CreatePixmap(w, h);
     if (!p || !gl_->Live()) return p;
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    int x1 = std::min(x + w, kWidth), y1 = std::min(y + h, kHeight);
+    int x1 = std::min(x + w, SCREEN_WIDTH), y1 = std::min(y + h, SCREEN_HEIGHT);
     if (x1 <= x0 || y1 <= y0) return p;
     int cw = x1 - x0, ch = y1 - y0;
     std::vector<uint32_t> rows(static_cast<size_t>(cw) * static_cast<size_t>(ch));
