@@ -201,7 +201,7 @@ RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitA
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
-    gl_->mode = PartialRedrawFromEnvironment();
+    gl_->SetMode(PartialRedrawFromEnvironment());
     if (const char* loud = std::getenv("VSM_DEBUG_CLEAR"); loud && *loud && std::string(loud) != "0")
         debugClear_ = std::string(loud) == "2" ? 2 : 1;
 }
@@ -471,7 +471,7 @@ void RealBackend::Flip(int sync) {
         // A software renderer draws the frame during the swap, after the wait, and the frame
         // would be shown late: it is drawn before it waits its turn. A GPU draws while the CPU
         // goes on, and waiting for it here would only stall the next frame's work.
-        if (shown != Gl::Shown::Not && sync != 0 && gl_->softwareRenderer) glFinish();
+        if (shown != Gl::Shown::Not && sync != 0 && gl_->SoftwareRenderer()) glFinish();
     }
     const bool present = shown != Gl::Shown::Not;
     if (sync != 0) {
@@ -491,7 +491,7 @@ void RealBackend::Flip(int sync) {
         // A software renderer copies the whole picture to the window at every swap; a frame drawn
         // only where it changed is shown by copying only that part, and the back buffer, left
         // as it is, holds the frame for the next.
-        if (!(shown == Gl::Shown::Part && gl_->softwareRenderer && ShowPart())) SDL_GL_SwapWindow(window_);
+        if (!(shown == Gl::Shown::Part && gl_->SoftwareRenderer() && ShowPart())) SDL_GL_SwapWindow(window_);
         framesShown_++;
         if (frameTimes_) {
             auto us =

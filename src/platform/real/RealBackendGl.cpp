@@ -46,10 +46,10 @@ PresentCounts& FramePresentCounts() {
 }
 
 bool RealBackend::Gl::Create(std::string* /*why*/) {
-    context = SetGlContextLive(true);
+    context_ = SetGlContextLive(true);
     const GLubyte* renderer = glGetString(GL_RENDERER);
     const std::string name = renderer ? reinterpret_cast<const char*>(renderer) : "";
-    softwareRenderer =
+    softwareRenderer_ =
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
         name.find("Software Rasterizer") != std::string::npos || name.find("swrast") != std::string::npos;
     glDisable(GL_DEPTH_TEST);
@@ -57,35 +57,35 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
     glDisable(GL_LIGHTING);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    frame.Clear();
-    shown.Clear();
-    shownValid = false;
-    drawnUpTo = 0;
-    probe = Probe::NotYet;
-    BeginFrame(drawableW, drawableH);
+    frame_.Clear();
+    shown_.Clear();
+    shownValid_ = false;
+    drawnUpTo_ = 0;
+    probe_ = Probe::NotYet;
+    BeginFrame(drawableW_, drawableH_);
     ClearTarget();
     return true;
 }
 
 void RealBackend::Gl::Destroy() {
     if (!Live()) return;
-    frame.Clear();
-    shown.Clear();
-    shownValid = false;
+    frame_.Clear();
+    shown_.Clear();
+    shownValid_ = false;
     AfterFrameSent();
-    context = 0;
+    context_ = 0;
 }
 
 void RealBackend::Gl::BeginFrame(int dw, int dh) {
     if (!Live()) return;
     dw = std::max(dw, 1);
     dh = std::max(dh, 1);
-    if (dw != drawableW || dh != drawableH) Exposed();
-    drawableW = dw;
-    drawableH = dh;
+    if (dw != drawableW_ || dh != drawableH_) Exposed();
+    drawableW_ = dw;
+    drawableH_ = dh;
     // The same fit as the pointer's; GL counts rows from the bottom.
-    const ScreenFit fit = FitScreen(drawableW, drawableH);
-    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH - fit.y - fit.h;
+    const ScreenFit fit = FitScreen(drawableW_, drawableH_);
+    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH_ - fit.y - fit.h;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, w, h);
     glMatrixMode(GL_PROJECTION);
@@ -94,20 +94,20 @@ void RealBackend::Gl::BeginFrame(int dw, int dh) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const ScreenPlacement placement{x, y, static_cast<float>(w) / SCREEN_WIDTH};
-    if (!(placement == batch.Placement())) Exposed();
-    batch.SetPlacement(placement);
-    batch.Begin();
+    if (!(placement == batch_.Placement())) Exposed();
+    batch_.SetPlacement(placement);
+    batch_.Begin();
 }
 
 void RealBackend::Gl::Exposed() {
-    wholeNext = true;
-    probe = Probe::NotYet;
+    wholeNext_ = true;
+    probe_ = Probe::NotYet;
 }
 
 void RealBackend::Gl::ClearBars() {
-    const ScreenFit fit = FitScreen(drawableW, drawableH);
-    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH - fit.y - fit.h;
-    if (w == drawableW && h == drawableH) return;
+    const ScreenFit fit = FitScreen(drawableW_, drawableH_);
+    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH_ - fit.y - fit.h;
+    if (w == drawableW_ && h == drawableH_) return;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glEnable(GL_SCISSOR_TEST);
@@ -116,41 +116,41 @@ void RealBackend::Gl::ClearBars() {
         glScissor(bx, by, bw, bh);
         glClear(GL_COLOR_BUFFER_BIT);
     };
-    bar(0, 0, x, drawableH);
-    bar(x + w, 0, drawableW - x - w, drawableH);
+    bar(0, 0, x, drawableH_);
+    bar(x + w, 0, drawableW_ - x - w, drawableH_);
     bar(x, 0, w, y);
-    bar(x, y + h, w, drawableH - y - h);
+    bar(x, y + h, w, drawableH_ - y - h);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    batch.Forget();
+    batch_.Forget();
 }
 
 void RealBackend::Gl::DrawRest() {
-    frame.Seal(TexelWritesSinceShown(), TextureOpaque, drawnUpTo);
-    if (drawnUpTo == 0) ClearBars();
-    batch.Draw(frame, drawnUpTo, frame.Items().size(), nullptr);
-    drawnUpTo = frame.Items().size();
+    frame_.Seal(TexelWritesSinceShown(), TextureOpaque, drawnUpTo_);
+    if (drawnUpTo_ == 0) ClearBars();
+    batch_.Draw(frame_, drawnUpTo_, frame_.Items().size(), nullptr);
+    drawnUpTo_ = frame_.Items().size();
 }
 
 void RealBackend::Gl::ProbeBefore() {
-    if (probe != Probe::MarkedOne && probe != Probe::MarkedTwo) return;
-    const ScreenPlacement& p = batch.Placement();
+    if (probe_ != Probe::MarkedOne && probe_ != Probe::MarkedTwo) return;
+    const ScreenPlacement& p = batch_.Placement();
     unsigned char rgba[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(p.x, p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     const uint32_t seen =
         static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
-    const uint32_t mark = probe == Probe::MarkedOne ? MARK_ONE : MARK_TWO;
+    const uint32_t mark = probe_ == Probe::MarkedOne ? MARK_ONE : MARK_TWO;
     if (seen != mark)
-        probe = Probe::DoesNotHold;
-    else if (probe == Probe::MarkedTwo)
-        probe = Probe::Holds;
+        probe_ = Probe::DoesNotHold;
+    else if (probe_ == Probe::MarkedTwo)
+        probe_ = Probe::Holds;
 }
 
 void RealBackend::Gl::ProbeAfter() {
-    if (probe != Probe::NotYet && probe != Probe::MarkedOne) return;
-    const uint32_t mark = probe == Probe::NotYet ? MARK_ONE : MARK_TWO;
-    const ScreenPlacement& p = batch.Placement();
+    if (probe_ != Probe::NotYet && probe_ != Probe::MarkedOne) return;
+    const uint32_t mark = probe_ == Probe::NotYet ? MARK_ONE : MARK_TWO;
+    const ScreenPlacement& p = batch_.Placement();
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, 1, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -159,88 +159,114 @@ void RealBackend::Gl::ProbeAfter() {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    batch.Forget();
-    probe = probe == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
+    batch_.Forget();
+    probe_ = probe_ == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
 }
 
 RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown) {
-    PresentCounts& counts = FramePresentCounts();
     const int64_t number = framesEnded++;
-    shownPart = {};
+    shownPart_ = {};
     if (!Live()) return Shown::Not;
-    frame.Seal(TexelWritesSinceShown(), TextureOpaque);
-    ForgetTexelWrites();
-    const bool readBack = drawnUpTo > 0;
+    SealFrame();
     if (!showing) {
-        // Nothing shows the frames: the window's next picture starts afresh.
-        frame.Clear();
-        drawnUpTo = 0;
-        wholeNext = true;
+        DropFrame();
         return Shown::Not;
     }
-    const bool probing = mode == PartialRedraw::Auto && bufferAge < 0 && Probing();
-    bool holds = false;
-    switch (mode) {
-    case PartialRedraw::Off:
-        holds = false;
-        break;
-    case PartialRedraw::On:
-    case PartialRedraw::Check:
-        holds = true;
-        break;
-    case PartialRedraw::Auto:
-        holds = bufferAge >= 0 ? bufferAge == 1 : probe == Probe::Holds;
-        break;
-    }
-    const bool whole = wholeNext || !shownValid || readBack || probing;
-    // A frame that draws what the last one shown did is not shown again: the window still shows
-    // that picture, whatever the back buffer holds.
-    if (!whole && mayLeaveUnshown && frame.SameAs(shown)) {
-        counts.unshown++;
-        frame.Clear();
-        return Shown::Not;
-    }
-    std::vector<ScreenBox> drawn;
-    if (!whole && holds && FindPatches(drawn)) {
-        if (drawn.empty() && mayLeaveUnshown) {
-            counts.unshown++;
-            frame.Clear();
-            return Shown::Not;
+    const bool readBack = drawnUpTo_ > 0;
+    const bool probing = ProbesThisFrame(bufferAge);
+    if (!MustDrawWhole(readBack, probing)) {
+        // A frame that draws what the last one shown did is not shown again: the window still
+        // shows that picture, whatever the back buffer holds.
+        if (mayLeaveUnshown && frame_.SameAs(shown_)) return LeaveUnshown();
+        std::vector<ScreenBox> patches;
+        if (BackBufferHolds(bufferAge) && FindPatches(patches)) {
+            if (patches.empty() && mayLeaveUnshown) return LeaveUnshown();
+            DrawPatches(patches, number);
+            return FrameShown(readBack);
         }
-        for (const ScreenBox& patch : drawn) {
-            batch.Draw(frame, 0, frame.Items().size(), &patch);
-            shownPart = shownPart.Around(patch);
-        }
-        drawnUpTo = frame.Items().size();
-        counts.partial++;
-        counts.partShown += shownPart.Area();
-        if (mode == PartialRedraw::Check) {
-            const int64_t before = counts.differing;
-            CheckAgainstWhole();
-            if (counts.differing > before && counts.firstDiffering < 0) counts.firstDiffering = number;
-        }
-    } else {
-        if (probing) ProbeBefore();
-        DrawRest();
-        if (probing && Probing()) ProbeAfter();
-        counts.whole++;
     }
-    std::swap(frame, shown);
-    frame.Clear();
-    shownValid = true;
-    drawnUpTo = 0;
-    // A frame read back part-way was drawn in two goes, with texels perhaps written between
-    // them: the next is drawn whole rather than compared with it.
-    wholeNext = readBack;
-    return shownPart.Empty() ? Shown::Whole : Shown::Part;
+    DrawWhole(probing);
+    return FrameShown(readBack);
 }
 
-bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& drawn) const {
+void RealBackend::Gl::SealFrame() {
+    frame_.Seal(TexelWritesSinceShown(), TextureOpaque);
+    ForgetTexelWrites();
+}
+
+void RealBackend::Gl::DropFrame() {
+    frame_.Clear();
+    drawnUpTo_ = 0;
+    wholeNext_ = true;
+}
+
+bool RealBackend::Gl::ProbesThisFrame(int bufferAge) const {
+    return mode_ == PartialRedraw::Auto && bufferAge < 0 && ProbeUnderWay();
+}
+
+bool RealBackend::Gl::MustDrawWhole(bool readBack, bool probing) const {
+    return wholeNext_ || !shownValid_ || readBack || probing;
+}
+
+bool RealBackend::Gl::BackBufferHolds(int bufferAge) const {
+    switch (mode_) {
+    case PartialRedraw::Off:
+        return false;
+    case PartialRedraw::On:
+    case PartialRedraw::Check:
+        return true;
+    case PartialRedraw::Auto:
+        break;
+    }
+    return bufferAge >= 0 ? bufferAge == 1 : probe_ == Probe::Holds;
+}
+
+RealBackend::Gl::Shown RealBackend::Gl::LeaveUnshown() {
+    FramePresentCounts().unshown++;
+    frame_.Clear();
+    return Shown::Not;
+}
+
+void RealBackend::Gl::DrawPatches(const std::vector<ScreenBox>& patches, int64_t number) {
+    for (const ScreenBox& patch : patches) {
+        batch_.Draw(frame_, 0, frame_.Items().size(), &patch);
+        shownPart_ = shownPart_.Around(patch);
+    }
+    drawnUpTo_ = frame_.Items().size();
+    PresentCounts& counts = FramePresentCounts();
+    counts.partial++;
+    counts.partShown += shownPart_.Area();
+    if (mode_ == PartialRedraw::Check) {
+        const int64_t before = counts.differing;
+        CheckAgainstWhole();
+        if (counts.differing > before && counts.firstDiffering < 0) counts.firstDiffering = number;
+    }
+}
+
+void RealBackend::Gl::DrawWhole(bool probing) {
+    if (probing) ProbeBefore();
+    DrawRest();
+    if (probing && ProbeUnderWay()) ProbeAfter();
+    FramePresentCounts().whole++;
+}
+
+RealBackend::Gl::Shown RealBackend::Gl::FrameShown(bool readBack) {
+    std::swap(frame_, shown_);
+    frame_.Clear();
+    shownValid_ = true;
+    drawnUpTo_ = 0;
+    // A frame read back part-way was drawn in two goes, with texels perhaps written between
+    // them: the next is drawn whole rather than compared with it.
+    wholeNext_ = readBack;
+    return shownPart_.Empty() ? Shown::Whole : Shown::Part;
+}
+
+bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& patches) const {
     DamageTiles damage;
-    if (!FindDamage(frame, shown, damage, MAX_DIFFERENCES) || damage.Share() > MAX_SHARE) return false;
-    drawn = damage.Patches(MAX_PATCHES, MERGE_BELOW);
+    if (!FindDamage(frame_, shown_, damage, MAX_DIFFERENCES) || damage.Share() > MAX_SHARE) return false;
+    patches = damage.Patches(MAX_PATCHES, MERGE_BELOW);
     int64_t area = 0;
-    for (const ScreenBox& patch : drawn)
+    for (const ScreenBox& patch : patches)
         area += patch.Area();
     return static_cast<double>(area) <= MAX_SHARE * SCREEN_WIDTH * SCREEN_HEIGHT;
 }
@@ -248,7 +274,7 @@ bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& drawn) const {
 void RealBackend::Gl::CheckAgainstWhole() {
     std::vector<uint32_t> partial = ReadDrawable();
     ClearBars();
-    batch.Draw(frame, 0, frame.Items().size(), nullptr);
+    batch_.Draw(frame_, 0, frame_.Items().size(), nullptr);
     std::vector<uint32_t> whole = ReadDrawable();
     PresentCounts& counts = FramePresentCounts();
     counts.checked++;
@@ -258,19 +284,19 @@ void RealBackend::Gl::CheckAgainstWhole() {
     if (differing > 0 && counts.firstPartial.empty()) {
         counts.firstPartial = std::move(partial);
         counts.firstWhole = std::move(whole);
-        counts.firstWidth = drawableW;
-        counts.firstHeight = drawableH;
+        counts.firstWidth = drawableW_;
+        counts.firstHeight = drawableH_;
     }
     if (differing > 0) counts.differing++;
     counts.pixelsDiffering += differing;
 }
 
 std::vector<uint32_t> RealBackend::Gl::ReadDrawable() const {
-    const auto w = static_cast<size_t>(drawableW), h = static_cast<size_t>(drawableH);
+    const auto w = static_cast<size_t>(drawableW_), h = static_cast<size_t>(drawableH_);
     std::vector<uint32_t> rows(w * h), picture(w * h);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, drawableW, drawableH, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(0, 0, drawableW_, drawableH_, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     // GL gives the bottom row first.
     for (size_t r = 0; r < h; r++)
         std::copy_n(rows.data() + (h - 1 - r) * w, w, picture.data() + r * w);
@@ -280,20 +306,20 @@ std::vector<uint32_t> RealBackend::Gl::ReadDrawable() const {
 void RealBackend::Gl::ClearTarget() {
     if (!Live()) return;
     // What was drawn before belongs to the display as it was.
-    frame.Clear();
-    drawnUpTo = 0;
+    frame_.Clear();
+    drawnUpTo_ = 0;
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    batch.Begin();
-    shownValid = false;
-    wholeNext = true;
+    batch_.Begin();
+    shownValid_ = false;
+    wholeNext_ = true;
 }
 
 void RealBackend::Gl::PaintPicture(int r, int g, int b) {
     if (!Live()) return;
-    const ScreenPlacement& p = batch.Placement();
+    const ScreenPlacement& p = batch_.Placement();
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, static_cast<int>(std::lround(SCREEN_WIDTH * p.scale)),
               static_cast<int>(std::lround(SCREEN_HEIGHT * p.scale)));
@@ -302,14 +328,14 @@ void RealBackend::Gl::PaintPicture(int r, int g, int b) {
                  static_cast<float>(b) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
-    batch.Begin();
-    shownValid = false;
-    wholeNext = true;
+    batch_.Begin();
+    shownValid_ = false;
+    wholeNext_ = true;
 }
 
 void RealBackend::Gl::Read(int x0, int y0, int x1, int y1, uint32_t* out) {
     DrawRest();
-    const ScreenPlacement& p = batch.Placement();
+    const ScreenPlacement& p = batch_.Placement();
     const int cw = x1 - x0, ch = y1 - y0;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);

@@ -38,29 +38,20 @@ struct PresentCounts {
 };
 PresentCounts& FramePresentCounts();
 
-struct RealBackend::Gl {
-    uint64_t context = 0;
-    SpriteBatch batch;
-    FrameList frame;         // the frame being drawn
-    FrameList shown;         // the last frame shown, as the back buffer holds it
-    bool shownValid = false; // `shown` is in the back buffer (when the back buffer holds it)
-    size_t drawnUpTo = 0;    // items of `frame` drawn already: a read-back drew them
-    bool wholeNext = true;   // the next frame is drawn whole: a new size, an exposed window, …
-    int drawableW = SCREEN_WIDTH, drawableH = SCREEN_HEIGHT;
-    // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
-    // when asked to finish it or during the swap.
-    bool softwareRenderer = false;
-    PartialRedraw mode = PartialRedraw::Auto;
-    // Whether the back buffer holds the last frame shown after the swap, as told by two marks
-    // drawn over two swaps and read back.
-    enum class Probe { NotYet, MarkedOne, MarkedTwo, Holds, DoesNotHold };
-    Probe probe = Probe::NotYet;
-
+class RealBackend::Gl {
+  public:
     // Sets up the current context for drawing. False (with the reason) when it cannot draw.
     bool Create(std::string* why);
     void Destroy();
-    bool Live() const { return context != 0 && context == LiveGlContext(); }
-    // Places the next frame in a drawable of dw x dh pixels: the 800x600 screen scaled to fit in
+    bool Live() const { return context_ != 0 && context_ == LiveGlContext(); }
+    void SetMode(PartialRedraw mode) { mode_ = mode; }
+    // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
+    // when asked to finish it or during the swap.
+    bool SoftwareRenderer() const { return softwareRenderer_; }
+
+    // The frame being drawn, as the drawing calls record it.
+    FrameList& Frame() { return frame_; }
+    // Places the next frame in a drawable of dw x dh pixels: the logical screen scaled to fit in
     // its middle with a top-left-origin pixel projection. A new size is drawn whole, and whether
     // the back buffer holds the last frame is found out again.
     void BeginFrame(int dw, int dh);
@@ -68,15 +59,14 @@ struct RealBackend::Gl {
     // whole and shown, and the back buffer is probed again.
     void Exposed();
     // Ends the frame: draws what must be drawn into the back buffer and answers how to show it:
-    // not at all, whole, or only its part that changed (ShownPart: a frame drawn where it changed).
-    // `bufferAge` is the back buffer's age where the window system tells it (1: it holds the last frame
-    // shown), else -1; `mayLeaveUnshown` allows a frame that draws what the last one did to be left unshown;
+    // not at all, whole, or only its part that changed (ShownPartRect). `bufferAge` is the back
+    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1;
+    // `mayLeaveUnshown` allows a frame that draws what the last one did to be left unshown;
     // `showing` is false while no window shows the frames (nothing is drawn).
     enum class Shown { Not, Whole, Part };
     Shown FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown);
-    ScreenBox shownPart; // the bounds of the patches drawn, when only they were
-    // Where the part shown of a frame drawn in part lies on the framebuffer.
-    FramebufferRect ShownPartRect() const { return batch.OnFramebuffer(shownPart); }
+    // Where the part shown of the frame last drawn in part lies on the framebuffer.
+    FramebufferRect ShownPartRect() const { return batch_.OnFramebuffer(shownPart_); }
     // The whole drawable black, opaque.
     void ClearTarget();
     // The screen's picture (not the bars) filled with one opaque colour.
@@ -87,6 +77,32 @@ struct RealBackend::Gl {
     void Read(int x0, int y0, int x1, int y1, uint32_t* out);
 
   private:
+    // The decisions of FinishFrame, in the order it takes them.
+    // The frame's items sealed; the texel writes they saw are the last frame's news no more.
+    void SealFrame();
+    // Nothing shows the frames: the frame goes, and the window's next picture starts afresh.
+    void DropFrame();
+    // Whether the back buffer is probed in this frame: only in the default mode, where the window
+    // system tells no buffer age, until the probe has its answer.
+    bool ProbesThisFrame(int bufferAge) const;
+    // Whether the frame is drawn whole whatever it changed: nothing known is in the back buffer
+    // (a new size, an exposed window), it was drawn in part already for a read-back, or it is a
+    // frame of the probe.
+    bool MustDrawWhole(bool readBack, bool probing) const;
+    // Whether the back buffer holds the last frame shown, by the mode, the buffer age or the probe.
+    bool BackBufferHolds(int bufferAge) const;
+    // The patches to draw the frame in, where it differs from the last one shown; false when the
+    // frame is better drawn whole.
+    bool FindPatches(std::vector<ScreenBox>& patches) const;
+    // The frame drew what the last one shown did: it is not shown.
+    Shown LeaveUnshown();
+    // Draws the frame only within the patches (and in "check" mode compares it with the whole).
+    void DrawPatches(const std::vector<ScreenBox>& patches, int64_t number);
+    // Draws what is left of the frame whole, with the probe's steps around it.
+    void DrawWhole(bool probing);
+    // The frame drawn becomes the last one shown.
+    Shown FrameShown(bool readBack);
+
     // Draws the items of the frame not drawn yet, whole (the bars first when none was drawn).
     void DrawRest();
     void ClearBars();
@@ -94,17 +110,30 @@ struct RealBackend::Gl {
     // next); the frames of the probe are drawn whole.
     void ProbeBefore();
     void ProbeAfter();
-    bool Probing() const {
-        return probe == Probe::NotYet || probe == Probe::MarkedOne || probe == Probe::MarkedTwo;
+    bool ProbeUnderWay() const {
+        return probe_ == Probe::NotYet || probe_ == Probe::MarkedOne || probe_ == Probe::MarkedTwo;
     }
-    // The patches to draw the frame in, where it differs from the last one shown; false when the
-    // frame is better drawn whole.
-    bool FindPatches(std::vector<ScreenBox>& drawn) const;
     // The "check" mode: the frame drawn in part, then whole, and the two pictures of the whole
     // drawable compared pixel for pixel, at any scale.
     void CheckAgainstWhole();
     // The drawable's pixels as ARGB, top row first.
     std::vector<uint32_t> ReadDrawable() const;
+
+    uint64_t context_ = 0;
+    SpriteBatch batch_;
+    FrameList frame_;         // the frame being drawn
+    FrameList shown_;         // the last frame shown, as the back buffer holds it
+    bool shownValid_ = false; // `shown_` is in the back buffer (when the back buffer holds it)
+    size_t drawnUpTo_ = 0;    // items of `frame_` drawn already: a read-back drew them
+    bool wholeNext_ = true;   // the next frame is drawn whole: a new size, an exposed window, …
+    ScreenBox shownPart_;     // the bounds of the patches drawn, when only they were
+    int drawableW_ = SCREEN_WIDTH, drawableH_ = SCREEN_HEIGHT;
+    bool softwareRenderer_ = false;
+    PartialRedraw mode_ = PartialRedraw::Auto;
+    // Whether the back buffer holds the last frame shown after the swap, as told by two marks
+    // drawn over two swaps and read back.
+    enum class Probe { NotYet, MarkedOne, MarkedTwo, Holds, DoesNotHold };
+    Probe probe_ = Probe::NotYet;
 };
 
 } // namespace vsm
