@@ -69,6 +69,7 @@ class PartialRedrawGl : public ::testing::Test {
         sprite.reset();
         face.reset();
         test::CloseRealWindow();
+        StandInRendererForTests(std::nullopt);
     }
     void TearDown() override { Close(); }
 
@@ -301,6 +302,44 @@ TEST_F(PartialRedrawGl, AFrameIsDrawnInPartOnlyWhereItsPatchesCoverLittleAndShow
     ASSERT_EQ(d.partial, 9);
     const int64_t around = ((600 + 10 + 24 + 18) - (100 - 18)) * ((420 + 24 + 18) - (150 - 18));
     EXPECT_LE(d.partShown, 9 * around);
+}
+
+// On a GPU the back buffer is trusted only where the window system tells its age: with an age of
+// 1 (it holds the last frame shown) the frames are drawn in part, with any other age or none they
+// are drawn whole and no probe is made; a still frame is left unshown all the same. A software
+// renderer trusts a buffer age where it is told, as well.
+TEST_F(PartialRedrawGl, OnAGpuOnlyABufferAgeOfOneLetsAFrameBeDrawnInPart) {
+    struct Case {
+        bool gpu;
+        int bufferAge;
+        bool inPart;
+    };
+    for (const Case c : {Case{true, -1, false}, Case{true, 0, false}, Case{true, 1, true},
+                         Case{true, 2, false}, Case{false, 1, true}, Case{false, 2, false}}) {
+        SCOPED_TRACE(std::string(c.gpu ? "GPU" : "software renderer") + ", buffer age " +
+                     std::to_string(c.bufferAge));
+        StandInRendererForTests(RendererStandIn{c.gpu, c.bufferAge});
+        Open("auto");
+        const PresentCounts before = FramePresentCounts();
+        for (int t = 0; t < 12; t++) {
+            DrawScene(t);
+            Flip(0);
+        }
+        for (int t = 0; t < 5; t++) {
+            DrawScene(12);
+            Flip(0);
+        }
+        const PresentCounts d = Since(before);
+        if (c.inPart) {
+            EXPECT_LE(d.whole, 2); // the display's opening and its first showing
+            EXPECT_GE(d.partial, 11);
+        } else {
+            EXPECT_EQ(d.whole, 13);
+            EXPECT_EQ(d.partial, 0);
+        }
+        EXPECT_EQ(d.unshown, 4);
+        Close();
+    }
 }
 
 } // namespace

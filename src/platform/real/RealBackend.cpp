@@ -546,6 +546,7 @@ bool RealBackend::ShowPart() {
 
 int RealBackend::BufferAge() const {
     if (!window_) return -1;
+    if (const std::optional<RendererStandIn>& standIn = RendererStandInForTests()) return standIn->bufferAge;
 #ifdef VSM_HAVE_GLX
     if (Display* display = glXGetCurrentDisplay(); display && glXGetCurrentDrawable()) {
         static const bool glxAge = [display] {

@@ -40,6 +40,18 @@ PartialRedraw PartialRedrawFromEnvironment() {
     return PartialRedraw::Auto;
 }
 
+namespace {
+std::optional<RendererStandIn> rendererStandIn;
+} // namespace
+
+void StandInRendererForTests(const std::optional<RendererStandIn>& standIn) {
+    rendererStandIn = standIn;
+}
+
+const std::optional<RendererStandIn>& RendererStandInForTests() {
+    return rendererStandIn;
+}
+
 PresentCounts& FramePresentCounts() {
     static PresentCounts counts;
     return counts;
@@ -52,6 +64,7 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
     softwareRenderer_ =
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
         name.find("Software Rasterizer") != std::string::npos || name.find("swrast") != std::string::npos;
+    if (rendererStandIn) softwareRenderer_ = !rendererStandIn->gpu;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
@@ -201,7 +214,7 @@ void RealBackend::Gl::DropFrame() {
 }
 
 bool RealBackend::Gl::ProbesThisFrame(int bufferAge) const {
-    return mode_ == PartialRedraw::Auto && bufferAge < 0 && ProbeUnderWay();
+    return mode_ == PartialRedraw::Auto && bufferAge < 0 && softwareRenderer_ && ProbeUnderWay();
 }
 
 bool RealBackend::Gl::MustDrawWhole(bool readBack, bool probing) const {
@@ -218,7 +231,11 @@ bool RealBackend::Gl::BackBufferHolds(int bufferAge) const {
     case PartialRedraw::Auto:
         break;
     }
-    return bufferAge >= 0 ? bufferAge == 1 : probe_ == Probe::Holds;
+    if (bufferAge >= 0) return bufferAge == 1;
+    // Without a buffer age, a GPU may flip its buffers or copy them, and change from one to the
+    // other with no word to the game (a compositor that stops redirecting a full-screen window, or
+    // starts again): a probe's answer would not last, and a whole frame costs a GPU little.
+    return softwareRenderer_ && probe_ == Probe::Holds;
 }
 
 RealBackend::Gl::Shown RealBackend::Gl::LeaveUnshown() {

@@ -9,17 +9,30 @@
 #include "RealBackend.h"
 #include "SpriteBatch.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vsm {
 
 // How the frames are drawn, from VSM_PARTIAL_REDRAW: "auto" (the default) redraws only what
-// changed where the back buffer is shown to hold the last frame shown, "off" draws every frame
-// whole as a GPU that flips its buffers needs, "on" redraws only what changed without asking,
-// and "check" does as "on" and then draws each such frame whole again to compare the two.
+// changed where the back buffer is known to hold the last frame shown: on any renderer where the
+// window system tells a buffer age of 1, and on a software renderer where a probe shows it (a GPU
+// may stop keeping it, or start flipping, with no word to the game: there every frame is drawn
+// whole); "off" draws every frame whole, "on" redraws only what changed without asking, and
+// "check" does as "on" and then draws each such frame whole again to compare the two.
 enum class PartialRedraw { Auto, Off, On, Check };
 PartialRedraw PartialRedrawFromEnvironment();
+
+// What tests make the real backend believe of the machine, from the next display opened on: that
+// its renderer is a GPU's (or a software one), and that the window system tells `bufferAge` as the
+// back buffer's age (-1: it tells none). Nothing (nullopt) puts back what the machine says.
+struct RendererStandIn {
+    bool gpu = true;
+    int bufferAge = -1;
+};
+void StandInRendererForTests(const std::optional<RendererStandIn>& standIn);
+const std::optional<RendererStandIn>& RendererStandInForTests();
 
 // What the real backend did with the frames it was given, for tests and benchmarks.
 struct PresentCounts {
@@ -82,14 +95,15 @@ class RealBackend::Gl {
     void SealFrame();
     // Nothing shows the frames: the frame goes, and the window's next picture starts afresh.
     void DropFrame();
-    // Whether the back buffer is probed in this frame: only in the default mode, where the window
-    // system tells no buffer age, until the probe has its answer.
+    // Whether the back buffer is probed in this frame: only in the default mode on a software
+    // renderer, where the window system tells no buffer age, until the probe has its answer.
     bool ProbesThisFrame(int bufferAge) const;
     // Whether the frame is drawn whole whatever it changed: nothing known is in the back buffer
     // (a new size, an exposed window), it was drawn in part already for a read-back, or it is a
     // frame of the probe.
     bool MustDrawWhole(bool readBack, bool probing) const;
-    // Whether the back buffer holds the last frame shown, by the mode, the buffer age or the probe.
+    // Whether the back buffer holds the last frame shown, by the mode, the buffer age or (on a
+    // software renderer) the probe.
     bool BackBufferHolds(int bufferAge) const;
     // The patches to draw the frame in, where it differs from the last one shown; false when the
     // frame is better drawn whole.
