@@ -342,5 +342,26 @@ TEST_F(PartialRedrawGl, OnAGpuOnlyABufferAgeOfOneLetsAFrameBeDrawnInPart) {
     }
 }
 
+// A frame of the probe read back before it ends (a screen keeping its picture for the next, a
+// screenshot) is drawn before the probe could read its mark: that frame takes no step of the
+// probe, which goes on after it, and the frames after are drawn in part.
+TEST_F(PartialRedrawGl, AFrameReadBackDuringTheProbeLeavesTheProbeItsAnswer) {
+    for (const int readAt : {0, 1, 2, 3}) {
+        SCOPED_TRACE("read back in frame " + std::to_string(readAt));
+        Open("auto");
+        const PresentCounts before = FramePresentCounts();
+        for (int t = 0; t < 30; t++) {
+            DrawScene(t);
+            if (t == readAt) {
+                EXPECT_EQ(ScreenAt(400, 300), Argb(400 % 256, 300 % 256, 700 % 256));
+            }
+            Flip(0);
+        }
+        const PresentCounts d = Since(before);
+        EXPECT_GE(d.partial, 23);
+        Close();
+    }
+}
+
 } // namespace
 } // namespace vsm

@@ -198,7 +198,7 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
             return FrameShown(readBack);
         }
     }
-    DrawWhole(probing);
+    DrawWhole(probing, readBack);
     return FrameShown(readBack);
 }
 
@@ -260,10 +260,13 @@ void RealBackend::Gl::DrawPatches(const std::vector<ScreenBox>& patches, int64_t
     }
 }
 
-void RealBackend::Gl::DrawWhole(bool probing) {
-    if (probing) ProbeBefore();
+void RealBackend::Gl::DrawWhole(bool probing, bool readBack) {
+    // A frame read back drew over the last mark before the probe could read it: it takes no step,
+    // and the probe starts again with the next frame.
+    if (probing && readBack) probe_ = Probe::NotYet;
+    if (probing && !readBack) ProbeBefore();
     DrawRest();
-    if (probing && ProbeUnderWay()) ProbeAfter();
+    if (probing && !readBack && ProbeUnderWay()) ProbeAfter();
     FramePresentCounts().whole++;
 }
 

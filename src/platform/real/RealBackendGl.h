@@ -112,8 +112,9 @@ class RealBackend::Gl {
     Shown LeaveUnshown();
     // Draws the frame only within the patches (and in "check" mode compares it with the whole).
     void DrawPatches(const std::vector<ScreenBox>& patches, int64_t number);
-    // Draws what is left of the frame whole, with the probe's steps around it.
-    void DrawWhole(bool probing);
+    // Draws what is left of the frame whole, with the probe's steps around it unless the frame was
+    // read back.
+    void DrawWhole(bool probing, bool readBack);
     // The frame drawn becomes the last one shown.
     Shown FrameShown(bool readBack);
 
