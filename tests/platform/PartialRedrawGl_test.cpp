@@ -363,5 +363,29 @@ TEST_F(PartialRedrawGl, AFrameReadBackDuringTheProbeLeavesTheProbeItsAnswer) {
     }
 }
 
+// The probe's marks are shown with the frames that carry them (every pixel of the back buffer is
+// shown at a swap): each is the picture's own pixel changed by a step or two of 255, which no one
+// can see, and the probe still has its answer.
+TEST_F(PartialRedrawGl, TheProbesMarksAreNotToBeSeen) {
+    for (const WindowSize size : {kWindowSizes[0], kWindowSizes[2]}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        Open("auto", size);
+        const PresentCounts before = FramePresentCounts();
+        for (int t = 0; t < 12; t++) {
+            DrawScene(t);
+            Flip(0);
+            // What was shown, read from the back buffer, which holds it on this renderer.
+            const uint32_t shown = ScreenAt(0, 599), drawn = Argb(0, 599 % 256, 599 % 256);
+            for (const int shift : {16, 8, 0})
+                EXPECT_LE(std::abs(static_cast<int>((shown >> shift) & 255) -
+                                   static_cast<int>((drawn >> shift) & 255)),
+                          2)
+                    << std::hex << shown << " shown for " << drawn << ", frame " << std::dec << t;
+        }
+        EXPECT_GE(Since(before).partial, 8);
+        Close();
+    }
+}
+
 } // namespace
 } // namespace vsm

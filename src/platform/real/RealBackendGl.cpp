@@ -24,8 +24,9 @@ constexpr double MAX_SHARE = 0.5;
 constexpr int MAX_PATCHES = 16;
 constexpr int MERGE_BELOW = 6000;
 
-// The probe's two marks, drawn into the picture's bottom-left pixel over one frame each.
-constexpr uint32_t MARK_ONE = 0x13579B, MARK_TWO = 0xB97531;
+// The probe's two marks, drawn into the picture's bottom-left pixel over one frame each: the bits
+// each turns in red, green and blue, in steps of the buffer's least step.
+constexpr int MARK_ONE[3] = {1, 2, 1}, MARK_TWO[3] = {2, 1, 2};
 
 int64_t framesEnded = 0; // shown or not
 
@@ -65,6 +66,17 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
         name.find("Software Rasterizer") != std::string::npos || name.find("swrast") != std::string::npos;
     if (rendererStandIn) softwareRenderer_ = !rendererStandIn->gpu;
+    // The least step of each colour of the buffer, in 0..255.
+    GLint bits[3] = {8, 8, 8};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    markFlips_[0] = markFlips_[1] = 0;
+    for (int c = 0; c < 3; c++) {
+        const uint32_t step = bits[c] >= 2 && bits[c] <= 8 ? 1u << (8 - bits[c]) : 1u;
+        markFlips_[0] |= MARK_ONE[c] * step << (16 - 8 * c);
+        markFlips_[1] |= MARK_TWO[c] * step << (16 - 8 * c);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
@@ -144,17 +156,18 @@ void RealBackend::Gl::DrawRest() {
     drawnUpTo_ = frame_.Items().size();
 }
 
-void RealBackend::Gl::ProbeBefore() {
-    if (probe_ != Probe::MarkedOne && probe_ != Probe::MarkedTwo) return;
-    const ScreenPlacement& p = batch_.Placement();
+uint32_t RealBackend::Gl::PixelAt(int x, int y) const {
     unsigned char rgba[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(p.x, p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    const uint32_t seen =
-        static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
-    const uint32_t mark = probe_ == Probe::MarkedOne ? MARK_ONE : MARK_TWO;
-    if (seen != mark)
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
+}
+
+void RealBackend::Gl::ProbeBefore() {
+    if (probe_ != Probe::MarkedOne && probe_ != Probe::MarkedTwo) return;
+    const ScreenPlacement& p = batch_.Placement();
+    if (PixelAt(p.x, p.y) != mark_)
         probe_ = Probe::DoesNotHold;
     else if (probe_ == Probe::MarkedTwo)
         probe_ = Probe::Holds;
@@ -162,8 +175,13 @@ void RealBackend::Gl::ProbeBefore() {
 
 void RealBackend::Gl::ProbeAfter() {
     if (probe_ != Probe::NotYet && probe_ != Probe::MarkedOne) return;
-    const uint32_t mark = probe_ == Probe::NotYet ? MARK_ONE : MARK_TWO;
+    // The mark is the pixel the frame drew with its lowest bits turned: every pixel of the back
+    // buffer is shown at the swap, the mark's too, so it is kept to what no one sees. Its two
+    // patterns differ from each other and from what a fade's step does to a pixel, so that an
+    // older frame or the other mark is not taken for it.
     const ScreenPlacement& p = batch_.Placement();
+    const uint32_t drawn = PixelAt(p.x, p.y);
+    const uint32_t mark = drawn ^ (probe_ == Probe::NotYet ? markFlips_[0] : markFlips_[1]);
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, 1, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -173,7 +191,12 @@ void RealBackend::Gl::ProbeAfter() {
     glClearColor(0, 0, 0, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     batch_.Forget();
-    probe_ = probe_ == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
+    // As the buffer holds it; a buffer that cannot hold it apart from the picture cannot be probed.
+    mark_ = PixelAt(p.x, p.y);
+    if (mark_ == drawn)
+        probe_ = Probe::DoesNotHold;
+    else
+        probe_ = probe_ == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
 }
 
 RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown) {

@@ -125,6 +125,8 @@ class RealBackend::Gl {
     // next); the frames of the probe are drawn whole.
     void ProbeBefore();
     void ProbeAfter();
+    // The colour (0xRRGGBB) of the framebuffer's pixel (x, y), counted from the bottom-left.
+    uint32_t PixelAt(int x, int y) const;
     bool ProbeUnderWay() const {
         return probe_ == Probe::NotYet || probe_ == Probe::MarkedOne || probe_ == Probe::MarkedTwo;
     }
@@ -149,6 +151,8 @@ class RealBackend::Gl {
     // drawn over two swaps and read back.
     enum class Probe { NotYet, MarkedOne, MarkedTwo, Holds, DoesNotHold };
     Probe probe_ = Probe::NotYet;
+    uint32_t markFlips_[2] = {0x010201, 0x020102}; // the bits each mark turns in the pixel
+    uint32_t mark_ = 0;                            // the last mark drawn, as the buffer holds it
 };
 
 } // namespace vsm
