@@ -181,7 +181,7 @@ void Plot(float x, float y) {
 
 void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
     if (!pixmap) return;
-    KeepDecoded(*pixmap); // the backends take plain pixmaps
+    DecodeForGood(*pixmap); // the backends take plain pixmaps
     CurrentBackend().DrawPixmap(State(), pixmap, x, y);
 }
 

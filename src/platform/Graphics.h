@@ -19,11 +19,11 @@ class TPixmap {
     TPixmap(int width, int height);
     int width = 0;
     int height = 0;
-    // Empty while the pixmap is kept as its file (see LoadPixmapEncoded).
+    // Empty while the pixmap is held as its file (see LoadPixmapEncoded).
     std::vector<uint32_t> pixels;
     // Set when the picture came with an alpha channel (PNG with alpha); masking skips such pictures.
     bool hasAlpha = false;
-    // The picture file of a pixmap kept encoded, decoded by the pixmap functions below whenever
+    // The picture file of a pixmap held as its file, decoded by the pixmap functions below whenever
     // they read it; null for any other pixmap. Code that reads `pixels` itself takes plain ones.
     std::shared_ptr<const std::vector<uint8_t>> file;
 };
@@ -38,7 +38,7 @@ constexpr int DEFAULT_IMAGE_FLAGS = -1;
 
 struct TextureFrame; // backend-owned GPU copy of one frame
 
-// The picture file an image was cut from, kept encoded so that a backend can let the decoded
+// The picture file an image was cut from, held encoded so that a backend can let the decoded
 // pixels go and decode them again when they are wanted (DecodeImageFrame).
 struct ImageFile {
     std::vector<uint8_t> bytes; // the whole PNG or JPEG file
@@ -77,10 +77,10 @@ PixmapPtr CreatePixmap(int width, int height);
 // Decodes a PNG or JPEG file (backslashes in the path become slashes); null on failure, also for
 // anything but a regular file of at most MAX_PICTURE_BYTES (one printed line).
 PixmapPtr LoadPixmap(const std::string& path);
-// Reads a picture as LoadPixmap does but keeps the file's bytes instead of its pixels, for a
-// picture kept for long and only now and then made into images: its decoded pixels cost many
+// Reads a picture as LoadPixmap does but holds the file's bytes instead of its pixels, for a
+// picture held for long and only now and then made into images: its decoded pixels cost many
 // times its file. The functions here decode it when they read it; ReadPixel, WritePixel and
-// DrawPixmap keep it decoded from then on. Null as LoadPixmap.
+// DrawPixmap decode it for good. Null as LoadPixmap.
 PixmapPtr LoadPixmapEncoded(const std::string& path);
 // Decodes a PNG or JPEG held in memory; null on failure.
 PixmapPtr LoadPixmapFromMemory(const uint8_t* bytes, size_t size);
