@@ -59,6 +59,17 @@ void BM_PatchesGathered(benchmark::State& state) {
 }
 BENCHMARK(BM_PatchesGathered)->Arg(16)->Arg(64)->Arg(256);
 
+// The floor: the damaged tiles read once (their share), as any gathering of them must.
+void BM_TilesReadOnce(benchmark::State& state) {
+    DamageTiles damage;
+    damage.Clear();
+    for (const ScreenBox& b : Boxes(static_cast<int>(state.range(0)), {0, 0, 800, 600}, 44))
+        damage.Add(b);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(damage.Share());
+}
+BENCHMARK(BM_TilesReadOnce)->Arg(400);
+
 } // namespace
 
 BENCHMARK_MAIN();
