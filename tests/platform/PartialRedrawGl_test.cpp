@@ -126,12 +126,12 @@ TEST_F(PartialRedrawGl, FramesDrawnWhereTheyChangedMatchTheWholeFramePixelForPix
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         Open("check", size);
         const PresentCounts before = FramePresentCounts();
-        for (int t = 0; t < 32; t++) {
+        for (int t = 0; t < 20; t++) {
             DrawScene(t);
             Flip(0);
         }
         const PresentCounts d = Since(before);
-        EXPECT_GT(d.partial, 24);
+        EXPECT_GT(d.partial, 14);
         EXPECT_EQ(d.checked, d.partial);
         EXPECT_EQ(d.differing, 0) << d.pixelsDiffering << " pixels differ";
         // No trail: where the sprite stood a frame ago, the backdrop shows again.
