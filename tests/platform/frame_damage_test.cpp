@@ -379,19 +379,33 @@ TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
             std::sort(v->begin(), v->end());
             v->erase(std::unique(v->begin(), v->end()), v->end());
         }
-        auto covering = [](const FrameList& f, const ScreenBox& block) {
-            std::vector<size_t> in;
-            for (size_t i = 0; i < f.Items().size(); i++)
-                if (f.Items()[i].box.Meets(block)) in.push_back(i);
+        // The items of a frame that meet a column of blocks, in order.
+        auto inColumn = [](const FrameList& f, int x0, int x1) {
+            std::vector<const FrameItem*> in;
+            for (const FrameItem& it : f.Items())
+                if (it.box.Meets({x0, 0, x1, 600})) in.push_back(&it);
             return in;
         };
-        for (size_t a = 0; a + 1 < xs.size(); a++)
+        for (size_t a = 0; a + 1 < xs.size(); a++) {
+            const std::vector<const FrameItem*> columnNow = inColumn(now, xs[a], xs[a + 1]),
+                                                columnLast = inColumn(last, xs[a], xs[a + 1]);
             for (size_t b = 0; b + 1 < ys.size(); b++) {
                 const ScreenBox block{xs[a], ys[b], xs[a + 1], ys[b + 1]};
-                const std::vector<size_t> inNow = covering(now, block), inLast = covering(last, block);
-                bool same = inNow.size() == inLast.size();
-                for (size_t k = 0; same && k < inNow.size(); k++)
-                    same = now.Same(inNow[k], last, inLast[k]);
+                // The items over the block in both frames, matched in order.
+                auto next = [&](const std::vector<const FrameItem*>& column, size_t k) {
+                    while (k < column.size() && !column[k]->box.Meets(block))
+                        k++;
+                    return k;
+                };
+                size_t i = next(columnNow, 0), j = next(columnLast, 0);
+                bool same = true;
+                while (same && (i < columnNow.size() || j < columnLast.size())) {
+                    same = i < columnNow.size() && j < columnLast.size() &&
+                           now.Same(static_cast<size_t>(columnNow[i] - now.Items().data()), last,
+                                    static_cast<size_t>(columnLast[j] - last.Items().data()));
+                    i = next(columnNow, i + 1);
+                    j = next(columnLast, j + 1);
+                }
                 if (same) continue;
                 damagedPixels += static_cast<int64_t>(block.x1 - block.x0) * (block.y1 - block.y0);
                 const bool patched = std::any_of(patches.begin(), patches.end(), [&](const ScreenBox& p) {
@@ -400,6 +414,7 @@ TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
                 ASSERT_TRUE(patched) << "pixels (" << block.x0 << ", " << block.y0 << ")-(" << block.x1
                                      << ", " << block.y1 << ") differ and are in no patch";
             }
+        }
         last = RandomFrame(items, {});
     }
     // Most frames were matched, and differ in part: a few percent of their pixels.
