@@ -181,7 +181,7 @@ void Plot(float x, float y) {
 
 void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
     if (!pixmap) return;
-    KeepDecoded(*pixmap); // the backends take plain pixmaps
+    DecodeForGood(*pixmap); // the backends take plain pixmaps
     CurrentBackend().DrawPixmap(State(), pixmap, x, y);
 }
 
@@ -221,16 +221,16 @@ void GrabImage(const ImagePtr& image, int x, int y, int frame) {
 }
 
 namespace {
-uint64_t framesPresented = 0;
+uint64_t framesEnded = 0;
 } // namespace
 
 void Flip(int sync) {
-    ++framesPresented;
+    ++framesEnded;
     CurrentBackend().Flip(sync);
 }
 
-uint64_t FramesPresented() {
-    return framesPresented;
+uint64_t FramesEnded() {
+    return framesEnded;
 }
 
 // ---- Display ---------------------------------------------------------------------------------

@@ -10,17 +10,20 @@ namespace vsm {
 
 class TStream;
 
+// The logical screen every drawing call addresses, in pixels; the window shows it scaled to fit.
+constexpr int SCREEN_WIDTH = 800, SCREEN_HEIGHT = 600;
+
 // A picture in memory: 32-bit ARGB pixels (0xAARRGGBB), row by row, no padding.
 class TPixmap {
   public:
     TPixmap(int width, int height);
     int width = 0;
     int height = 0;
-    // Empty while the pixmap is kept as its file (see LoadPixmapEncoded).
+    // Empty while the pixmap is held as its file (see LoadPixmapEncoded).
     std::vector<uint32_t> pixels;
     // Set when the picture came with an alpha channel (PNG with alpha); masking skips such pictures.
     bool hasAlpha = false;
-    // The picture file of a pixmap kept encoded, decoded by the pixmap functions below whenever
+    // The picture file of a pixmap held as its file, decoded by the pixmap functions below whenever
     // they read it; null for any other pixmap. Code that reads `pixels` itself takes plain ones.
     std::shared_ptr<const std::vector<uint8_t>> file;
 };
@@ -35,7 +38,7 @@ constexpr int DEFAULT_IMAGE_FLAGS = -1;
 
 struct TextureFrame; // backend-owned GPU copy of one frame
 
-// The picture file an image was cut from, kept encoded so that a backend can let the decoded
+// The picture file an image was cut from, held encoded so that a backend can let the decoded
 // pixels go and decode them again when they are wanted (DecodeImageFrame).
 struct ImageFile {
     std::vector<uint8_t> bytes; // the whole PNG or JPEG file
@@ -74,10 +77,10 @@ PixmapPtr CreatePixmap(int width, int height);
 // Decodes a PNG or JPEG file (backslashes in the path become slashes); null on failure, also for
 // anything but a regular file of at most MAX_PICTURE_BYTES (one printed line).
 PixmapPtr LoadPixmap(const std::string& path);
-// Reads a picture as LoadPixmap does but keeps the file's bytes instead of its pixels, for a
-// picture kept for long and only now and then made into images: its decoded pixels cost many
+// Reads a picture as LoadPixmap does but holds the file's bytes instead of its pixels, for a
+// picture held for long and only now and then made into images: its decoded pixels cost many
 // times its file. The functions here decode it when they read it; ReadPixel, WritePixel and
-// DrawPixmap keep it decoded from then on. Null as LoadPixmap.
+// DrawPixmap decode it for good. Null as LoadPixmap.
 PixmapPtr LoadPixmapEncoded(const std::string& path);
 // Decodes a PNG or JPEG held in memory; null on failure.
 PixmapPtr LoadPixmapFromMemory(const uint8_t* bytes, size_t size);
@@ -196,7 +199,7 @@ struct DrawState {
     float scaleX = 1, scaleY = 1;
     float originX = 0, originY = 0;
     float handleX = 0, handleY = 0;
-    int viewX = 0, viewY = 0, viewW = 800, viewH = 600;
+    int viewX = 0, viewY = 0, viewW = SCREEN_WIDTH, viewH = SCREEN_HEIGHT;
     int clsR = 0, clsG = 0, clsB = 0;
     FontPtr font;
 };
@@ -234,8 +237,9 @@ PixmapPtr GrabPixmap(int x, int y, int w, int h);
 // Presents the frame, scaled to the window. sync -1 or 1 paces to 60 frames a second;
 // 0 presents at once. Also refreshes input like PollSystem.
 void Flip(int sync = -1);
-// How many frames Flip has presented since the program started, on any backend.
-uint64_t FramesPresented();
+// How many frames have ended (Flip, whether the frame was shown or left unshown as the same as the
+// last) since the program started, on any backend.
+uint64_t FramesEnded();
 
 // ---- Display -------------------------------------------------------------------------------
 

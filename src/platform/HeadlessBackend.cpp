@@ -175,7 +175,10 @@ class HeadlessBackend : public Backend, public HeadlessBackendControl {
     }
 
     std::vector<GraphicsMode> Modes() override {
-        return {{640, 480, 32, 60}, {800, 600, 16, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}};
+        return {{640, 480, 32, 60},
+                {SCREEN_WIDTH, SCREEN_HEIGHT, 16, 60},
+                {SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60},
+                {1024, 768, 32, 60}};
     }
 
     bool OpenGraphics(int width, int height, int depth, int /*hz*/, std::string* error) override {

@@ -23,7 +23,7 @@ int ResolveFlags(int flags) {
 
 // A copy of the picture with the mask colour made transparent when the flags ask for it.
 PixmapPtr Prepare(const PixmapPtr& source, int flags) {
-    // A pixmap kept encoded is decoded into a pixmap of its own: no second copy is needed.
+    // A pixmap held as its file is decoded into a pixmap of its own: no second copy is needed.
     PixmapPtr p = source->file ? Decoded(source) : std::make_shared<TPixmap>(*source);
     if ((flags & MASKEDIMAGE) && !source->hasAlpha) {
         const uint32_t mask = MaskRGB();

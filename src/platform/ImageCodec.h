@@ -12,10 +12,10 @@ namespace vsm {
 PixmapPtr DecodeImage(const uint8_t* bytes, size_t size);
 // Encodes the pixmap as an 8-bit RGBA PNG; empty on failure.
 std::vector<uint8_t> EncodePNG(const TPixmap& pixmap);
-// The pixels of a pixmap kept encoded, decoded afresh into a plain pixmap; any other pixmap
+// The pixels of a pixmap held as its file, decoded afresh into a plain pixmap; any other pixmap
 // itself. Null for null.
 PixmapPtr Decoded(const PixmapPtr& p);
-// Turns a pixmap kept encoded into a plain one, its pixels decoded for good.
-void KeepDecoded(TPixmap& p);
+// Turns a pixmap held as its file into a plain one, its pixels decoded for good.
+void DecodeForGood(TPixmap& p);
 
 } // namespace vsm

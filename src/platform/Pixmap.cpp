@@ -39,8 +39,8 @@ PixmapPtr LoadPixmapEncoded(const std::string& path) {
 
 namespace {
 
-// The pixels of a pixmap kept encoded, decoded from its file into a plain pixmap.
-PixmapPtr DecodeKept(const TPixmap& p) {
+// The pixels of a pixmap held as its file, decoded from it into a plain pixmap.
+PixmapPtr DecodeItsFile(const TPixmap& p) {
     PixmapPtr out = DecodeImage(p.file->data(), p.file->size());
     // The file decoded when it was loaded; should it not now, the pixmap reads as blank rather
     // than as a picture of another size.
@@ -53,12 +53,12 @@ PixmapPtr DecodeKept(const TPixmap& p) {
 } // namespace
 
 PixmapPtr Decoded(const PixmapPtr& p) {
-    return p && p->file ? DecodeKept(*p) : p;
+    return p && p->file ? DecodeItsFile(*p) : p;
 }
 
-void KeepDecoded(TPixmap& p) {
+void DecodeForGood(TPixmap& p) {
     if (!p.file) return;
-    p.pixels = std::move(DecodeKept(p)->pixels);
+    p.pixels = std::move(DecodeItsFile(p)->pixels);
     p.file.reset();
 }
 
@@ -132,13 +132,13 @@ int PixmapHeight(const PixmapPtr& p) {
 
 uint32_t ReadPixel(const PixmapPtr& p, int x, int y) {
     if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
-    KeepDecoded(*p); // read pixel by pixel: decoding the whole file for each would not do
+    DecodeForGood(*p); // read pixel by pixel: decoding the whole file for each would not do
     return p->pixels[size_t(y) * p->width + x];
 }
 
 void WritePixel(const PixmapPtr& p, int x, int y, uint32_t argb) {
     if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
-    KeepDecoded(*p);
+    DecodeForGood(*p);
     p->pixels[size_t(y) * p->width + x] = argb;
 }
 

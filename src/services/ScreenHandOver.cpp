@@ -13,7 +13,7 @@ namespace {
 constexpr int SCREEN_W = 800, SCREEN_H = 600;
 
 ImagePtr keptPicture;
-uint64_t keptBeforeFrame = 0; // FramesPresented() when the picture was kept
+uint64_t keptBeforeFrame = 0; // FramesEnded() when the picture was kept
 
 } // namespace
 
@@ -34,7 +34,7 @@ void KeepScreenPicture() {
         pixel |= 0xFF000000u;
     shot->hasAlpha = false;
     keptPicture = LoadImage(shot, 0);
-    keptBeforeFrame = FramesPresented();
+    keptBeforeFrame = FramesEnded();
 }
 
 ImagePtr TakeScreenPicture() {
@@ -42,7 +42,7 @@ ImagePtr TakeScreenPicture() {
     keptPicture = nullptr;
     // Only the very frame that kept it has been presented since: anything later (a message, a
     // screen that kept nothing) is what the player saw last.
-    if (FramesPresented() != keptBeforeFrame + 1) return nullptr;
+    if (FramesEnded() != keptBeforeFrame + 1) return nullptr;
     return picture;
 }
 

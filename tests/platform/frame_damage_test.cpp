@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,7 @@ FrameList Frame(const std::vector<Sprite>& sprites, const std::vector<TexelWrite
 }
 
 bool TileAt(const DamageTiles& d, int x, int y) {
-    for (const ScreenBox& r : d.Rects(1000))
-        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
-    return false;
+    return d.Damaged(x, y);
 }
 
 TEST(FrameDamage, OnlyWhatOneFrameDrawsAndTheOtherDoesNotIsDamaged) {
@@ -169,46 +169,258 @@ TEST(FrameDamage, FramesTooFarApartAreDrawnWhole) {
     EXPECT_TRUE(FindDamage(Frame(moved), Frame(many), damage, 100));
 }
 
-TEST(FrameDamage, TheDamageIsCoveredByAFewRectangles) {
-    DamageTiles damage;
-    damage.Clear();
-    // Scattered sparks: more rectangles than allowed are gathered into coarser ones.
+// Boxes of 6x6 pixels spread over the screen.
+std::vector<ScreenBox> Sparks(int n) {
     std::vector<ScreenBox> boxes;
-    for (int i = 0; i < 40; i++)
+    for (int i = 0; i < n; i++)
         boxes.push_back({(i * 97) % 780, (i * 53) % 580, (i * 97) % 780 + 6, (i * 53) % 580 + 6});
-    for (const ScreenBox& b : boxes)
-        damage.Add(b);
-    for (int most : {1000, 12, 3, 1}) {
-        SCOPED_TRACE(most);
-        const std::vector<ScreenBox> rects = damage.Rects(most);
-        EXPECT_LE(static_cast<int>(rects.size()), most);
-        for (const ScreenBox& b : boxes) {
-            bool covered = false;
-            for (const ScreenBox& r : rects)
-                covered = covered || (r.x0 <= b.x0 && r.y0 <= b.y0 && r.x1 >= b.x1 && r.y1 >= b.y1);
-            EXPECT_TRUE(covered) << b.x0 << "," << b.y0;
+    return boxes;
+}
+
+// Whether every pixel of the box on the screen is in one of the patches.
+bool Covers(const std::vector<ScreenBox>& patches, const ScreenBox& box) {
+    const ScreenBox b = box.Within({0, 0, 800, 600});
+    for (int y = b.y0; y < b.y1; y++)
+        for (int x = b.x0; x < b.x1; x++)
+            if (std::none_of(patches.begin(), patches.end(), [&](const ScreenBox& p) {
+                    return p.Meets({x, y, x + 1, y + 1});
+                }))
+                return false;
+    return true;
+}
+
+TEST(FrameDamage, TheDamageIsDrawnInAFewPatchesThatCoverIt) {
+    // Scattered sparks, few and many (more than are weighed pair by pair), gathered into as many
+    // patches as allowed.
+    for (int sparks : {40, 400}) {
+        DamageTiles damage;
+        damage.Clear();
+        const std::vector<ScreenBox> boxes = Sparks(sparks);
+        for (const ScreenBox& b : boxes)
+            damage.Add(b);
+        for (int most : {64, 16, 3, 1}) {
+            SCOPED_TRACE(std::to_string(sparks) + " sparks, at most " + std::to_string(most));
+            const std::vector<ScreenBox> patches = damage.Patches(most, 0);
+            EXPECT_LE(static_cast<int>(patches.size()), most);
+            for (const ScreenBox& b : boxes)
+                EXPECT_TRUE(Covers(patches, b)) << b.x0 << "," << b.y0;
+            for (const ScreenBox& p : patches)
+                EXPECT_TRUE(!p.Empty() && p.x0 >= 0 && p.y0 >= 0 && p.x1 <= 800 && p.y1 <= 600);
         }
-        for (const ScreenBox& r : rects)
-            EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= 800 && r.y1 <= 600);
     }
-    // Patches to draw: close ones merged, far ones apart, every box still covered.
-    DamageTiles two;
-    two.Clear();
-    two.Add({100, 100, 110, 110});
-    two.Add({120, 100, 130, 110});
-    two.Add({600, 500, 610, 510});
-    const std::vector<ScreenBox> patches = two.Patches(16, 6000);
+    // Close ones merged, far ones apart.
+    DamageTiles three;
+    three.Clear();
+    three.Add({100, 100, 110, 110});
+    three.Add({120, 100, 130, 110});
+    three.Add({600, 500, 610, 510});
+    const std::vector<ScreenBox> patches = three.Patches(16, 6000);
     ASSERT_EQ(patches.size(), 2u);
     EXPECT_EQ(patches[0], (ScreenBox{96, 96, 144, 112}));
     EXPECT_EQ(patches[1], (ScreenBox{592, 496, 624, 512}));
-    EXPECT_EQ(two.Patches(1, 0).size(), 1u);
+    EXPECT_EQ(three.Patches(1, 0).size(), 1u);
+    // Two groups of sparks in opposite corners are two patches, each about its group, whatever
+    // the groups are made of.
+    DamageTiles corners;
+    corners.Clear();
+    for (int i = 0; i < 60; i++) {
+        corners.Add({i * 7 % 150, i * 11 % 120, i * 7 % 150 + 5, i * 11 % 120 + 5});
+        corners.Add({640 + i * 7 % 150, 470 + i * 11 % 120, 645 + i * 7 % 150, 475 + i * 11 % 120});
+    }
+    const std::vector<ScreenBox> two = corners.Patches(16, 6000);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], (ScreenBox{0, 0, 160, 128}));
+    EXPECT_EQ(two[1], (ScreenBox{640, 464, 800, 592}));
 
     // A box across the edge of the screen marks the tiles inside it.
     DamageTiles edge;
     edge.Clear();
     edge.Add({790, 590, 820, 640});
-    ASSERT_EQ(edge.Rects(4).size(), 1u);
-    EXPECT_EQ(edge.Rects(4)[0], (ScreenBox{784, 576, 800, 600}));
+    EXPECT_EQ(edge.Patches(4, 0), (std::vector<ScreenBox>{{784, 576, 800, 600}}));
+}
+
+// A random item of a frame: a quad, a line or a point under a texture and clip, a clear, or
+// pixels; `look` stands for what decides its pixels besides its place.
+struct RandomItem {
+    int kind = 0; // 0 quad, 1 line, 2 point, 3 clear, 4 pixels
+    float x = 0, y = 0, w = 0, h = 0;
+    int look = 0;
+    GLuint texture = 0;
+    int clipX = 0, clipY = 0, clipW = 800, clipH = 600;
+};
+
+RandomItem AnyItem(std::mt19937& random) {
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    RandomItem item;
+    item.kind = below(5);
+    // Mostly small, now and then large, a few across the screen's edges.
+    const int side = below(8) == 0 ? 300 : 40;
+    item.x = static_cast<float>(below(880) - 40) + static_cast<float>(below(4)) * 0.25f;
+    item.y = static_cast<float>(below(680) - 40) + static_cast<float>(below(4)) * 0.25f;
+    item.w = static_cast<float>(1 + below(side));
+    item.h = static_cast<float>(1 + below(side));
+    item.look = below(3);
+    item.texture = static_cast<GLuint>(below(3));
+    if (below(4) == 0) {
+        item.clipX = below(700);
+        item.clipY = below(500);
+        item.clipW = 1 + below(300);
+        item.clipH = 1 + below(300);
+    }
+    return item;
+}
+
+FrameList RandomFrame(const std::vector<RandomItem>& items, const std::vector<TexelWrite>& writes) {
+    FrameList f;
+    for (const RandomItem& it : items) {
+        const BatchState state{it.texture, ALPHABLEND, it.clipX, it.clipY, it.clipW, it.clipH, GL_TRIANGLES};
+        const uint32_t rgba = 0xFF000000u | static_cast<uint32_t>(it.look * 70);
+        f.NewCall();
+        switch (it.kind) {
+        case 0:
+            f.Use(state);
+            f.Quad({it.x, it.y, 0, 0, rgba}, {it.x + it.w, it.y, 0.5f, 0, rgba},
+                   {it.x + it.w, it.y + it.h, 0.5f, 0.5f, rgba}, {it.x, it.y + it.h, 0, 0.5f, rgba});
+            break;
+        case 1: {
+            BatchState line = state;
+            line.primitive = GL_LINES;
+            f.Use(line);
+            f.Add({it.x, it.y, 0, 0, rgba});
+            f.Add({it.x + it.w, it.y + it.h / 4, 0, 0, rgba});
+            break;
+        }
+        case 2: {
+            BatchState point = state;
+            point.primitive = GL_POINTS;
+            f.Use(point);
+            f.Add({it.x, it.y, 0, 0, rgba});
+            break;
+        }
+        case 3:
+            f.AddClear(state, it.look * 80, 0, 0);
+            break;
+        default: {
+            auto p = std::make_shared<TPixmap>(static_cast<int>(it.w), static_cast<int>(it.h));
+            p->pixels.assign(p->pixels.size(), 0xFF000000u | static_cast<uint32_t>(it.look));
+            f.AddPixels(state, *p, static_cast<int>(it.x), static_cast<int>(it.y));
+            break;
+        }
+        }
+    }
+    f.Seal(writes, [](GLuint t) { return t == 2; });
+    return f;
+}
+
+// Random frames, each a random edit of the one before (items moved, changed, added, taken away,
+// swapped; texels written under them), matched by FindDamage and gathered into patches, against
+// a pixel by pixel account: wherever the items that cover a pixel, in order, are not the same in
+// both frames, a patch must cover it. (The pixels are taken in blocks whose edges are every
+// item's and patch's edges: within a block, every pixel is covered by the same items and patches.)
+TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
+    std::mt19937 random(44);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<RandomItem> items;
+    for (int i = 0; i < 20; i++)
+        items.push_back(AnyItem(random));
+    FrameList last = RandomFrame(items, {});
+    int64_t damagedPixels = 0;
+    int frames = 0;
+    for (int round = 0; round < 300; round++) {
+        SCOPED_TRACE("frame " + std::to_string(round));
+        const int edits = below(4);
+        for (int e = 0; e < edits && !items.empty(); e++) {
+            const size_t at = static_cast<size_t>(below(static_cast<int>(items.size())));
+            switch (below(5)) {
+            case 0:
+                items[at].x += static_cast<float>(below(9) - 4) * 0.5f;
+                break;
+            case 1:
+                items[at].look = (items[at].look + 1) % 3;
+                break;
+            case 2:
+                items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), AnyItem(random));
+                break;
+            case 3:
+                if (items.size() > 5) items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default:
+                if (at + 1 < items.size()) std::swap(items[at], items[at + 1]);
+                break;
+            }
+        }
+        std::vector<TexelWrite> writes;
+        if (below(6) == 0) writes.push_back({static_cast<GLuint>(below(3)), 0.1f, 0.1f, 0.2f, 0.2f});
+        const FrameList now = RandomFrame(items, writes);
+
+        DamageTiles damage;
+        damage.Clear();
+        if (!FindDamage(now, last, damage, 256)) {
+            last = RandomFrame(items, {});
+            continue;
+        }
+        frames++;
+        const std::vector<ScreenBox> patches = damage.Patches(16, 6000);
+        EXPECT_LE(patches.size(), 16u);
+        std::vector<int> xs{0, 800}, ys{0, 600};
+        auto edges = [&](const ScreenBox& b) {
+            xs.insert(xs.end(), {std::clamp(b.x0, 0, 800), std::clamp(b.x1, 0, 800)});
+            ys.insert(ys.end(), {std::clamp(b.y0, 0, 600), std::clamp(b.y1, 0, 600)});
+        };
+        for (const FrameItem& it : now.Items())
+            edges(it.box);
+        for (const FrameItem& it : last.Items())
+            edges(it.box);
+        for (const ScreenBox& p : patches) {
+            EXPECT_TRUE(!p.Empty() && p.x0 >= 0 && p.y0 >= 0 && p.x1 <= 800 && p.y1 <= 600);
+            edges(p);
+        }
+        for (std::vector<int>* v : {&xs, &ys}) {
+            std::sort(v->begin(), v->end());
+            v->erase(std::unique(v->begin(), v->end()), v->end());
+        }
+        // The items of a frame that meet a column of blocks, in order.
+        auto inColumn = [](const FrameList& f, int x0, int x1) {
+            std::vector<const FrameItem*> in;
+            for (const FrameItem& it : f.Items())
+                if (it.box.Meets({x0, 0, x1, 600})) in.push_back(&it);
+            return in;
+        };
+        for (size_t a = 0; a + 1 < xs.size(); a++) {
+            const std::vector<const FrameItem*> columnNow = inColumn(now, xs[a], xs[a + 1]),
+                                                columnLast = inColumn(last, xs[a], xs[a + 1]);
+            for (size_t b = 0; b + 1 < ys.size(); b++) {
+                const ScreenBox block{xs[a], ys[b], xs[a + 1], ys[b + 1]};
+                // The items over the block in both frames, matched in order.
+                auto next = [&](const std::vector<const FrameItem*>& column, size_t k) {
+                    while (k < column.size() && !column[k]->box.Meets(block))
+                        k++;
+                    return k;
+                };
+                size_t i = next(columnNow, 0), j = next(columnLast, 0);
+                bool same = true;
+                while (same && (i < columnNow.size() || j < columnLast.size())) {
+                    same = i < columnNow.size() && j < columnLast.size() &&
+                           now.Same(static_cast<size_t>(columnNow[i] - now.Items().data()), last,
+                                    static_cast<size_t>(columnLast[j] - last.Items().data()));
+                    i = next(columnNow, i + 1);
+                    j = next(columnLast, j + 1);
+                }
+                if (same) continue;
+                damagedPixels += static_cast<int64_t>(block.x1 - block.x0) * (block.y1 - block.y0);
+                const bool patched = std::any_of(patches.begin(), patches.end(), [&](const ScreenBox& p) {
+                    return p.x0 <= block.x0 && p.y0 <= block.y0 && block.x1 <= p.x1 && block.y1 <= p.y1;
+                });
+                ASSERT_TRUE(patched) << "pixels (" << block.x0 << ", " << block.y0 << ")-(" << block.x1
+                                     << ", " << block.y1 << ") differ and are in no patch";
+            }
+        }
+        last = RandomFrame(items, {});
+    }
+    // Most frames were matched, and differ in part: a few percent of their pixels.
+    EXPECT_GT(frames, 250);
+    EXPECT_GT(damagedPixels, frames * 800 * 600 / 100);
+    EXPECT_LT(damagedPixels, frames * 800 * 600 / 4);
 }
 
 } // namespace

@@ -9,12 +9,12 @@
 
 namespace vsm::test {
 
-bool OpenRealWindow(std::string* error, const char* name, const char* value) {
+bool OpenRealWindow(std::string* error, const char* name, const char* value, int width, int height) {
     if (name) setenv(name, value, 1);
     UseRealBackend();
     if (name) unsetenv(name);
     ResetDrawState();
-    return Graphics(800, 600, 0, 60, error);
+    return Graphics(width, height, 0, 60, error);
 }
 
 void CloseRealWindow() {

@@ -136,17 +136,18 @@ PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frame
     const PresentCounts& end = FramePresentCounts();
     result.whole = end.whole - start.whole;
     result.partial = end.partial - start.partial;
-    result.kept = end.kept - start.kept;
+    result.unshown = end.unshown - start.unshown;
     result.differing = end.differing - start.differing;
     result.pixelsDiffering = end.pixelsDiffering - start.pixelsDiffering;
-    if (result.firstDiffering >= 0 && end.firstPartial.size() == static_cast<size_t>(SCREEN_W) * SCREEN_H &&
-        end.firstWhole.size() == end.firstPartial.size()) {
+    const auto pictureSize = static_cast<size_t>(end.firstWidth) * static_cast<size_t>(end.firstHeight);
+    if (result.firstDiffering >= 0 && pictureSize > 0 && end.firstPartial.size() == pictureSize &&
+        end.firstWhole.size() == pictureSize) {
         std::filesystem::create_directories(folder);
         result.firstPictures =
             folder + "/frame-" + std::to_string(frames[static_cast<size_t>(result.firstDiffering)].number);
         for (const auto& [pixels, name] :
              {std::pair{&end.firstPartial, "-part.png"}, {&end.firstWhole, "-whole.png"}}) {
-            PixmapPtr picture = CreatePixmap(SCREEN_W, SCREEN_H);
+            PixmapPtr picture = CreatePixmap(end.firstWidth, end.firstHeight);
             picture->pixels = *pixels;
             SavePixmapPNG(picture, result.firstPictures + name);
         }

@@ -42,15 +42,15 @@ std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame
 // What drawing frames in order on the real backend, each only where it differs from the one
 // before, gave against drawing each whole.
 struct PartialRedrawResult {
-    int64_t whole = 0, partial = 0, kept = 0; // frames drawn whole, drawn in part, not shown
-    int64_t differing = 0;                    // frames drawn in part whose picture differs
+    int64_t whole = 0, partial = 0, unshown = 0; // frames drawn whole, drawn in part, not shown
+    int64_t differing = 0;                       // frames drawn in part whose picture differs
     int64_t pixelsDiffering = 0;
     int firstDiffering = -1;   // the index of the first such frame
     std::string firstPictures; // "<folder>/frame-<n>-part.png" and "-whole.png" hold its two pictures
 };
 
 // Draws the frames in order on the real backend, each only where it differs from the frame before
-// as the back buffer keeps it, then whole over that to compare the two pictures. Closes the
+// as the back buffer holds it, then whole over that to compare the two pictures. Closes the
 // display and installs a fresh headless backend again.
 PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frames, const std::string& folder);
 

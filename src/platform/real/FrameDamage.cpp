@@ -3,111 +3,175 @@
 #include "FrameDamage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace vsm {
 
+namespace {
+
+// The bits of columns c0..c1 - 1.
+uint64_t Columns(int c0, int c1) {
+    return (c1 - c0 >= 64 ? ~uint64_t{0} : ((uint64_t{1} << (c1 - c0)) - 1)) << c0;
+}
+
+} // namespace
+
 void DamageTiles::Add(const ScreenBox& box) {
-    const ScreenBox b = box.Within({0, 0, 800, 600});
+    const ScreenBox b = box.Within(ScreenBox::Screen());
     if (b.Empty()) return;
-    const int c0 = b.x0 / TILE, c1 = (b.x1 - 1) / TILE, r0 = b.y0 / TILE, r1 = (b.y1 - 1) / TILE;
-    for (int r = r0; r <= r1; r++)
-        std::fill(tiles_.begin() + r * COLS + c0, tiles_.begin() + r * COLS + c1 + 1, 1);
+    const uint64_t columns = Columns(b.x0 / TILE, (b.x1 - 1) / TILE + 1);
+    for (int r = b.y0 / TILE; r <= (b.y1 - 1) / TILE; r++)
+        rows_[static_cast<size_t>(r)] |= columns;
 }
 
 double DamageTiles::Share() const {
-    return static_cast<double>(std::count(tiles_.begin(), tiles_.end(), 1)) /
-           static_cast<double>(tiles_.size());
+    int damaged = 0;
+    for (const uint64_t row : rows_)
+        damaged += std::popcount(row);
+    return static_cast<double>(damaged) / (COLS * ROWS);
 }
 
 bool DamageTiles::Any() const {
-    return std::find(tiles_.begin(), tiles_.end(), 1) != tiles_.end();
+    return std::any_of(rows_.begin(), rows_.end(), [](uint64_t row) { return row != 0; });
 }
 
-std::vector<ScreenBox> DamageTiles::Rects(int maxRects) const {
-    // Blocks of block x block tiles, each damaged when any of its tiles is.
-    for (int block = 1; block <= 8; block *= 2) {
-        const int cols = (COLS + block - 1) / block, rows = (ROWS + block - 1) / block;
-        auto damaged = [&](int bc, int br) {
-            for (int r = br * block; r < std::min((br + 1) * block, ROWS); r++)
-                for (int c = bc * block; c < std::min((bc + 1) * block, COLS); c++)
-                    if (tiles_[static_cast<size_t>(r * COLS + c)]) return true;
-            return false;
-        };
-        // Runs of damaged blocks along each row; a run just under one of the same columns
-        // lengthens that one's rectangle.
-        struct Open {
-            int c0, c1, r0, r1;
-        };
-        std::vector<Open> done, open;
-        for (int r = 0; r < rows; r++) {
-            std::vector<Open> next;
-            for (int c = 0; c < cols;) {
-                if (!damaged(c, r)) {
-                    c++;
-                    continue;
-                }
-                int e = c;
-                while (e < cols && damaged(e, r))
-                    e++;
-                auto above = std::find_if(open.begin(), open.end(),
-                                          [&](const Open& o) { return o.c0 == c && o.c1 == e; });
-                if (above != open.end()) {
-                    above->r1 = r + 1;
-                    next.push_back(*above);
-                    open.erase(above);
-                } else {
-                    next.push_back({c, e, r, r + 1});
-                }
-                c = e;
-            }
-            done.insert(done.end(), open.begin(), open.end());
-            open = std::move(next);
-        }
-        done.insert(done.end(), open.begin(), open.end());
-        if (static_cast<int>(done.size()) > maxRects && block < 8) continue;
-        const int side = block * TILE;
-        std::vector<ScreenBox> rects;
-        for (const Open& o : done)
-            rects.push_back(
-                ScreenBox{o.c0 * side, o.r0 * side, o.c1 * side, o.r1 * side}.Within({0, 0, 800, 600}));
-        if (static_cast<int>(rects.size()) > maxRects) {
-            ScreenBox all = rects.front();
-            for (const ScreenBox& b : rects)
-                all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
-                       std::max(all.y1, b.y1)};
-            rects.assign(1, all);
-        }
-        return rects;
-    }
-    return {};
+bool DamageTiles::Damaged(int x, int y) const {
+    if (x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) return false;
+    return (rows_[static_cast<size_t>(y / TILE)] >> (x / TILE) & 1) != 0;
 }
 
-std::vector<ScreenBox> DamageTiles::Patches(int maxRects, int mergeBelow) const {
-    std::vector<ScreenBox> patches = Rects(4 * COLS * ROWS);
-    auto area = [](const ScreenBox& b) { return static_cast<int64_t>(b.x1 - b.x0) * (b.y1 - b.y0); };
-    auto unite = [](const ScreenBox& a, const ScreenBox& b) {
-        return ScreenBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-                         std::max(a.y1, b.y1)};
+std::vector<ScreenBox> DamageTiles::BlockBoxes(int block) const {
+    const int cols = (COLS + block - 1) / block, rows = (ROWS + block - 1) / block;
+    // The damaged blocks of row r, a bit a block.
+    auto blocksOf = [&](int r) {
+        uint64_t tiles = 0;
+        for (int t = r * block; t < std::min((r + 1) * block, ROWS); t++)
+            tiles |= rows_[static_cast<size_t>(t)];
+        if (block == 1) return tiles;
+        uint64_t blocks = 0;
+        for (int c = 0; c < cols; c++)
+            if (tiles & Columns(c * block, std::min((c + 1) * block, COLS))) blocks |= uint64_t{1} << c;
+        return blocks;
     };
-    while (patches.size() > 1) {
-        size_t bestI = 0, bestJ = 1;
-        int64_t bestAdded = INT64_MAX;
-        for (size_t i = 0; i < patches.size(); i++)
-            for (size_t j = i + 1; j < patches.size(); j++) {
-                const int64_t added =
-                    area(unite(patches[i], patches[j])) - area(patches[i]) - area(patches[j]);
-                if (added < bestAdded) {
-                    bestAdded = added;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        if (bestAdded >= mergeBelow && static_cast<int>(patches.size()) <= maxRects) break;
-        patches[bestI] = unite(patches[bestI], patches[bestJ]);
-        patches.erase(patches.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    struct Open {
+        int c0, c1, r0;
+    };
+    std::vector<ScreenBox> done;
+    const int side = block * TILE;
+    auto close = [&](const Open& o, int r1) {
+        done.push_back(
+            ScreenBox{o.c0 * side, o.r0 * side, o.c1 * side, r1 * side}.Within(ScreenBox::Screen()));
+    };
+    // The rectangles still growing down, and the runs of the row below them, both by their
+    // first column: each run is matched against the one rectangle that could lie over it.
+    std::vector<Open> open, next;
+    for (int r = 0; r <= rows; r++) {
+        next.clear();
+        size_t above = 0;
+        for (uint64_t left = r < rows ? blocksOf(r) : 0; left != 0;) {
+            const int c = std::countr_zero(left);
+            const int e = c + std::countr_one(left >> c);
+            left &= ~Columns(c, e);
+            while (above < open.size() && open[above].c0 < c)
+                close(open[above++], r);
+            if (above < open.size() && open[above].c0 == c && open[above].c1 == e)
+                next.push_back(open[above++]);
+            else
+                next.push_back({c, e, r});
+        }
+        while (above < open.size())
+            close(open[above++], r);
+        std::swap(open, next);
     }
-    return patches;
+    return done;
+}
+
+namespace {
+
+// The room the union of two boxes (neither empty) adds to theirs.
+int64_t Added(const ScreenBox& a, const ScreenBox& b) {
+    const int64_t w = std::max(a.x1, b.x1) - std::min(a.x0, b.x0),
+                  h = std::max(a.y1, b.y1) - std::min(a.y0, b.y0);
+    return w * h - static_cast<int64_t>(a.x1 - a.x0) * (a.y1 - a.y0) -
+           static_cast<int64_t>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
+
+// Merges the pair whose union adds the least room while that is under mergeBelow, or while there
+// are more than maxPatches. Each box keeps the least room a merge with another would add, or a
+// lower bound of it after its partner grew or went: a merge weighs only the merged box against the
+// rest, and a box whose figure is only a bound is weighed again when it comes up as the least.
+std::vector<ScreenBox> MergeNeighbours(std::vector<ScreenBox> boxes, int maxPatches, int mergeBelow) {
+    const size_t n = boxes.size();
+    std::vector<uint8_t> live(n, 1), exact(n, 0);
+    std::vector<size_t> best(n, n);
+    std::vector<int64_t> least(n, INT64_MAX);
+    auto weigh = [&](size_t i) {
+        best[i] = n;
+        least[i] = INT64_MAX;
+        for (size_t k = 0; k < n; k++)
+            if (k != i && live[k])
+                if (const int64_t added = Added(boxes[i], boxes[k]); added < least[i]) {
+                    least[i] = added;
+                    best[i] = k;
+                }
+        exact[i] = 1;
+    };
+    // Every pair weighed once to start with.
+    for (size_t i = 0; i < n; i++) {
+        exact[i] = 1;
+        for (size_t k = i + 1; k < n; k++) {
+            const int64_t added = Added(boxes[i], boxes[k]);
+            if (added < least[i]) {
+                least[i] = added;
+                best[i] = k;
+            }
+            if (added < least[k]) {
+                least[k] = added;
+                best[k] = i;
+            }
+        }
+    }
+    for (size_t count = n; count > 1; count--) {
+        size_t i = n;
+        while (i == n || !exact[i]) {
+            if (i != n) weigh(i);
+            i = n;
+            for (size_t k = 0; k < n; k++)
+                if (live[k] && (i == n || least[k] < least[i])) i = k;
+        }
+        if (least[i] >= mergeBelow && static_cast<int>(count) <= maxPatches) break;
+        const size_t j = best[i];
+        boxes[i] = boxes[i].Around(boxes[j]);
+        live[j] = 0;
+        weigh(i);
+        for (size_t k = 0; k < n; k++) {
+            if (!live[k] || k == i) continue;
+            if (const int64_t added = Added(boxes[k], boxes[i]); added <= least[k]) {
+                least[k] = added;
+                best[k] = i;
+                exact[k] = 1;
+            } else if (best[k] == i || best[k] == j) {
+                exact[k] = 0; // what the others add is no less than least[k]
+            }
+        }
+    }
+    std::vector<ScreenBox> merged;
+    for (size_t k = 0; k < n; k++)
+        if (live[k]) merged.push_back(boxes[k]);
+    return merged;
+}
+
+} // namespace
+
+std::vector<ScreenBox> DamageTiles::Patches(int maxPatches, int mergeBelow) const {
+    std::vector<ScreenBox> boxes;
+    for (int block = 1; block <= 8; block *= 2) {
+        boxes = BlockBoxes(block);
+        if (static_cast<int>(boxes.size()) <= MAX_WEIGHED) break;
+    }
+    return MergeNeighbours(std::move(boxes), maxPatches, mergeBelow);
 }
 
 bool FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage, int maxDifferences) {

@@ -9,8 +9,6 @@ namespace vsm {
 
 namespace {
 
-constexpr int SCREEN_W = 800, SCREEN_H = 600;
-
 struct Hasher {
     uint64_t h = 0x9E3779B97F4A7C15ull;
     void Mix(uint64_t v) {
@@ -54,7 +52,7 @@ ScreenBox VertexBox(const BatchVertex* v, uint32_t count) {
         y1 = std::max(y1, v[i].y);
     }
     if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
-        return {0, 0, SCREEN_W, SCREEN_H};
+        return ScreenBox::Screen();
     auto low = [](float f) { return static_cast<int>(std::clamp(std::floor(f) - 1.0f, -1.0f, 100000.0f)); };
     auto high = [](float f) { return static_cast<int>(std::clamp(std::ceil(f) + 2.0f, -1.0f, 100000.0f)); };
     return {low(x0), low(y0), high(x1), high(y1)};
@@ -64,7 +62,7 @@ ScreenBox VertexBox(const BatchVertex* v, uint32_t count) {
 
 ScreenBox ClipBox(const BatchState& s) {
     const ScreenBox clip{s.clipX, s.clipY, s.clipX + std::max(s.clipW, 0), s.clipY + std::max(s.clipH, 0)};
-    return clip.Within({0, 0, SCREEN_W, SCREEN_H});
+    return clip.Within(ScreenBox::Screen());
 }
 
 void FrameList::Clear() {

@@ -1,4 +1,4 @@
-// FrameList: one frame's drawing kept until the frame ends, as a list of items in the order the
+// FrameList: one frame's drawing recorded until the frame ends, as a list of items in the order the
 // screen drew them, so that the frame can be compared with the last one shown and drawn again
 // where it differs.
 #pragma once
@@ -36,7 +36,16 @@ struct ScreenBox {
     ScreenBox Within(const ScreenBox& o) const {
         return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     }
+    // The smallest box around both (an empty one counts as none).
+    ScreenBox Around(const ScreenBox& o) const {
+        if (Empty()) return o;
+        if (o.Empty()) return *this;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    int64_t Area() const { return Empty() ? 0 : static_cast<int64_t>(x1 - x0) * (y1 - y0); }
     bool operator==(const ScreenBox&) const = default;
+    // The whole screen.
+    static constexpr ScreenBox Screen() { return {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}; }
 };
 
 // The state's clip on the screen.

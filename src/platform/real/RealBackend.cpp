@@ -201,7 +201,7 @@ RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitA
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
-    gl_->mode = PartialRedrawFromEnvironment();
+    gl_->SetMode(PartialRedrawFromEnvironment());
     if (const char* loud = std::getenv("VSM_DEBUG_CLEAR"); loud && *loud && std::string(loud) != "0")
         debugClear_ = std::string(loud) == "2" ? 2 : 1;
 }
@@ -261,7 +261,7 @@ bool RealBackend::InitVideo(std::string* error) {
 }
 
 std::vector<GraphicsMode> RealBackend::Modes() {
-    std::vector<GraphicsMode> modes = {{kWidth, kHeight, 32, 60}};
+    std::vector<GraphicsMode> modes = {{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60}};
     if (!InitVideo(nullptr)) return modes;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
@@ -269,7 +269,7 @@ std::vector<GraphicsMode> RealBackend::Modes() {
             SDL_BITSPERPIXEL(desktop.format) > 24 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(desktop.format));
         if (bits <= 0) bits = 32;
         GraphicsMode m{desktop.w, desktop.h, bits, desktop.refresh_rate > 0 ? desktop.refresh_rate : 60};
-        if (m.width != kWidth || m.height != kHeight || m.depth != 32) modes.push_back(m);
+        if (m.width != SCREEN_WIDTH || m.height != SCREEN_HEIGHT || m.depth != 32) modes.push_back(m);
     }
     return modes;
 }
@@ -373,7 +373,7 @@ void RealBackend::BeginFrame() {
     // Asking the window system for the surface's size is a round trip to the display: asked when
     // the window says it changed, after a new display mode, and once a second in case a change
     // went unsaid.
-    if (sizeUnknown_ || flips_ % 60 == 0) {
+    if (sizeUnknown_ || framesEnded_ % 60 == 0) {
         SurfaceSize(surfaceW_, surfaceH_);
         sizeUnknown_ = false;
     }
@@ -409,8 +409,8 @@ void RealBackend::SetPointerVisible(bool visible) {
 }
 
 void RealBackend::SurfaceSize(int& w, int& h) const {
-    w = kWidth;
-    h = kHeight;
+    w = SCREEN_WIDTH;
+    h = SCREEN_HEIGHT;
     if (!window_) return;
     SDL_GL_GetDrawableSize(window_, &w, &h);
 #ifdef VSM_HAVE_GLX
@@ -471,7 +471,7 @@ void RealBackend::Flip(int sync) {
         // A software renderer draws the frame during the swap, after the wait, and the frame
         // would be shown late: it is drawn before it waits its turn. A GPU draws while the CPU
         // goes on, and waiting for it here would only stall the next frame's work.
-        if (shown != Gl::Shown::Not && sync != 0 && gl_->softwareRenderer) glFinish();
+        if (shown != Gl::Shown::Not && sync != 0 && gl_->SoftwareRenderer()) glFinish();
     }
     const bool present = shown != Gl::Shown::Not;
     if (sync != 0) {
@@ -489,10 +489,9 @@ void RealBackend::Flip(int sync) {
             swapInterval_ = interval;
         }
         // A software renderer copies the whole picture to the window at every swap; a frame drawn
-        // only where it changed is shown by copying only those patches, and the back buffer, left
-        // as it is, keeps the frame for the next.
-        if (!(shown == Gl::Shown::Patches && gl_->softwareRenderer && ShowPatches()))
-            SDL_GL_SwapWindow(window_);
+        // only where it changed is shown by copying only that part, and the back buffer, left
+        // as it is, holds the frame for the next.
+        if (!(shown == Gl::Shown::Part && gl_->SoftwareRenderer() && ShowPart())) SDL_GL_SwapWindow(window_);
         framesShown_++;
         if (frameTimes_) {
             auto us =
@@ -502,7 +501,7 @@ void RealBackend::Flip(int sync) {
             if (framesShown_ % 60 == 0) std::fflush(frameTimes_);
         }
     }
-    flips_++;
+    framesEnded_++;
     if (showing) {
         BeginFrame();
         if (present && debugClear_ == 2 && framesShown_ % 2 == 0)
@@ -510,7 +509,7 @@ void RealBackend::Flip(int sync) {
         else if (present && debugClear_ != 0)
             gl_->PaintPicture(255, 0, 255);
     }
-    if (quitAfterFrames_ >= 0 && flips_ >= quitAfterFrames_) {
+    if (quitAfterFrames_ >= 0 && framesEnded_ >= quitAfterFrames_) {
         Input().terminateRequested = true;
         quitAfterFrames_ = -1;
     }
@@ -524,7 +523,7 @@ void RealBackend::Flip(int sync) {
     Poll();
 }
 
-bool RealBackend::ShowPatches() {
+bool RealBackend::ShowPart() {
 #ifdef VSM_HAVE_GLX
     using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
     Display* display = glXGetCurrentDisplay();
@@ -537,11 +536,8 @@ bool RealBackend::ShowPatches() {
             glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
     }();
     if (!copy) return false;
-    for (const ScreenBox& patch : gl_->patches) {
-        int x = 0, y = 0, w = 0, h = 0;
-        gl_->PatchRect(patch, x, y, w, h);
-        if (w > 0 && h > 0) copy(display, drawable, x, y, w, h);
-    }
+    const FramebufferRect r = gl_->ShownPartRect();
+    if (r.w > 0 && r.h > 0) copy(display, drawable, r.x, r.y, r.w, r.h);
     return true;
 #else
     return false;
@@ -550,6 +546,7 @@ bool RealBackend::ShowPatches() {
 
 int RealBackend::BufferAge() const {
     if (!window_) return -1;
+    if (const std::optional<RendererStandIn>& standIn = RendererStandInForTests()) return standIn->bufferAge;
 #ifdef VSM_HAVE_GLX
     if (Display* display = glXGetCurrentDisplay(); display && glXGetCurrentDrawable()) {
         static const bool glxAge = [display] {

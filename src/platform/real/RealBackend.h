@@ -20,10 +20,6 @@ namespace vsm {
 
 class RealBackend : public Backend {
   public:
-    // The logical screen every drawing call addresses.
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
-
     RealBackend();
     ~RealBackend() override;
     RealBackend(const RealBackend&) = delete;
@@ -101,9 +97,10 @@ class RealBackend : public Backend {
     // The back buffer's age where the window system tells it (1: it holds the last frame shown,
     // 0: nothing defined), else -1.
     int BufferAge() const;
-    // Shows the patches of the frame drawn last by copying them from the back buffer to the window,
-    // where the window system offers that (GLX_MESA_copy_sub_buffer); false elsewhere.
-    bool ShowPatches();
+    // Shows the part of the frame drawn last that was drawn (the bounds of its patches) by copying
+    // it from the back buffer to the window, where the window system offers that
+    // (GLX_MESA_copy_sub_buffer); false elsewhere.
+    bool ShowPart();
     // True once for each hang-up (SIGHUP) the process took since the last call.
     static bool TakeHangUp();
 
@@ -126,16 +123,16 @@ class RealBackend : public Backend {
     int swapInterval_ = -2; // last interval asked of SDL; -2 none yet
     FramePacer pacer_;
     int64_t framesShown_ = 0;
-    int64_t flips_ = 0; // frames ended, shown or not
-    int surfaceW_ = kWidth, surfaceH_ = kHeight;
+    int64_t framesEnded_ = 0; // shown or not
+    int surfaceW_ = SCREEN_WIDTH, surfaceH_ = SCREEN_HEIGHT;
     bool sizeUnknown_ = true; // the surface's size is to be asked again
     // VSM_QUIT_AFTER_FRAMES: raise a close request after that many frames, shown or not.
     int64_t quitAfterFrames_ = -1;
     // VSM_FRAME_TIMES=<file>: the moment of every swap, in microseconds since start, one a line.
     std::FILE* frameTimes_ = nullptr;
     // VSM_DEBUG_CLEAR=1: after every swap the picture is painted magenta, so that a screen that
-    // leaves a pixel unpainted shows it (many GPUs keep no defined contents after a swap; the
-    // software renderer keeps the last frame and hides it). VSM_DEBUG_CLEAR=2: magenta and green
+    // leaves a pixel unpainted shows it (many GPUs hold no defined contents after a swap; the
+    // software renderer holds the last frame and hides it). VSM_DEBUG_CLEAR=2: magenta and green
     // in turn, so that a frame blended over what the last one left also flickers. 0: off.
     int debugClear_ = 0;
 };

@@ -14,21 +14,21 @@ namespace vsm {
 
 namespace {
 
-// Past this many items that differ between two frames, or this share of the screen, the frame is
-// drawn whole: finding and drawing the patches would cost more than it saves.
+// Past this many items that differ between two frames, or when the patches to draw would cover
+// more than this share of the screen, the frame is drawn whole: finding and drawing the patches
+// would cost more than it saves.
 constexpr int MAX_DIFFERENCES = 256;
 constexpr double MAX_SHARE = 0.5;
 // Each patch is drawn by going over the frame's items again, which costs about as much as filling
-// this many more pixels: patches closer than that are drawn as one. Each patch shown costs the
-// window system a round trip: the patches are shown as one.
+// this many more pixels: patches closer than that are drawn as one.
 constexpr int MAX_PATCHES = 16;
 constexpr int MERGE_BELOW = 6000;
-constexpr int MAX_SHOWN_PATCHES = 1;
 
-// The probe's two marks, drawn into the picture's bottom-left pixel over one frame each.
-constexpr uint32_t MARK_ONE = 0x13579B, MARK_TWO = 0xB97531;
+// The probe's two marks, drawn into the picture's bottom-left pixel over one frame each: the bits
+// each turns in red, green and blue, in steps of the buffer's least step.
+constexpr int MARK_ONE[3] = {1, 2, 1}, MARK_TWO[3] = {2, 1, 2};
 
-int64_t gFrames = 0; // every frame ended, shown or not
+int64_t framesEnded = 0; // shown or not
 
 } // namespace
 
@@ -41,74 +41,98 @@ PartialRedraw PartialRedrawFromEnvironment() {
     return PartialRedraw::Auto;
 }
 
+namespace {
+std::optional<RendererStandIn> rendererStandIn;
+} // namespace
+
+void StandInRendererForTests(const std::optional<RendererStandIn>& standIn) {
+    rendererStandIn = standIn;
+}
+
+const std::optional<RendererStandIn>& RendererStandInForTests() {
+    return rendererStandIn;
+}
+
 PresentCounts& FramePresentCounts() {
     static PresentCounts counts;
     return counts;
 }
 
 bool RealBackend::Gl::Create(std::string* /*why*/) {
-    context = SetGlContextLive(true);
+    context_ = SetGlContextLive(true);
     const GLubyte* renderer = glGetString(GL_RENDERER);
     const std::string name = renderer ? reinterpret_cast<const char*>(renderer) : "";
-    softwareRenderer =
+    softwareRenderer_ =
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
         name.find("Software Rasterizer") != std::string::npos || name.find("swrast") != std::string::npos;
+    if (rendererStandIn) softwareRenderer_ = !rendererStandIn->gpu;
+    // The least step of each colour of the buffer, in 0..255.
+    GLint bits[3] = {8, 8, 8};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    markFlips_[0] = markFlips_[1] = 0;
+    for (int c = 0; c < 3; c++) {
+        const uint32_t step = bits[c] >= 2 && bits[c] <= 8 ? 1u << (8 - bits[c]) : 1u;
+        markFlips_[0] |= MARK_ONE[c] * step << (16 - 8 * c);
+        markFlips_[1] |= MARK_TWO[c] * step << (16 - 8 * c);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    frame.Clear();
-    shown.Clear();
-    shownValid = false;
-    drawnUpTo = 0;
-    probe = Probe::NotYet;
-    BeginFrame(drawableW, drawableH);
+    frame_.Clear();
+    shown_.Clear();
+    shownValid_ = false;
+    drawnUpTo_ = 0;
+    probe_ = Probe::NotYet;
+    BeginFrame(drawableW_, drawableH_);
     ClearTarget();
     return true;
 }
 
 void RealBackend::Gl::Destroy() {
     if (!Live()) return;
-    frame.Clear();
-    shown.Clear();
-    shownValid = false;
+    frame_.Clear();
+    shown_.Clear();
+    shownValid_ = false;
     AfterFrameSent();
-    context = 0;
+    context_ = 0;
 }
 
 void RealBackend::Gl::BeginFrame(int dw, int dh) {
     if (!Live()) return;
     dw = std::max(dw, 1);
     dh = std::max(dh, 1);
-    if (dw != drawableW || dh != drawableH) Exposed();
-    drawableW = dw;
-    drawableH = dh;
+    if (dw != drawableW_ || dh != drawableH_) Exposed();
+    drawableW_ = dw;
+    drawableH_ = dh;
     // The same fit as the pointer's; GL counts rows from the bottom.
-    const ScreenFit fit = FitScreen(drawableW, drawableH);
-    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH - fit.y - fit.h;
+    const ScreenFit fit = FitScreen(drawableW_, drawableH_);
+    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH_ - fit.y - fit.h;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glOrtho(0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const ScreenPlacement placement{x, y, static_cast<float>(w) / kWidth};
-    if (!(placement == batch.Placement())) Exposed();
-    batch.SetPlacement(placement);
-    batch.Begin();
+    const ScreenPlacement placement{x, y, static_cast<float>(w) / SCREEN_WIDTH};
+    if (!(placement == batch_.Placement())) Exposed();
+    batch_.SetPlacement(placement);
+    batch_.Begin();
 }
 
 void RealBackend::Gl::Exposed() {
-    wholeNext = true;
-    probe = Probe::NotYet;
+    wholeNext_ = true;
+    probe_ = Probe::NotYet;
 }
 
 void RealBackend::Gl::ClearBars() {
-    const ScreenFit fit = FitScreen(drawableW, drawableH);
-    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH - fit.y - fit.h;
-    if (w == drawableW && h == drawableH) return;
+    const ScreenFit fit = FitScreen(drawableW_, drawableH_);
+    const int w = fit.w, h = fit.h, x = fit.x, y = drawableH_ - fit.y - fit.h;
+    if (w == drawableW_ && h == drawableH_) return;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glEnable(GL_SCISSOR_TEST);
@@ -117,41 +141,47 @@ void RealBackend::Gl::ClearBars() {
         glScissor(bx, by, bw, bh);
         glClear(GL_COLOR_BUFFER_BIT);
     };
-    bar(0, 0, x, drawableH);
-    bar(x + w, 0, drawableW - x - w, drawableH);
+    bar(0, 0, x, drawableH_);
+    bar(x + w, 0, drawableW_ - x - w, drawableH_);
     bar(x, 0, w, y);
-    bar(x, y + h, w, drawableH - y - h);
+    bar(x, y + h, w, drawableH_ - y - h);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    batch.Forget();
+    batch_.Forget();
 }
 
 void RealBackend::Gl::DrawRest() {
-    frame.Seal(TexelWritesSinceShown(), TextureOpaque, drawnUpTo);
-    if (drawnUpTo == 0) ClearBars();
-    batch.Draw(frame, drawnUpTo, frame.Items().size(), nullptr);
-    drawnUpTo = frame.Items().size();
+    frame_.Seal(TexelWritesSinceShown(), TextureOpaque, drawnUpTo_);
+    if (drawnUpTo_ == 0) ClearBars();
+    batch_.Draw(frame_, drawnUpTo_, frame_.Items().size(), nullptr);
+    drawnUpTo_ = frame_.Items().size();
 }
 
-void RealBackend::Gl::ProbeBefore() {
-    if (probe != Probe::MarkedOne && probe != Probe::MarkedTwo) return;
-    const ScreenPlacement& p = batch.Placement();
+uint32_t RealBackend::Gl::PixelAt(int x, int y) const {
     unsigned char rgba[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(p.x, p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    const uint32_t seen =
-        static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
-    const uint32_t mark = probe == Probe::MarkedOne ? MARK_ONE : MARK_TWO;
-    if (seen != mark)
-        probe = Probe::DoesNotKeep;
-    else if (probe == Probe::MarkedTwo)
-        probe = Probe::Keeps;
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
+}
+
+void RealBackend::Gl::ProbeBefore() {
+    if (probe_ != Probe::MarkedOne && probe_ != Probe::MarkedTwo) return;
+    const ScreenPlacement& p = batch_.Placement();
+    if (PixelAt(p.x, p.y) != mark_)
+        probe_ = Probe::DoesNotHold;
+    else if (probe_ == Probe::MarkedTwo)
+        probe_ = Probe::Holds;
 }
 
 void RealBackend::Gl::ProbeAfter() {
-    if (probe != Probe::NotYet && probe != Probe::MarkedOne) return;
-    const uint32_t mark = probe == Probe::NotYet ? MARK_ONE : MARK_TWO;
-    const ScreenPlacement& p = batch.Placement();
+    if (probe_ != Probe::NotYet && probe_ != Probe::MarkedOne) return;
+    // The mark is the pixel the frame drew with its lowest bits turned: every pixel of the back
+    // buffer is shown at the swap, the mark's too, so it is kept to what no one sees. Its two
+    // patterns differ from each other and from what a fade's step does to a pixel, so that an
+    // older frame or the other mark is not taken for it.
+    const ScreenPlacement& p = batch_.Placement();
+    const uint32_t drawn = PixelAt(p.x, p.y);
+    const uint32_t mark = drawn ^ (probe_ == Probe::NotYet ? markFlips_[0] : markFlips_[1]);
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, 1, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -160,88 +190,135 @@ void RealBackend::Gl::ProbeAfter() {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    batch.Forget();
-    probe = probe == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
+    batch_.Forget();
+    // As the buffer holds it; a buffer that cannot hold it apart from the picture cannot be probed.
+    mark_ = PixelAt(p.x, p.y);
+    if (mark_ == drawn)
+        probe_ = Probe::DoesNotHold;
+    else
+        probe_ = probe_ == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
 }
 
-RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayKeep) {
-    PresentCounts& counts = FramePresentCounts();
-    const int64_t number = gFrames++;
-    patches.clear();
+RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown) {
+    const int64_t number = framesEnded++;
+    shownPart_ = {};
     if (!Live()) return Shown::Not;
-    frame.Seal(TexelWritesSinceShown(), TextureOpaque);
-    ForgetTexelWrites();
-    const bool readBack = drawnUpTo > 0;
+    SealFrame();
     if (!showing) {
-        // Nothing shows the frames: the window's next picture starts afresh.
-        frame.Clear();
-        drawnUpTo = 0;
-        wholeNext = true;
+        DropFrame();
         return Shown::Not;
     }
-    const bool probing = mode == PartialRedraw::Auto && bufferAge < 0 && Probing();
-    bool keeps = false;
-    switch (mode) {
+    const bool readBack = drawnUpTo_ > 0;
+    const bool probing = ProbesThisFrame(bufferAge);
+    if (!MustDrawWhole(readBack, probing)) {
+        // A frame that draws what the last one shown did is not shown again: the window still
+        // shows that picture, whatever the back buffer holds.
+        if (mayLeaveUnshown && frame_.SameAs(shown_)) return LeaveUnshown();
+        std::vector<ScreenBox> patches;
+        if (BackBufferHolds(bufferAge) && FindPatches(patches)) {
+            if (patches.empty() && mayLeaveUnshown) return LeaveUnshown();
+            DrawPatches(patches, number);
+            return FrameShown(readBack);
+        }
+    }
+    DrawWhole(probing, readBack);
+    return FrameShown(readBack);
+}
+
+void RealBackend::Gl::SealFrame() {
+    frame_.Seal(TexelWritesSinceShown(), TextureOpaque);
+    ForgetTexelWrites();
+}
+
+void RealBackend::Gl::DropFrame() {
+    frame_.Clear();
+    drawnUpTo_ = 0;
+    wholeNext_ = true;
+}
+
+bool RealBackend::Gl::ProbesThisFrame(int bufferAge) const {
+    return mode_ == PartialRedraw::Auto && bufferAge < 0 && softwareRenderer_ && ProbeUnderWay();
+}
+
+bool RealBackend::Gl::MustDrawWhole(bool readBack, bool probing) const {
+    return wholeNext_ || !shownValid_ || readBack || probing;
+}
+
+bool RealBackend::Gl::BackBufferHolds(int bufferAge) const {
+    switch (mode_) {
     case PartialRedraw::Off:
-        keeps = false;
-        break;
+        return false;
     case PartialRedraw::On:
     case PartialRedraw::Check:
-        keeps = true;
-        break;
+        return true;
     case PartialRedraw::Auto:
-        keeps = bufferAge >= 0 ? bufferAge == 1 : probe == Probe::Keeps;
         break;
     }
-    const bool whole = wholeNext || !shownValid || readBack || probing;
-    // A frame that draws what the last one shown did is not shown again: the window keeps that
-    // picture, whatever the back buffer holds.
-    if (!whole && mayKeep && frame.SameAs(shown)) {
-        counts.kept++;
-        frame.Clear();
-        return Shown::Not;
-    }
-    DamageTiles damage;
-    if (!whole && keeps && FindDamage(frame, shown, damage, MAX_DIFFERENCES) && damage.Share() <= MAX_SHARE) {
-        if (!damage.Any() && mayKeep) {
-            counts.kept++;
-            frame.Clear();
-            return Shown::Not;
-        }
-        for (const ScreenBox& patch : damage.Patches(MAX_PATCHES, MERGE_BELOW))
-            batch.Draw(frame, 0, frame.Items().size(), &patch);
-        patches = damage.Rects(MAX_SHOWN_PATCHES);
+    if (bufferAge >= 0) return bufferAge == 1;
+    // Without a buffer age, a GPU may flip its buffers or copy them, and change from one to the
+    // other with no word to the game (a compositor that stops redirecting a full-screen window, or
+    // starts again): a probe's answer would not last, and a whole frame costs a GPU little.
+    return softwareRenderer_ && probe_ == Probe::Holds;
+}
 
-        drawnUpTo = frame.Items().size();
-        counts.partial++;
-        if (mode == PartialRedraw::Check) {
-            const int64_t before = counts.differing;
-            CheckAgainstWhole();
-            if (counts.differing > before && counts.firstDiffering < 0) counts.firstDiffering = number;
-        }
-    } else {
-        if (probing) ProbeBefore();
-        DrawRest();
-        if (probing && Probing()) ProbeAfter();
-        counts.whole++;
+RealBackend::Gl::Shown RealBackend::Gl::LeaveUnshown() {
+    FramePresentCounts().unshown++;
+    frame_.Clear();
+    return Shown::Not;
+}
+
+void RealBackend::Gl::DrawPatches(const std::vector<ScreenBox>& patches, int64_t number) {
+    for (const ScreenBox& patch : patches) {
+        batch_.Draw(frame_, 0, frame_.Items().size(), &patch);
+        shownPart_ = shownPart_.Around(patch);
     }
-    std::swap(frame, shown);
-    frame.Clear();
-    shownValid = true;
-    drawnUpTo = 0;
+    drawnUpTo_ = frame_.Items().size();
+    PresentCounts& counts = FramePresentCounts();
+    counts.partial++;
+    counts.partShown += shownPart_.Area();
+    if (mode_ == PartialRedraw::Check) {
+        const int64_t before = counts.differing;
+        CheckAgainstWhole();
+        if (counts.differing > before && counts.firstDiffering < 0) counts.firstDiffering = number;
+    }
+}
+
+void RealBackend::Gl::DrawWhole(bool probing, bool readBack) {
+    // A frame read back drew over the last mark before the probe could read it: it takes no step,
+    // and the probe starts again with the next frame.
+    if (probing && readBack) probe_ = Probe::NotYet;
+    if (probing && !readBack) ProbeBefore();
+    DrawRest();
+    if (probing && !readBack && ProbeUnderWay()) ProbeAfter();
+    FramePresentCounts().whole++;
+}
+
+RealBackend::Gl::Shown RealBackend::Gl::FrameShown(bool readBack) {
+    std::swap(frame_, shown_);
+    frame_.Clear();
+    shownValid_ = true;
+    drawnUpTo_ = 0;
     // A frame read back part-way was drawn in two goes, with texels perhaps written between
     // them: the next is drawn whole rather than compared with it.
-    wholeNext = readBack;
-    return patches.empty() ? Shown::Whole : Shown::Patches;
+    wholeNext_ = readBack;
+    return shownPart_.Empty() ? Shown::Whole : Shown::Part;
+}
+
+bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& patches) const {
+    DamageTiles damage;
+    if (!FindDamage(frame_, shown_, damage, MAX_DIFFERENCES) || damage.Share() > MAX_SHARE) return false;
+    patches = damage.Patches(MAX_PATCHES, MERGE_BELOW);
+    int64_t area = 0;
+    for (const ScreenBox& patch : patches)
+        area += patch.Area();
+    return static_cast<double>(area) <= MAX_SHARE * SCREEN_WIDTH * SCREEN_HEIGHT;
 }
 
 void RealBackend::Gl::CheckAgainstWhole() {
-    const int w = kWidth, h = kHeight;
-    std::vector<uint32_t> partial(static_cast<size_t>(w) * h), whole(static_cast<size_t>(w) * h);
-    Read(0, 0, w, h, partial.data());
+    std::vector<uint32_t> partial = ReadDrawable();
     ClearBars();
-    batch.Draw(frame, 0, frame.Items().size(), nullptr);
-    Read(0, 0, w, h, whole.data());
+    batch_.Draw(frame_, 0, frame_.Items().size(), nullptr);
+    std::vector<uint32_t> whole = ReadDrawable();
     PresentCounts& counts = FramePresentCounts();
     counts.checked++;
     int64_t differing = 0;
@@ -250,63 +327,77 @@ void RealBackend::Gl::CheckAgainstWhole() {
     if (differing > 0 && counts.firstPartial.empty()) {
         counts.firstPartial = std::move(partial);
         counts.firstWhole = std::move(whole);
+        counts.firstWidth = drawableW_;
+        counts.firstHeight = drawableH_;
     }
     if (differing > 0) counts.differing++;
     counts.pixelsDiffering += differing;
 }
 
+std::vector<uint32_t> RealBackend::Gl::ReadDrawable() const {
+    const auto w = static_cast<size_t>(drawableW_), h = static_cast<size_t>(drawableH_);
+    std::vector<uint32_t> rows(w * h), picture(w * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, drawableW_, drawableH_, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    // GL gives the bottom row first.
+    for (size_t r = 0; r < h; r++)
+        std::copy_n(rows.data() + (h - 1 - r) * w, w, picture.data() + r * w);
+    return picture;
+}
+
 void RealBackend::Gl::ClearTarget() {
     if (!Live()) return;
     // What was drawn before belongs to the display as it was.
-    frame.Clear();
-    drawnUpTo = 0;
+    frame_.Clear();
+    drawnUpTo_ = 0;
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    batch.Begin();
-    shownValid = false;
-    wholeNext = true;
+    batch_.Begin();
+    shownValid_ = false;
+    wholeNext_ = true;
 }
 
 void RealBackend::Gl::PaintPicture(int r, int g, int b) {
     if (!Live()) return;
-    const ScreenPlacement& p = batch.Placement();
+    const ScreenPlacement& p = batch_.Placement();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(p.x, p.y, static_cast<int>(std::lround(kWidth * p.scale)),
-              static_cast<int>(std::lround(kHeight * p.scale)));
+    glScissor(p.x, p.y, static_cast<int>(std::lround(SCREEN_WIDTH * p.scale)),
+              static_cast<int>(std::lround(SCREEN_HEIGHT * p.scale)));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
                  static_cast<float>(b) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
-    batch.Begin();
-    shownValid = false;
-    wholeNext = true;
+    batch_.Begin();
+    shownValid_ = false;
+    wholeNext_ = true;
 }
 
 void RealBackend::Gl::Read(int x0, int y0, int x1, int y1, uint32_t* out) {
     DrawRest();
-    const ScreenPlacement& p = batch.Placement();
+    const ScreenPlacement& p = batch_.Placement();
     const int cw = x1 - x0, ch = y1 - y0;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (p.scale == 1.0f) {
         std::vector<uint32_t> rows(static_cast<size_t>(cw) * static_cast<size_t>(ch));
-        glReadPixels(p.x + x0, p.y + kHeight - y1, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        glReadPixels(p.x + x0, p.y + SCREEN_HEIGHT - y1, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
         // GL gives the bottom row first.
         for (int r = 0; r < ch; r++)
             std::copy_n(rows.data() + static_cast<size_t>(ch - 1 - r) * static_cast<size_t>(cw), cw,
                         out + static_cast<size_t>(r) * static_cast<size_t>(cw));
         return;
     }
-    const int pw = static_cast<int>(std::lround(kWidth * p.scale)),
-              ph = static_cast<int>(std::lround(kHeight * p.scale));
+    const int pw = static_cast<int>(std::lround(SCREEN_WIDTH * p.scale)),
+              ph = static_cast<int>(std::lround(SCREEN_HEIGHT * p.scale));
     std::vector<uint32_t> picture(static_cast<size_t>(pw) * static_cast<size_t>(ph));
     glReadPixels(p.x, p.y, pw, ph, GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
     for (int r = 0; r < ch; r++) {
-        const int py =
-            std::clamp(static_cast<int>((static_cast<float>(kHeight - y0 - r) - 0.5f) * p.scale), 0, ph - 1);
+        const int py = std::clamp(
+            static_cast<int>((static_cast<float>(SCREEN_HEIGHT - y0 - r) - 0.5f) * p.scale), 0, ph - 1);
         for (int c = 0; c < cw; c++) {
             const int px =
                 std::clamp(static_cast<int>((static_cast<float>(x0 + c) + 0.5f) * p.scale), 0, pw - 1);

@@ -1,4 +1,4 @@
-// RealBackendGl: the GL side of the real backend: the frame kept as a list of items until it ends,
+// RealBackendGl: the GL side of the real backend: the frame recorded as a list of items until it ends,
 // then drawn straight into the window's back buffer, the logical screen letterboxed in it: whole,
 // only where it differs from the last frame shown, or not at all when it shows the same.
 #pragma once
@@ -9,73 +9,77 @@
 #include "RealBackend.h"
 #include "SpriteBatch.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vsm {
 
 // How the frames are drawn, from VSM_PARTIAL_REDRAW: "auto" (the default) redraws only what
-// changed where the back buffer is shown to keep the last frame shown, "off" draws every frame
-// whole as a GPU that flips its buffers needs, "on" redraws only what changed without asking,
-// and "check" does as "on" and then draws each such frame whole again to compare the two.
+// changed where the back buffer is known to hold the last frame shown: on any renderer where the
+// window system tells a buffer age of 1, and on a software renderer where a probe shows it (a GPU
+// may stop keeping it, or start flipping, with no word to the game: there every frame is drawn
+// whole); "off" draws every frame whole, "on" redraws only what changed without asking, and
+// "check" does as "on" and then draws each such frame whole again to compare the two.
 enum class PartialRedraw { Auto, Off, On, Check };
 PartialRedraw PartialRedrawFromEnvironment();
+
+// What tests make the real backend believe of the machine, from the next display opened on: that
+// its renderer is a GPU's (or a software one), and that the window system tells `bufferAge` as the
+// back buffer's age (-1: it tells none). Nothing (nullopt) puts back what the machine says.
+struct RendererStandIn {
+    bool gpu = true;
+    int bufferAge = -1;
+};
+void StandInRendererForTests(const std::optional<RendererStandIn>& standIn);
+const std::optional<RendererStandIn>& RendererStandInForTests();
 
 // What the real backend did with the frames it was given, for tests and benchmarks.
 struct PresentCounts {
     int64_t whole = 0;           // frames drawn whole and shown
     int64_t partial = 0;         // frames drawn only where they changed, and shown
-    int64_t kept = 0;            // frames not shown: they drew what the last one shown did
+    int64_t partShown = 0;       // of them, the screen's pixels shown (the bounds of their patches)
+    int64_t unshown = 0;         // frames not shown: they drew what the last one shown did
     int64_t checked = 0;         // "check": frames drawn in part, then compared with the whole
     int64_t differing = 0;       // of them, those whose two pictures differ
     int64_t pixelsDiffering = 0; // the pixels that differ in all of them
     int64_t firstDiffering = -1; // the first such frame, counted over every frame
-    // Its two pictures, drawn in part and whole (ARGB, 800x600, top row first).
+    // Its two pictures, drawn in part and whole: the whole drawable, bars included, as ARGB of
+    // firstWidth x firstHeight, top row first.
     std::vector<uint32_t> firstPartial, firstWhole;
+    int firstWidth = 0, firstHeight = 0;
 };
 PresentCounts& FramePresentCounts();
 
-struct RealBackend::Gl {
-    uint64_t context = 0;
-    SpriteBatch batch;
-    FrameList frame;         // the frame being drawn
-    FrameList shown;         // the last frame shown, as the back buffer holds it
-    bool shownValid = false; // `shown` is in the back buffer (when the back buffer keeps it)
-    size_t drawnUpTo = 0;    // items of `frame` drawn already: a read-back drew them
-    bool wholeNext = true;   // the next frame is drawn whole: a new size, an exposed window, …
-    int drawableW = kWidth, drawableH = kHeight;
-    // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
-    // when asked to finish it or during the swap.
-    bool softwareRenderer = false;
-    PartialRedraw mode = PartialRedraw::Auto;
-    // Whether the back buffer keeps the last frame shown across the swap, as told by two marks
-    // drawn over two swaps and read back.
-    enum class Probe { NotYet, MarkedOne, MarkedTwo, Keeps, DoesNotKeep };
-    Probe probe = Probe::NotYet;
-
+class RealBackend::Gl {
+  public:
     // Sets up the current context for drawing. False (with the reason) when it cannot draw.
     bool Create(std::string* why);
     void Destroy();
-    bool Live() const { return context != 0 && context == LiveGlContext(); }
-    // Places the next frame in a drawable of dw x dh pixels: the 800x600 screen scaled to fit in
+    bool Live() const { return context_ != 0 && context_ == LiveGlContext(); }
+    void SetMode(PartialRedraw mode) { mode_ = mode; }
+    // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
+    // when asked to finish it or during the swap.
+    bool SoftwareRenderer() const { return softwareRenderer_; }
+
+    // The frame being drawn, as the drawing calls record it.
+    FrameList& Frame() { return frame_; }
+    // Places the next frame in a drawable of dw x dh pixels: the logical screen scaled to fit in
     // its middle with a top-left-origin pixel projection. A new size is drawn whole, and whether
-    // the back buffer keeps the last frame is found out again.
+    // the back buffer holds the last frame is found out again.
     void BeginFrame(int dw, int dh);
     // What the window shows may be lost (uncovered, resized, shown again): the next frame is drawn
     // whole and shown, and the back buffer is probed again.
     void Exposed();
     // Ends the frame: draws what must be drawn into the back buffer and answers how to show it:
-    // not at all, whole, or only its `patches` (a frame drawn where it changed). `bufferAge` is the back
-    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1; `mayKeep`
-    // allows a frame that draws what the last one did to be left unshown; `showing` is false while no window
-    // shows the frames (nothing is drawn).
-    enum class Shown { Not, Whole, Patches };
-    Shown FinishFrame(bool showing, int bufferAge, bool mayKeep);
-    std::vector<ScreenBox> patches; // what covers the patches drawn, when only they were
-    // The framebuffer rectangle of a patch (x, y from the bottom-left).
-    void PatchRect(const ScreenBox& patch, int& x, int& y, int& w, int& h) const {
-        batch.FramebufferRect(patch, x, y, w, h);
-    }
+    // not at all, whole, or only its part that changed (ShownPartRect). `bufferAge` is the back
+    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1;
+    // `mayLeaveUnshown` allows a frame that draws what the last one did to be left unshown;
+    // `showing` is false while no window shows the frames (nothing is drawn).
+    enum class Shown { Not, Whole, Part };
+    Shown FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown);
+    // Where the part shown of the frame last drawn in part lies on the framebuffer.
+    FramebufferRect ShownPartRect() const { return batch_.OnFramebuffer(shownPart_); }
     // The whole drawable black, opaque.
     void ClearTarget();
     // The screen's picture (not the bars) filled with one opaque colour.
@@ -86,6 +90,34 @@ struct RealBackend::Gl {
     void Read(int x0, int y0, int x1, int y1, uint32_t* out);
 
   private:
+    // The decisions of FinishFrame, in the order it takes them.
+    // The frame's items sealed; the texel writes they saw are the last frame's news no more.
+    void SealFrame();
+    // Nothing shows the frames: the frame goes, and the window's next picture starts afresh.
+    void DropFrame();
+    // Whether the back buffer is probed in this frame: only in the default mode on a software
+    // renderer, where the window system tells no buffer age, until the probe has its answer.
+    bool ProbesThisFrame(int bufferAge) const;
+    // Whether the frame is drawn whole whatever it changed: nothing known is in the back buffer
+    // (a new size, an exposed window), it was drawn in part already for a read-back, or it is a
+    // frame of the probe.
+    bool MustDrawWhole(bool readBack, bool probing) const;
+    // Whether the back buffer holds the last frame shown, by the mode, the buffer age or (on a
+    // software renderer) the probe.
+    bool BackBufferHolds(int bufferAge) const;
+    // The patches to draw the frame in, where it differs from the last one shown; false when the
+    // frame is better drawn whole.
+    bool FindPatches(std::vector<ScreenBox>& patches) const;
+    // The frame drew what the last one shown did: it is not shown.
+    Shown LeaveUnshown();
+    // Draws the frame only within the patches (and in "check" mode compares it with the whole).
+    void DrawPatches(const std::vector<ScreenBox>& patches, int64_t number);
+    // Draws what is left of the frame whole, with the probe's steps around it unless the frame was
+    // read back.
+    void DrawWhole(bool probing, bool readBack);
+    // The frame drawn becomes the last one shown.
+    Shown FrameShown(bool readBack);
+
     // Draws the items of the frame not drawn yet, whole (the bars first when none was drawn).
     void DrawRest();
     void ClearBars();
@@ -93,11 +125,34 @@ struct RealBackend::Gl {
     // next); the frames of the probe are drawn whole.
     void ProbeBefore();
     void ProbeAfter();
-    bool Probing() const {
-        return probe == Probe::NotYet || probe == Probe::MarkedOne || probe == Probe::MarkedTwo;
+    // The colour (0xRRGGBB) of the framebuffer's pixel (x, y), counted from the bottom-left.
+    uint32_t PixelAt(int x, int y) const;
+    bool ProbeUnderWay() const {
+        return probe_ == Probe::NotYet || probe_ == Probe::MarkedOne || probe_ == Probe::MarkedTwo;
     }
-    // The "check" mode: the frame drawn in part, then whole, and the two pictures compared.
+    // The "check" mode: the frame drawn in part, then whole, and the two pictures of the whole
+    // drawable compared pixel for pixel, at any scale.
     void CheckAgainstWhole();
+    // The drawable's pixels as ARGB, top row first.
+    std::vector<uint32_t> ReadDrawable() const;
+
+    uint64_t context_ = 0;
+    SpriteBatch batch_;
+    FrameList frame_;         // the frame being drawn
+    FrameList shown_;         // the last frame shown, as the back buffer holds it
+    bool shownValid_ = false; // `shown_` is in the back buffer (when the back buffer holds it)
+    size_t drawnUpTo_ = 0;    // items of `frame_` drawn already: a read-back drew them
+    bool wholeNext_ = true;   // the next frame is drawn whole: a new size, an exposed window, …
+    ScreenBox shownPart_;     // the bounds of the patches drawn, when only they were
+    int drawableW_ = SCREEN_WIDTH, drawableH_ = SCREEN_HEIGHT;
+    bool softwareRenderer_ = false;
+    PartialRedraw mode_ = PartialRedraw::Auto;
+    // Whether the back buffer holds the last frame shown after the swap, as told by two marks
+    // drawn over two swaps and read back.
+    enum class Probe { NotYet, MarkedOne, MarkedTwo, Holds, DoesNotHold };
+    Probe probe_ = Probe::NotYet;
+    uint32_t markFlips_[2] = {0x010201, 0x020102}; // the bits each mark turns in the pixel
+    uint32_t mark_ = 0;                            // the last mark drawn, as the buffer holds it
 };
 
 } // namespace vsm

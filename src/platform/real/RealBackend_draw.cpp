@@ -78,14 +78,14 @@ const AtlasSlot* GlyphSlot(TImageFont& font, uint32_t codepoint, const TGlyph& g
 } // namespace
 
 void RealBackend::Use(const DrawState& s, GLuint texture, GLenum primitive) {
-    gl_->frame.Use({texture, s.blend, s.viewX, s.viewY, s.viewW, s.viewH, primitive});
+    gl_->Frame().Use({texture, s.blend, s.viewX, s.viewY, s.viewW, s.viewH, primitive});
 }
 
 void RealBackend::Cls(const DrawState& s) {
     if (!gl_->Live()) return;
     // The clear keeps to the viewport, as drawing does.
-    gl_->frame.AddClear({0, s.blend, s.viewX, s.viewY, s.viewW, s.viewH, GL_TRIANGLES}, s.clsR, s.clsG,
-                        s.clsB);
+    gl_->Frame().AddClear({0, s.blend, s.viewX, s.viewY, s.viewW, s.viewH, GL_TRIANGLES}, s.clsR, s.clsG,
+                          s.clsB);
 }
 
 void RealBackend::DrawImage(const DrawState& s, const ImagePtr& image, int frame, float x, float y, float w,
@@ -93,41 +93,41 @@ void RealBackend::DrawImage(const DrawState& s, const ImagePtr& image, int frame
     if (!gl_->Live() || !image || image->width <= 0 || image->height <= 0) return;
     TextureFrame* tf = FrameTexture(*image, frame);
     if (!tf) return;
-    gl_->frame.NewCall();
+    gl_->Frame().NewCall();
     Use(s, tf->name, GL_TRIANGLES);
     // The handle stretches with the picture, so DrawImageRect keeps the same anchor point.
     float x0 = -image->handleX * w / static_cast<float>(image->width) - s.handleX;
     float y0 = -image->handleY * h / static_cast<float>(image->height) - s.handleY;
     float u1 = tf->u0 + static_cast<float>(image->width) / static_cast<float>(tf->layoutW) * tf->uSpan;
     float v1 = tf->v0 + static_cast<float>(image->height) / static_cast<float>(tf->layoutH) * tf->vSpan;
-    TexturedQuad(gl_->frame, MakeTransform(s, x, y), Colour(s), x0, y0, x0 + w, y0 + h, tf->u0, tf->v0, u1,
+    TexturedQuad(gl_->Frame(), MakeTransform(s, x, y), Colour(s), x0, y0, x0 + w, y0 + h, tf->u0, tf->v0, u1,
                  v1);
 }
 
 void RealBackend::DrawRect(const DrawState& s, float x, float y, float w, float h) {
     if (!gl_->Live()) return;
-    gl_->frame.NewCall();
+    gl_->Frame().NewCall();
     Use(s, 0, GL_TRIANGLES);
     float x0 = -s.handleX, y0 = -s.handleY;
-    TexturedQuad(gl_->frame, MakeTransform(s, x, y), Colour(s), x0, y0, x0 + w, y0 + h, 0, 0, 0, 0);
+    TexturedQuad(gl_->Frame(), MakeTransform(s, x, y), Colour(s), x0, y0, x0 + w, y0 + h, 0, 0, 0, 0);
 }
 
 void RealBackend::DrawLine(const DrawState& s, float x1, float y1, float x2, float y2) {
     if (!gl_->Live()) return;
-    gl_->frame.NewCall();
+    gl_->Frame().NewCall();
     Use(s, 0, GL_LINES);
     // The line turns and scales about its first end; the half pixel aims at pixel centres.
     Transform t = MakeTransform(s, x1, y1);
     t.tx += 0.5f;
     t.ty += 0.5f;
     const uint32_t c = Colour(s);
-    gl_->frame.Add(At(t, -s.handleX, -s.handleY, 0, 0, c));
-    gl_->frame.Add(At(t, x2 - x1 - s.handleX, y2 - y1 - s.handleY, 0, 0, c));
+    gl_->Frame().Add(At(t, -s.handleX, -s.handleY, 0, 0, c));
+    gl_->Frame().Add(At(t, x2 - x1 - s.handleX, y2 - y1 - s.handleY, 0, 0, c));
 }
 
 void RealBackend::DrawOval(const DrawState& s, float x, float y, float w, float h) {
     if (!gl_->Live()) return;
-    gl_->frame.NewCall();
+    gl_->Frame().NewCall();
     Use(s, 0, GL_TRIANGLES);
     Transform t = MakeTransform(s, x, y);
     float rx = w / 2, ry = h / 2;
@@ -143,18 +143,18 @@ void RealBackend::DrawOval(const DrawState& s, float x, float y, float w, float 
         double a = 2.0 * std::numbers::pi * i / segments;
         SpriteBatch::Vertex next = At(t, cx + rx * static_cast<float>(std::cos(a)),
                                       cy + ry * static_cast<float>(std::sin(a)), 0, 0, c);
-        gl_->frame.Add(centre);
-        gl_->frame.Add(prev);
-        gl_->frame.Add(next);
+        gl_->Frame().Add(centre);
+        gl_->Frame().Add(prev);
+        gl_->Frame().Add(next);
         prev = next;
     }
 }
 
 void RealBackend::Plot(const DrawState& s, float x, float y) {
     if (!gl_->Live()) return;
-    gl_->frame.NewCall();
+    gl_->Frame().NewCall();
     Use(s, 0, GL_POINTS);
-    gl_->frame.Add({std::floor(x + s.originX) + 0.5f, std::floor(y + s.originY) + 0.5f, 0, 0, Colour(s)});
+    gl_->Frame().Add({std::floor(x + s.originX) + 0.5f, std::floor(y + s.originY) + 0.5f, 0, 0, Colour(s)});
 }
 
 void RealBackend::DrawPixmap(const DrawState& s, const PixmapPtr& pixmap, int x, int y) {
@@ -162,7 +162,7 @@ void RealBackend::DrawPixmap(const DrawState& s, const PixmapPtr& pixmap, int x,
         pixmap->pixels.size() < static_cast<size_t>(pixmap->width) * static_cast<size_t>(pixmap->height))
         return;
     // The pixels go as they are: no tint, no transform; the blend mode still decides how.
-    gl_->frame.AddPixels({0, s.blend, s.viewX, s.viewY, s.viewW, s.viewH, GL_TRIANGLES}, *pixmap, x, y);
+    gl_->Frame().AddPixels({0, s.blend, s.viewX, s.viewY, s.viewW, s.viewH, GL_TRIANGLES}, *pixmap, x, y);
 }
 
 void RealBackend::DrawText(const DrawState& s, const std::string& utf8, float x, float y) {
@@ -170,7 +170,7 @@ void RealBackend::DrawText(const DrawState& s, const std::string& utf8, float x,
     Transform t = MakeTransform(s, x, y);
     const uint32_t c = Colour(s);
     TImageFont& font = *s.font;
-    gl_->frame.NewCall();
+    gl_->Frame().NewCall();
     float pen = 0;
     for (uint32_t cp : DecodeUtf8(utf8)) {
         const TGlyph& g = font.Glyph(cp);
@@ -179,7 +179,7 @@ void RealBackend::DrawText(const DrawState& s, const std::string& utf8, float x,
                 Use(s, slot->texture, GL_TRIANGLES);
                 float x0 = pen + static_cast<float>(g.left) - s.handleX;
                 float y0 = static_cast<float>(g.top) - s.handleY;
-                TexturedQuad(gl_->frame, t, c, x0, y0, x0 + static_cast<float>(g.width),
+                TexturedQuad(gl_->Frame(), t, c, x0, y0, x0 + static_cast<float>(g.width),
                              y0 + static_cast<float>(g.height), slot->u0, slot->v0,
                              slot->u0 + static_cast<float>(g.width) * slot->du,
                              slot->v0 + static_cast<float>(g.height) * slot->dv);
@@ -194,7 +194,7 @@ void RealBackend::DrawPolygon(const DrawState& s, const ImagePtr& image, int fra
     if (!gl_->Live() || !image || !floats || floatCount < 12) return;
     TextureFrame* tf = FrameTexture(*image, frame);
     if (!tf) return;
-    gl_->frame.NewCall();
+    gl_->Frame().NewCall();
     Use(s, tf->name, GL_TRIANGLES);
     // Vertices are placed as the textured-polygon helpers expect: the global handle is added
     // before rotation and scale, then the origin; the image's own handle plays no part.
@@ -206,9 +206,9 @@ void RealBackend::DrawPolygon(const DrawState& s, const ImagePtr& image, int fra
     };
     // A fan about the first vertex, as separate triangles.
     for (int i = 8; i + 3 < floatCount; i += 4) {
-        gl_->frame.Add(corner(0));
-        gl_->frame.Add(corner(i - 4));
-        gl_->frame.Add(corner(i));
+        gl_->Frame().Add(corner(0));
+        gl_->Frame().Add(corner(i - 4));
+        gl_->Frame().Add(corner(i));
     }
 }
 
@@ -216,7 +216,7 @@ PixmapPtr RealBackend::Grab(int x, int y, int w, int h) {
     PixmapPtr p = CreatePixmap(w, h);
     if (!p || !gl_->Live()) return p;
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    int x1 = std::min(x + w, kWidth), y1 = std::min(y + h, kHeight);
+    int x1 = std::min(x + w, SCREEN_WIDTH), y1 = std::min(y + h, SCREEN_HEIGHT);
     if (x1 <= x0 || y1 <= y0) return p;
     int cw = x1 - x0, ch = y1 - y0;
     std::vector<uint32_t> rows(static_cast<size_t>(cw) * static_cast<size_t>(ch));

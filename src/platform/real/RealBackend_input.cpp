@@ -48,8 +48,8 @@ void RealBackend::HandleEvent(const SDL_Event& e) {
     auto setPointer = [&](int wx, int wy) {
         float lx = 0, ly = 0;
         WindowToScreen(PointerFit(), static_cast<float>(wx), static_cast<float>(wy), lx, ly);
-        in.mouseX = std::clamp(static_cast<int>(std::floor(lx)), 0, kWidth - 1);
-        in.mouseY = std::clamp(static_cast<int>(std::floor(ly)), 0, kHeight - 1);
+        in.mouseX = std::clamp(static_cast<int>(std::floor(lx)), 0, SCREEN_WIDTH - 1);
+        in.mouseY = std::clamp(static_cast<int>(std::floor(ly)), 0, SCREEN_HEIGHT - 1);
     };
     switch (e.type) {
     case SDL_QUIT:

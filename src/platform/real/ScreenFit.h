@@ -2,12 +2,14 @@
 // with black bars on the sides the shapes differ. Drawing and the pointer both go through it.
 #pragma once
 
+#include "../Graphics.h"
+
 namespace vsm {
 
 struct ScreenFit {
-    int x = 0, y = 0;     // the picture's top-left corner in window pixels (rows top-down)
-    int w = 800, h = 600; // the picture's size in window pixels
-    float scale = 1;      // window pixels per screen pixel
+    int x = 0, y = 0;                        // the picture's top-left corner in window pixels (rows top-down)
+    int w = SCREEN_WIDTH, h = SCREEN_HEIGHT; // the picture's size in window pixels
+    float scale = 1;                         // window pixels per screen pixel
 };
 
 // The fit of the screen in a window of width x height pixels; 1:1 for an unusable size.

@@ -18,18 +18,15 @@ void SpriteBatch::Begin() {
     applied_valid_ = false;
 }
 
-void SpriteBatch::FramebufferRect(const ScreenBox& box, int& x, int& y, int& w, int& h) const {
+FramebufferRect SpriteBatch::OnFramebuffer(const ScreenBox& box) const {
     const ScreenPlacement& p = placement_;
     auto at = [&](int v) { return static_cast<int>(std::lround(static_cast<float>(v) * p.scale)); };
     const int left = at(box.x0), right = at(std::max(box.x1, box.x0));
-    const int bottom = at(600 - std::max(box.y1, box.y0)), top = at(600 - box.y0);
-    x = p.x + left;
-    y = p.y + bottom;
-    w = right - left;
-    h = top - bottom;
+    const int bottom = at(SCREEN_HEIGHT - std::max(box.y1, box.y0)), top = at(SCREEN_HEIGHT - box.y0);
+    return {p.x + left, p.y + bottom, right - left, top - bottom};
 }
 
-void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const ScreenBox* area) {
+void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const ScreenBox* within) {
     const std::vector<FrameItem>& items = frame.Items();
     to = std::min(to, items.size());
     if (from >= to) return;
@@ -40,7 +37,6 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
         glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].u);
         glColorPointer(4, GL_UNSIGNED_BYTE, stride, &vertices[0].rgba);
     }
-    const ScreenBox screen{0, 0, 800, 600};
     // The run being gathered: consecutive vertices under one state and one scissor.
     BatchState runState;
     ScreenBox runScissor;
@@ -54,8 +50,8 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
     };
     for (size_t i = from; i < to; i++) {
         const FrameItem& item = items[i];
-        if (item.box.Empty() || (area && !item.box.Meets(*area))) continue;
-        const ScreenBox scissor = ClipBox(item.state).Within(area ? *area : screen);
+        if (item.box.Empty() || (within && !item.box.Meets(*within))) continue;
+        const ScreenBox scissor = ClipBox(item.state).Within(within ? *within : ScreenBox::Screen());
         switch (item.kind) {
         case FrameItem::Vertices: {
             if (item.count == 0) break;
@@ -91,8 +87,9 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
             const ScreenPlacement& p = placement_;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            glWindowPos2i(p.x + static_cast<int>(std::lround(static_cast<float>(item.x) * p.scale)),
-                          p.y + static_cast<int>(std::lround(static_cast<float>(600 - item.y) * p.scale)));
+            glWindowPos2i(
+                p.x + static_cast<int>(std::lround(static_cast<float>(item.x) * p.scale)),
+                p.y + static_cast<int>(std::lround(static_cast<float>(SCREEN_HEIGHT - item.y) * p.scale)));
             glPixelZoom(p.scale, -p.scale);
             glDrawPixels(item.block->width, item.block->height, GL_BGRA, GL_UNSIGNED_BYTE,
                          item.block->argb.data());
@@ -108,9 +105,8 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
 void SpriteBatch::SetGlState(const BatchState& s, const ScreenBox& scissor) {
     const bool all = !applied_valid_;
     if (all || !(scissor == appliedScissor_)) {
-        int x = 0, y = 0, w = 0, h = 0;
-        FramebufferRect(scissor, x, y, w, h);
-        glScissor(x, y, std::max(w, 0), std::max(h, 0));
+        const FramebufferRect r = OnFramebuffer(scissor);
+        glScissor(r.x, r.y, std::max(r.w, 0), std::max(r.h, 0));
         appliedScissor_ = scissor;
     }
     if (all || s.blend != applied_.blend) {

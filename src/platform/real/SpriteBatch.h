@@ -17,13 +17,19 @@ struct ScreenPlacement {
     bool operator==(const ScreenPlacement&) const = default;
 };
 
+// A rectangle of the framebuffer's pixels, x and y from the bottom-left corner as GL counts them.
+// (The screen's pixels are in boxes, ScreenBox, top-down.)
+struct FramebufferRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 class SpriteBatch {
   public:
     using Vertex = BatchVertex;
 
-    // Draws items [from, to) of the frame in order; with `area`, only what falls within it (the
+    // Draws items [from, to) of the frame in order; with `within`, only what falls within it (the
     // items that meet it, clipped to it).
-    void Draw(const FrameList& frame, size_t from, size_t to, const ScreenBox* area);
+    void Draw(const FrameList& frame, size_t from, size_t to, const ScreenBox* within);
     // Sets up the vertex arrays of the current context and forgets the applied state.
     void Begin();
     // The GL state was changed behind the batch's back: set it all again before the next draw.
@@ -33,8 +39,8 @@ class SpriteBatch {
         applied_valid_ = false;
     }
     const ScreenPlacement& Placement() const { return placement_; }
-    // The framebuffer rectangle (x, y from the bottom, w, h) of a box of the screen.
-    void FramebufferRect(const ScreenBox& box, int& x, int& y, int& w, int& h) const;
+    // Where a box of the screen lies on the framebuffer.
+    FramebufferRect OnFramebuffer(const ScreenBox& box) const;
     // GL draw calls made so far (benchmarks read it).
     int64_t Draws() const { return draws_; }
 
