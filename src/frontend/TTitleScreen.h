@@ -41,6 +41,9 @@ class TTitleScreen {
     // state it was clicked in; the menu answers it in its next frame. 0: none.
     int pendingClick = 0;
     int pendingClickState = 0;
+    // The player pressed a button or Enter or Space in the last viewer, to end its pages or
+    // during its fade back: someone is at the menu, not a screen left alone.
+    bool playerPressedInViewer = false;
     bool readyAnnounced = false; // TITLE_READY_LINE is printed
 
     // Loads the pictures from bDir, lends the three backgrounds to the menu window and the title
@@ -68,13 +71,13 @@ class TTitleScreen {
 
   protected:
     // The exit test of a viewer frame: a close request sets action 2; a click, Enter or Space
-    // sets action 1.
+    // sets action 1 and playerPressedInViewer.
     void ReadViewerExit();
     // Leaves a viewer: ends the program on a close request (action 2), else clears action and
     // fades from the viewer's page picture back to the title picture with the menu window,
     // drawOnPage (when set) drawing what lies on the page at the alpha it is given. A close
     // request during the fade sets quit; the first button clicked on the window during the fade
-    // is kept in pendingClick.
+    // is kept in pendingClick, and any press sets playerPressedInViewer.
     void FadeBackToTitle(const ImagePtr& page, const std::function<void(float pageAlpha)>& drawOnPage);
 };
 

@@ -59,6 +59,7 @@ std::vector<std::unique_ptr<TCreditsPage>> BuildPages() {
 
 int TTitleScreen::showCredits() {
     delta = 1.0;
+    playerPressedInViewer = false;
     std::vector<std::unique_ptr<TCreditsPage>> pages = BuildPages();
 
     alphaOne = 0.0f;

@@ -21,6 +21,7 @@ void SetFrameAlpha(THiscoresScreen& view, float alpha) {
 
 int TTitleScreen::showHiscores(int withTitle) {
     delta = 1.0;
+    playerPressedInViewer = false;
     THiscoresScreen view;
     // The first table's clock starts here, so the fade in counts toward its time.
     view.Load(hiscore.GetScores(1, 10));

@@ -44,6 +44,11 @@ struct MenuRun {
     int attractStep = 0;
     int lastX = 0;
     int lastY = 0;
+    // The player sent the last attract page away (or pressed in its fade back): someone is at
+    // the menu, looking at it with the pointer still perhaps, and the quiet time that brings the
+    // next page counts only from their next press. A page that ran its course leaves it false:
+    // nobody is there, and the pages go on taking turns.
+    bool awaitingPress = false;
 };
 
 void MenuState(int state, int fade) {
@@ -229,7 +234,9 @@ void Attract(TTitleScreen& screen, MenuRun& run) {
     // A click still on its way to the menu's buttons (read this frame, or pumped since and held
     // down until the next frame is shown) was made on the menu: the credits must not swallow it.
     const bool clicking = mouse.leftPressed != 0 || MouseDown(1) != 0;
-    if (optionsWindow.State != MENU_MAIN || mouse.x != run.lastX || mouse.y != run.lastY || clicking)
+    if (mouse.leftPressed != 0) run.awaitingPress = false;
+    if (optionsWindow.State != MENU_MAIN || mouse.x != run.lastX || mouse.y != run.lastY || clicking ||
+        run.awaitingPress)
         run.idleSince = now;
     run.lastX = mouse.x;
     run.lastY = mouse.y;
@@ -237,6 +244,7 @@ void Attract(TTitleScreen& screen, MenuRun& run) {
     run.attractStep = (run.attractStep + 1) % 3;
     if (run.attractStep == 1) RunViewerBackToMenu([&] { screen.showCredits(); });
     if (run.attractStep == 2) RunViewerBackToMenu([&] { screen.showHiscores(1); });
+    if (run.attractStep != 0) run.awaitingPress = screen.playerPressedInViewer;
     run.idleSince = MilliSecs64();
 }
 
@@ -292,6 +300,7 @@ int TTitleScreen::show() {
             // Clicked while a viewer faded back to the menu.
             const int id = pendingClick;
             pendingClick = 0;
+            run.awaitingPress = false;
             React(*this, run, pendingClickState, id);
             if (quit != 0 || action != 0) break;
         }

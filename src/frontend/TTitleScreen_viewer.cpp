@@ -12,9 +12,13 @@ namespace vsm {
 
 void TTitleScreen::ReadViewerExit() {
     const bool closing = AppTerminate() != 0;
-    if (mouse.leftPressed) action = 1;
+    const bool clicked = mouse.leftPressed != 0;
     // Space is read only when Enter was not hit, so a pending Space waits for its reader.
-    if (KeyHit(KEY_ENTER) || KeyHit(KEY_SPACE)) action = 1;
+    const bool keyed = KeyHit(KEY_ENTER) || KeyHit(KEY_SPACE);
+    if (clicked || keyed) {
+        action = 1;
+        playerPressedInViewer = true;
+    }
     // A close request ends the program, also when a press or a key came in the same frame.
     if (closing) action = 2;
 }
@@ -40,6 +44,7 @@ void TTitleScreen::FadeBackToTitle(const ImagePtr& page,
         }
         SetAlpha(alphaOne);
         DrawImage(title, 0, 0);
+        if (mouse.leftPressed) playerPressedInViewer = true;
         optionsWindow.Update();
         // The window takes clicks while it fades in; the menu answers the first one once the
         // fade is over, as it would have in a frame of its own.

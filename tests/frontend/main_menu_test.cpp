@@ -534,5 +534,130 @@ TEST_F(MainMenu, AClickOnTheMenuAsTheCreditsWouldStartActsOnTheMenu) {
     }
 }
 
+// A player who sends the attract pages away is at the menu, and may look at it for longer than
+// the quiet time that brings the next page, the pointer still, before pressing an item: the
+// press is the menu's. (The hiscores used to follow 5.5 s after the credits and take it.)
+class MainMenuAfterTheAttractPages : public MainMenu {
+  protected:
+    // Longer than the quiet time before an attract page.
+    static constexpr int LOOK_FRAMES = 7 * 60;
+
+    struct Look {
+        int restOn = 0;           // the button the pointer rests on from the start; 0: beside the menu
+        bool leaveByKey = false;  // Enter sends the credits away instead of a click
+        int moveTo = 0;           // the button the pointer moves onto as the menu is back; 0: none
+        bool pressBefore = false; // a press on the window's empty part as the menu is back
+        int press = 0;            // the button pressed after the look
+        int heldFrames = 0;       // frames the press is held after its first
+    };
+    struct Seen {
+        int left = -1; // the frame whose input sent the credits away
+        int pressed = -1;
+        bool hiscores = false; // the hiscores were drawn after the credits
+    };
+
+    // Runs the menu: the credits come after a quiet start, are sent away, the menu comes back,
+    // the player looks at it and presses.
+    Seen Play(const Look& look) {
+        Seen seen;
+        int shown = -1; // the frame the credits' picture first stood whole
+        control->ClearDrawLog();
+        control->SetScript([&](int frame, FrameInput& in) {
+            for (const DrawCall& call : control->DrawLog()) {
+                if (shown < 0 && call.op == "image" && call.image == titleScreen.credits &&
+                    call.state.alpha >= 1.0f)
+                    shown = frame;
+                if (call.op == "image" && call.image == titleScreen.hiscores) seen.hiscores = true;
+            }
+            control->ClearDrawLog();
+            if (frame == MENU_FIRST_FRAME) {
+                in = look.restOn != 0 ? ClickOn(look.restOn) : At(700, 60);
+                in.clicks.clear();
+            }
+            // The quiet time runs out at once.
+            if (frame == MENU_FIRST_FRAME + 2) control->AdvanceClock(6000);
+            if (shown >= 0 && seen.left < 0 && frame == shown + 20) {
+                if (look.leaveByKey)
+                    in = Key(KEY_ENTER);
+                else
+                    in.clicks = {1};
+                seen.left = frame;
+            }
+            if (seen.left < 0) return frame < 1000;
+            const int back = seen.left + FADE_FRAMES + 5; // the menu stands again
+            if (frame == back && look.moveTo != 0) {
+                in = ClickOn(look.moveTo);
+                in.clicks.clear();
+            }
+            if (frame == back && look.pressBefore) {
+                in = At(400, 270);
+                in.clicks = {1};
+            }
+            const int press = back + LOOK_FRAMES;
+            if (frame == press) {
+                in = ClickOn(look.press);
+                seen.pressed = frame;
+            }
+            if (look.heldFrames > 0 && frame >= press && frame <= press + look.heldFrames) in.held[1] = true;
+            return frame < press + look.heldFrames + 10;
+        });
+        titleScreen.Prepare();
+        try {
+            titleScreen.show();
+        } catch (const ProgramEnd&) {
+        }
+        return seen;
+    }
+};
+
+TEST_F(MainMenuAfterTheAttractPages, AnItemPressedAfterTheCreditsWereSentAwayActsHoweverLongThePlayerLooks) {
+    struct Row {
+        const char* what;
+        std::string keys; // profile keys
+        Look look;
+        int action; // -1: the run ends on the script's close request
+        int state;
+    };
+    const Row rows[] = {
+        {"Options, moved onto and clicked at once", "", {.press = BUTTON_OPTIONS}, -1, MENU_OPTIONS},
+        {"Play, where the pointer rested all along",
+         "",
+         {.restOn = BUTTON_PLAY, .press = BUTTON_PLAY},
+         TITLE_NEW_CAMPAIGN,
+         MENU_MAIN},
+        {"Play held 0.2 s, the pointer moved onto it and resting there",
+         "\tgameState=1\n",
+         {.moveTo = BUTTON_PLAY, .press = BUTTON_PLAY, .heldFrames = 12},
+         -1,
+         MENU_RESUME_OR_NEW},
+        {"Options, the credits sent away with Enter",
+         "",
+         {.leaveByKey = true, .press = BUTTON_OPTIONS},
+         -1,
+         MENU_OPTIONS},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Player(row.keys);
+        optionsWindow.SetState(MENU_MAIN, 0, MENU_WINDOW_X, MENU_WINDOW_Y);
+        const Seen seen = Play(row.look);
+        ASSERT_GE(seen.left, 0) << "the credits never showed";
+        ASSERT_GE(seen.pressed, 0);
+        EXPECT_FALSE(seen.hiscores) << "the hiscores came over the menu";
+        if (row.action >= 0) {
+            EXPECT_EQ(titleScreen.action, row.action);
+        }
+        EXPECT_EQ(optionsWindow.State, row.state);
+    }
+}
+
+// Once the player has pressed on the menu again, a quiet menu gives way to the next page as
+// before: the hiscores follow the credits.
+TEST_F(MainMenuAfterTheAttractPages, AfterThePlayersNextPressTheQuietMenuPlaysTheNextPage) {
+    const Seen seen = Play({.pressBefore = true, .press = BUTTON_OPTIONS});
+    ASSERT_GE(seen.left, 0) << "the credits never showed";
+    EXPECT_TRUE(seen.hiscores);
+}
+
 } // namespace
 } // namespace vsm::test
