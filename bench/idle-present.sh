@@ -2,6 +2,8 @@
 # The idle cost of the real backend under Xvfb, screen by screen: starts the game on a fresh
 # virtual display with an empty per-user folder, answers the first start's name prompt (xdotool)
 # and leaves each of these screens alone for the measured seconds, in this order:
+#   menu   the title screen's main menu held: the pointer over Play moves one pixel and back
+#          every second, so the attract pages never start; the menu's sparks and Play's glow;
 #   title  the title screen's main menu: its ambient sparks and, after 5.5 s without pointer
 #          movement, its attract pages (credits, hiscores);
 #   level  the campaign's first level at rest: Play, the opening story skipped, the help page,
@@ -20,7 +22,7 @@
 # average is printed at the start and at the end.
 #
 # Usage: bench/idle-present.sh [executable] [seconds] [screen size]; LP_NUM_THREADS passes through.
-#   VSM_IDLE_SCENES="title level pause map" (the default) picks the screens measured; the route
+#   VSM_IDLE_SCENES="menu title level pause map" (the default) picks the screens measured; the route
 #     through the others is walked all the same, without measuring them.
 #   VSM_SHOT_DIR=<folder> keeps a screenshot of each screen, taken right after its stretch
 #     (<scene>.png), and failure.png when the route got stuck.
@@ -35,13 +37,13 @@ exe="${1:-$root/build/vessamoor}"
 exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")" # the game runs in the work folder
 seconds="${2:-10}"
 size="${3:-800x600}"
-scenes=" ${VSM_IDLE_SCENES:-title level pause map} "
+scenes=" ${VSM_IDLE_SCENES:-menu title level pause map} "
 shot_dir="${VSM_SHOT_DIR:-}"
 for scene in $scenes; do
   case "$scene" in
-  title | level | pause | map) ;;
+  menu | title | level | pause | map) ;;
   *)
-    echo "idle-present: unknown scene '$scene' (title, level, pause, map)" >&2
+    echo "idle-present: unknown scene '$scene' (menu, title, level, pause, map)" >&2
     exit 64
     ;;
   esac
@@ -58,7 +60,8 @@ source "$root/tests/xvfb/screen.sh"
 xvfb_pid=""
 game_pid=""
 window=""
-trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; rm -rf "$work"' EXIT
+jiggler_pid=""
+trap '[ -n "$jiggler_pid" ] && kill "$jiggler_pid" 2>/dev/null; [ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; rm -rf "$work"' EXIT
 loads() { cut -d ' ' -f 1-3 /proc/loadavg; }
 load_start="$(loads)"
 vsm_start_display "$work" "$size" || { echo "idle-present: Xvfb did not start" >&2; exit 1; }
@@ -187,6 +190,22 @@ wait_for 10 menu_scroll || fail "the main menu did not follow the name prompt"
 xdotool mousemove 400 300
 [ -s "$work/home/vessamoor/profiles/idle.dat" ] || echo "warning: the name prompt was not answered"
 sleep 3 # the menu's fade-in is not idle
+if wants menu; then
+  # A pixel to the right and back every second holds the attract pages off.
+  (while :; do
+    xdotool mousemove_relative -- 1 0
+    sleep 1
+    xdotool mousemove_relative -- -1 0
+    sleep 1
+  done) &
+  jiggler_pid=$!
+  measure menu
+  kill "$jiggler_pid" 2>/dev/null || true
+  wait "$jiggler_pid" 2>/dev/null || true
+  jiggler_pid=""
+  xdotool mousemove 400 300
+  sleep 3 # as before the title: the quiet time starts at the last move
+fi
 wants title && measure title
 wants level || wants pause || wants map || { finish; exit 0; }
 
