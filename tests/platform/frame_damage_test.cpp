@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -109,7 +110,7 @@ TEST(FrameDamage, OnlyWhatOneFrameDrawsAndTheOtherDoesNotIsDamaged) {
         const FrameList now = Frame(sprites, c.writes);
         DamageTiles damage;
         damage.Clear();
-        ASSERT_TRUE(FindDamage(now, last, damage, 100));
+        FindDamage(now, last, damage, 100);
         EXPECT_EQ(damage.Any(), !c.damaged.empty());
         EXPECT_EQ(now.SameAs(last), c.damaged.empty());
         for (auto [x, y] : c.damaged)
@@ -125,7 +126,7 @@ TEST(FrameDamage, TwoOverlappingSpritesThatChangePlacesInTheOrderAreDamaged) {
     const Sprite backdrop = Scene()[0];
     DamageTiles damage;
     damage.Clear();
-    ASSERT_TRUE(FindDamage(Frame({backdrop, b, a}), Frame({backdrop, a, b}), damage, 10));
+    FindDamage(Frame({backdrop, b, a}), Frame({backdrop, a, b}), damage, 10);
     EXPECT_TRUE(TileAt(damage, 320, 220)); // where they overlap, the one on top changed
     EXPECT_FALSE(TileAt(damage, 100, 100));
 }
@@ -144,29 +145,42 @@ TEST(FrameDamage, ClearsAndPixelsAreDamagedWhereTheyChange) {
     const FrameList last = frame(10, 0xFF112233u);
     DamageTiles damage;
     damage.Clear();
-    ASSERT_TRUE(FindDamage(frame(10, 0xFF112233u), last, damage, 10));
+    FindDamage(frame(10, 0xFF112233u), last, damage, 10);
     EXPECT_FALSE(damage.Any());
-    ASSERT_TRUE(FindDamage(frame(20, 0xFF112233u), last, damage, 10));
+    FindDamage(frame(20, 0xFF112233u), last, damage, 10);
     EXPECT_TRUE(TileAt(damage, 150, 150));
     EXPECT_TRUE(TileAt(damage, 290, 190));
     EXPECT_FALSE(TileAt(damage, 505, 505));
     damage.Clear();
-    ASSERT_TRUE(FindDamage(frame(10, 0xFF112234u), last, damage, 10));
+    FindDamage(frame(10, 0xFF112234u), last, damage, 10);
     EXPECT_TRUE(TileAt(damage, 505, 505));
     EXPECT_FALSE(TileAt(damage, 150, 150));
 }
 
-TEST(FrameDamage, FramesTooFarApartAreDrawnWhole) {
-    std::vector<Sprite> many, moved;
-    for (int i = 0; i < 50; i++) {
-        many.push_back({static_cast<float>(i * 15), 10, 8, 8});
-        moved.push_back({static_cast<float>(i * 15), 30, 8, 8});
+// Sparks that all move between two frames, more than the shortest edit script follows, drawn
+// between pictures that stay: the pictures still match (each is drawn once in each frame), so
+// only the sparks' old and new places are damaged, as the full search finds them.
+TEST(FrameDamage, FramesFarApartAreDamagedOnlyWhereTheirItemsDiffer) {
+    auto scene = [](float sparksY, int sparks) {
+        std::vector<Sprite> s{Scene()[0]};
+        for (int i = 0; i < sparks; i++) {
+            s.push_back({static_cast<float>(i * 15), sparksY + static_cast<float>(i % 3), 8, 8});
+            if (i == 25) s.push_back({300, 300, 40, 40, 0xFFFFFFFFu, PAGE, 0.5f, 0, 0.75f, 0.25f});
+        }
+        s.push_back({500, 400, 40, 40}); // the pointer, over everything
+        return s;
+    };
+    const FrameList last = Frame(scene(10, 50)), now = Frame(scene(30, 51));
+    for (int limit : {0, 60, 1000}) {
+        SCOPED_TRACE("at most " + std::to_string(limit) + " differences followed");
+        DamageTiles damage;
+        damage.Clear();
+        FindDamage(now, last, damage, limit);
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{4, 14}, {750, 14}, {4, 34}, {754, 34}})
+            EXPECT_TRUE(TileAt(damage, x, y)) << x << "," << y << " not damaged";
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{320, 320}, {520, 420}, {400, 200}, {4, 60}})
+            EXPECT_FALSE(TileAt(damage, x, y)) << x << "," << y << " damaged";
     }
-    DamageTiles damage;
-    damage.Clear();
-    EXPECT_FALSE(FindDamage(Frame(moved), Frame(many), damage, 60));
-    EXPECT_FALSE(damage.Any());
-    EXPECT_TRUE(FindDamage(Frame(moved), Frame(many), damage, 100));
 }
 
 // Boxes of 6x6 pixels spread over the screen.
@@ -312,11 +326,24 @@ FrameList RandomFrame(const std::vector<RandomItem>& items, const std::vector<Te
     return f;
 }
 
-// Random frames, each a random edit of the one before (items moved, changed, added, taken away,
-// swapped; texels written under them), matched by FindDamage and gathered into patches, against
-// a pixel by pixel account: wherever the items that cover a pixel, in order, are not the same in
-// both frames, a patch must cover it. (The pixels are taken in blocks whose edges are every
-// item's and patch's edges: within a block, every pixel is covered by the same items and patches.)
+// How many items two frames differ in: those of both not in a longest run of alike items in the
+// same order.
+int Differences(const FrameList& now, const FrameList& last) {
+    const size_t n = now.Items().size(), m = last.Items().size();
+    std::vector<std::vector<int>> run(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            run[i][j] = now.Same(i, last, j) ? run[i + 1][j + 1] + 1 : std::max(run[i + 1][j], run[i][j + 1]);
+    return static_cast<int>(n + m) - 2 * run[0][0];
+}
+
+// Random frames, each a random edit of the one before (items moved, changed, added, copied, taken
+// away, swapped; now and then a third of them moved at once; texels written under them), matched
+// by FindDamage and gathered into patches, against a pixel by pixel account: wherever the items
+// that cover a pixel, in order, are not the same in both frames, a patch must cover it. (The
+// pixels are taken in blocks whose edges are every item's and patch's edges: within a block,
+// every pixel is covered by the same items and patches.) The matcher follows at most 0, 4 or 256
+// differences in turn, so that many frames are matched past its limit.
 TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
     std::mt19937 random(44);
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -325,13 +352,13 @@ TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
         items.push_back(AnyItem(random));
     FrameList last = RandomFrame(items, {});
     int64_t damagedPixels = 0;
-    int frames = 0;
+    int frames = 0, beyond = 0; // frames matched, and of them, past the matcher's limit
     for (int round = 0; round < 300; round++) {
         SCOPED_TRACE("frame " + std::to_string(round));
         const int edits = below(4);
         for (int e = 0; e < edits && !items.empty(); e++) {
             const size_t at = static_cast<size_t>(below(static_cast<int>(items.size())));
-            switch (below(5)) {
+            switch (below(6)) {
             case 0:
                 items[at].x += static_cast<float>(below(9) - 4) * 0.5f;
                 break;
@@ -344,21 +371,26 @@ TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
             case 3:
                 if (items.size() > 5) items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
                 break;
+            case 4: // the same item drawn twice
+                items.insert(items.begin() + below(static_cast<int>(items.size()) + 1), items[at]);
+                break;
             default:
                 if (at + 1 < items.size()) std::swap(items[at], items[at + 1]);
                 break;
             }
         }
+        if (round % 8 == 7)
+            for (size_t i = 0; i < items.size(); i += 3)
+                items[i].y += 1;
         std::vector<TexelWrite> writes;
         if (below(6) == 0) writes.push_back({static_cast<GLuint>(below(3)), 0.1f, 0.1f, 0.2f, 0.2f});
         const FrameList now = RandomFrame(items, writes);
 
         DamageTiles damage;
         damage.Clear();
-        if (!FindDamage(now, last, damage, 256)) {
-            last = RandomFrame(items, {});
-            continue;
-        }
+        const int limit = std::array{0, 4, 256}[round % 3];
+        FindDamage(now, last, damage, limit);
+        beyond += Differences(now, last) > limit ? 1 : 0;
         frames++;
         const std::vector<ScreenBox> patches = damage.Patches(16, 6000);
         EXPECT_LE(patches.size(), 16u);
@@ -417,8 +449,9 @@ TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
         }
         last = RandomFrame(items, {});
     }
-    // Most frames were matched, and differ in part: a few percent of their pixels.
-    EXPECT_GT(frames, 250);
+    // A third of the frames and more were matched past the limit, and the frames differ in part:
+    // a few percent of their pixels.
+    EXPECT_GT(beyond, frames / 3);
     EXPECT_GT(damagedPixels, frames * 800 * 600 / 100);
     EXPECT_LT(damagedPixels, frames * 800 * 600 / 4);
 }

@@ -1,5 +1,6 @@
-// FrameDamage: the two frames' items matched in order (the shortest edit script between them),
-// and the boxes of those left over marked on a grid of tiles.
+// FrameDamage: the two frames' items matched in order (the shortest edit script between them, or
+// past its limit the items each draws once as anchors), and the boxes of those left over marked on
+// a grid of tiles.
 #include "FrameDamage.h"
 
 #include <algorithm>
@@ -174,21 +175,44 @@ std::vector<ScreenBox> DamageTiles::Patches(int maxPatches, int mergeBelow) cons
     return MergeNeighbours(std::move(boxes), maxPatches, mergeBelow);
 }
 
-bool FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage, int maxDifferences) {
-    const size_t n = now.Items().size(), m = last.Items().size();
-    // What the two frames start and end with alike needs no search.
-    size_t head = 0;
-    while (head < n && head < m && now.Same(head, last, head))
-        head++;
-    size_t tail = 0;
-    while (tail < n - head && tail < m - head && now.Same(n - 1 - tail, last, m - 1 - tail))
-        tail++;
-    const int N = static_cast<int>(n - head - tail), M = static_cast<int>(m - head - tail);
+namespace {
+
+// A stretch of the two frames still to be matched: items [i0, i1) of the new frame and [j0, j1)
+// of the last one.
+struct Span {
+    size_t i0, i1, j0, j1;
+};
+
+// Matches what the span starts and ends with alike, and narrows it to what is left between.
+void TrimAlike(const FrameList& now, const FrameList& last, Span& s) {
+    while (s.i0 < s.i1 && s.j0 < s.j1 && now.Same(s.i0, last, s.j0)) {
+        s.i0++;
+        s.j0++;
+    }
+    while (s.i0 < s.i1 && s.j0 < s.j1 && now.Same(s.i1 - 1, last, s.j1 - 1)) {
+        s.i1--;
+        s.j1--;
+    }
+}
+
+// Marks the boxes of every item of the span, in both frames.
+void MarkAll(const FrameList& now, const FrameList& last, const Span& s, DamageTiles& damage) {
+    for (size_t i = s.i0; i < s.i1; i++)
+        damage.Add(now.Items()[i].box);
+    for (size_t j = s.j0; j < s.j1; j++)
+        damage.Add(last.Items()[j].box);
+}
+
+// The greedy shortest edit script between the span's items, when it takes at most maxDifferences
+// steps: marks the items it steps over. False, with nothing marked, when it takes more.
+bool MarkShortestEdit(const FrameList& now, const FrameList& last, const Span& s, int maxDifferences,
+                      DamageTiles& damage) {
+    const int N = static_cast<int>(s.i1 - s.i0), M = static_cast<int>(s.j1 - s.j0);
     auto same = [&](int x, int y) {
-        return now.Same(head + static_cast<size_t>(x), last, head + static_cast<size_t>(y));
+        return now.Same(s.i0 + static_cast<size_t>(x), last, s.j0 + static_cast<size_t>(y));
     };
-    // The greedy shortest edit script: x walks the new frame's items, y the last frame's; a step
-    // right leaves a new item unmatched, a step down an old one, a diagonal matches the two.
+    // x walks the new frame's items, y the last frame's; a step right leaves a new item
+    // unmatched, a step down an old one, a diagonal matches the two.
     const int maxD = std::min(maxDifferences, N + M);
     const int offset = maxD + 1;
     std::vector<int> v(static_cast<size_t>(2 * maxD + 3), 0);
@@ -220,13 +244,90 @@ bool FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage
         const int prevK = down ? k + 1 : k - 1;
         const int prevX = traced(d - 1, prevK), prevY = prevX - prevK;
         if (down)
-            damage.Add(last.Items()[head + static_cast<size_t>(prevY)].box);
+            damage.Add(last.Items()[s.j0 + static_cast<size_t>(prevY)].box);
         else
-            damage.Add(now.Items()[head + static_cast<size_t>(prevX)].box);
+            damage.Add(now.Items()[s.i0 + static_cast<size_t>(prevX)].box);
         x = prevX;
         y = prevY;
     }
     return true;
+}
+
+// Frames too far apart for the shortest edit script (many small items that all moved, as sparks
+// do): the items that each frame draws once, alike in both, are matched as anchors, as many as
+// keep the same order in both frames (the longest increasing run, by patience sorting); between
+// two anchors, what the stretch starts and ends with alike is matched too, and the rest marked.
+// Any matching of alike items in the same order is sound: a pixel outside the marked boxes is
+// drawn by matched items alone, the same ones in the same order in both frames. Time n log n.
+void MarkAroundAnchors(const FrameList& now, const FrameList& last, const Span& s, DamageTiles& damage) {
+    struct Keyed {
+        uint64_t hash;
+        size_t at;
+        bool operator<(const Keyed& o) const { return hash < o.hash || (hash == o.hash && at < o.at); }
+    };
+    auto keyed = [](const FrameList& f, size_t from, size_t to) {
+        std::vector<Keyed> keys;
+        keys.reserve(to - from);
+        for (size_t i = from; i < to; i++)
+            keys.push_back({f.Items()[i].hash, i});
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const std::vector<Keyed> a = keyed(now, s.i0, s.i1), b = keyed(last, s.j0, s.j1);
+    // The pairs of items whose hash each frame draws once, and which are alike.
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t p = 0, q = 0; p < a.size() && q < b.size();) {
+        if (a[p].hash != b[q].hash) {
+            (a[p].hash < b[q].hash ? p : q)++;
+            continue;
+        }
+        const uint64_t hash = a[p].hash;
+        size_t pe = p, qe = q;
+        while (pe < a.size() && a[pe].hash == hash)
+            pe++;
+        while (qe < b.size() && b[qe].hash == hash)
+            qe++;
+        if (pe - p == 1 && qe - q == 1 && now.Same(a[p].at, last, b[q].at))
+            pairs.push_back({a[p].at, b[q].at});
+        p = pe;
+        q = qe;
+    }
+    std::sort(pairs.begin(), pairs.end());
+    // Patience sorting: ends[l] is the pair with the lowest place in the last frame that ends a
+    // run of l + 1 pairs in the same order in both; each pair remembers the one before it.
+    std::vector<size_t> ends, before(pairs.size());
+    for (size_t k = 0; k < pairs.size(); k++) {
+        const auto pos = std::lower_bound(ends.begin(), ends.end(), pairs[k].second,
+                                          [&](size_t e, size_t j) { return pairs[e].second < j; });
+        before[k] = pos == ends.begin() ? pairs.size() : *(pos - 1);
+        if (pos == ends.end())
+            ends.push_back(k);
+        else
+            *pos = k;
+    }
+    std::vector<std::pair<size_t, size_t>> anchors;
+    for (size_t k = ends.empty() ? pairs.size() : ends.back(); k < pairs.size(); k = before[k])
+        anchors.push_back(pairs[k]);
+    std::reverse(anchors.begin(), anchors.end());
+    anchors.push_back({s.i1, s.j1}); // the end of the span closes the last stretch
+    size_t i = s.i0, j = s.j0;
+    for (const auto& [ai, aj] : anchors) {
+        Span gap{i, ai, j, aj};
+        TrimAlike(now, last, gap);
+        MarkAll(now, last, gap, damage);
+        i = ai + 1;
+        j = aj + 1;
+    }
+}
+
+} // namespace
+
+void FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage, int maxDifferences) {
+    // What the two frames start and end with alike needs no search.
+    Span span{0, now.Items().size(), 0, last.Items().size()};
+    TrimAlike(now, last, span);
+    if (!MarkShortestEdit(now, last, span, maxDifferences, damage))
+        MarkAroundAnchors(now, last, span, damage);
 }
 
 } // namespace vsm

@@ -44,8 +44,10 @@ class DamageTiles {
 
 // Marks in `damage` the boxes of the items of `now` and of `last` that the other frame does not
 // draw alike at the same place in its order. A pixel outside them is drawn by the same items in
-// the same order in both frames, so it comes out the same. False, with nothing marked, when the
-// frames differ in more than maxDifferences items: then the whole frame is to be drawn.
-bool FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage, int maxDifferences);
+// the same order in both frames, so it comes out the same. Up to maxDifferences items that differ,
+// the fewest are marked (the shortest edit script between the two lists); past that, the items
+// each frame draws once are matched as anchors and those between two anchors that differ are
+// marked, in time n log n in the items: more may be marked than differ, never less.
+void FindDamage(const FrameList& now, const FrameList& last, DamageTiles& damage, int maxDifferences);
 
 } // namespace vsm

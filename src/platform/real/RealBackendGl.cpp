@@ -14,10 +14,13 @@ namespace vsm {
 
 namespace {
 
-// Past this many items that differ between two frames, or when the patches to draw would cover
-// more than this share of the screen, the frame is drawn whole: finding and drawing the patches
-// would cost more than it saves.
-constexpr int MAX_DIFFERENCES = 256;
+// Up to this many items that differ between two frames, the fewest items are marked damaged (the
+// search costs about the square of the differences: 0.3 ms at 256); past it, the frames are
+// matched by the items each draws once (20 us for 400 moving sparks), which marks as few where
+// the items differ in place or look, as sparks and letters do. When the patches to draw would
+// cover more than this share of the screen, the frame is drawn whole: drawing the patches would
+// cost more than it saves.
+constexpr int MAX_DIFFERENCES = 64;
 constexpr double MAX_SHARE = 0.5;
 // Each patch is drawn by going over the frame's items again, which costs about as much as filling
 // this many more pixels: patches closer than that are drawn as one.
@@ -306,7 +309,8 @@ RealBackend::Gl::Shown RealBackend::Gl::FrameShown(bool readBack) {
 
 bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& patches) const {
     DamageTiles damage;
-    if (!FindDamage(frame_, shown_, damage, MAX_DIFFERENCES) || damage.Share() > MAX_SHARE) return false;
+    FindDamage(frame_, shown_, damage, MAX_DIFFERENCES);
+    if (damage.Share() > MAX_SHARE) return false;
     patches = damage.Patches(MAX_PATCHES, MERGE_BELOW);
     int64_t area = 0;
     for (const ScreenBox& patch : patches)
