@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/real/Gl.h"
 #include "platform/real/KeyMap.h"
+#include "platform/real/RealBackendGl.h"
 
 #include "support/RealWindow.h"
 #include "support/TestSupport.h"
@@ -12,9 +13,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace vsm {
 namespace {
@@ -525,6 +530,60 @@ TEST_F(RenderGl, ModesIncludeTheGamesOwn) {
 }
 
 // Events pushed into SDL's queue reach the input state through PollSystem.
+// A cross-fade, a picture drawn at one alpha over another of the same place and size (the credits
+// coming up over the title), is drawn by a software renderer in one pass that reads both
+// pictures: the pixels are those of the two pictures drawn one over the other, at every alpha
+// of the title's fades, and the one pass is taken.
+TEST(CrossFadeGl, OnePassGivesThePixelsOfTwo) {
+    std::mt19937 random(44);
+    auto noise = [&](int w, int h) {
+        PixmapPtr p = CreatePixmap(w, h);
+        for (uint32_t& pixel : p->pixels)
+            pixel = 0xFF000000u | (random() & 0xFFFFFFu);
+        return LoadImage(p, 0);
+    };
+    const ImagePtr under = noise(256, 200), over = noise(256, 200);
+    // Every frame of a fade, as the title draws it, read back; in the second window, each picture
+    // in a pass of its own.
+    auto fade = [&](const char* mode, int64_t* onePass) {
+        std::vector<uint32_t> pixels;
+        std::string error;
+        if (!test::OpenRealWindow(&error, "VSM_CROSS_FADE", mode)) {
+            ADD_FAILURE() << error;
+            return pixels;
+        }
+        const int64_t before = FramePresentCounts().onePassFades;
+        SetBlend(ALPHABLEND);
+        for (int step = 1; step < 50; step++) {
+            Cls();
+            SetAlpha(1);
+            DrawImage(under, 100, 80);
+            SetAlpha(0.02f * static_cast<float>(step));
+            DrawImage(over, 100, 80);
+            PixmapPtr shot = GrabPixmap(100, 80, 256, 200);
+            if (shot) pixels.insert(pixels.end(), shot->pixels.begin(), shot->pixels.end());
+            Flip(0);
+        }
+        *onePass = FramePresentCounts().onePassFades - before;
+        test::CloseRealWindow();
+        return pixels;
+    };
+    int64_t onePass = 0, twoPasses = 0;
+    const std::vector<uint32_t> once = fade("one-pass", &onePass), twice = fade("two-pass", &twoPasses);
+    EXPECT_EQ(onePass, 49);
+    EXPECT_EQ(twoPasses, 0);
+    ASSERT_EQ(once.size(), twice.size());
+    ASSERT_EQ(once.size(), size_t{49 * 256 * 200});
+    size_t differing = 0, first = once.size();
+    for (size_t i = 0; i < once.size(); i++)
+        if ((once[i] & 0xFFFFFFu) != (twice[i] & 0xFFFFFFu)) {
+            differing++;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "the first at frame " << first / (256 * 200) + 1 << ", pixel (" << first % 256
+                             << ", " << first / 256 % 200 << ")";
+}
+
 class InputPumpGl : public RenderGl {
   protected:
     void SetUp() override {

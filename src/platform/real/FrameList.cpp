@@ -100,7 +100,8 @@ void FrameList::AddPixels(const BatchState& state, const TPixmap& pixmap, int x,
     split_ = true;
 }
 
-void FrameList::SealItem(FrameItem& item, const std::vector<TexelWrite>& writes, bool textureOpaque) {
+void FrameList::SealItem(size_t i, const std::vector<TexelWrite>& writes, bool textureOpaque) {
+    FrameItem& item = items_[i];
     Hasher h;
     h.Mix(item.kind);
     h.Mix(StateHash(item.state));
@@ -148,6 +149,30 @@ void FrameList::SealItem(FrameItem& item, const std::vector<TexelWrite>& writes,
         break;
     }
     item.hash = h.h;
+    item.fadesOverPrevious = FadesOverPrevious(i, textureOpaque);
+}
+
+bool FrameList::FadesOverPrevious(size_t i, bool textureOpaque) const {
+    if (i == 0) return false;
+    const FrameItem& under = items_[i - 1];
+    const FrameItem& over = items_[i];
+    if (under.kind != FrameItem::Vertices || over.kind != FrameItem::Vertices || !under.opaque ||
+        under.count != 6 || over.count != 6 || over.state.primitive != GL_TRIANGLES ||
+        over.state.blend != ALPHABLEND || over.state.texture == 0 || !textureOpaque)
+        return false;
+    const BatchState& a = under.state;
+    const BatchState& b = over.state;
+    if (a.clipX != b.clipX || a.clipY != b.clipY || a.clipW != b.clipW || a.clipH != b.clipH) return false;
+    constexpr uint32_t WHITE = 0x00FFFFFFu;
+    const BatchVertex* u = vertices_.data() + under.first;
+    const BatchVertex* v = vertices_.data() + over.first;
+    const uint32_t alpha = v[0].rgba >> 24;
+    if (alpha == 255) return false;
+    for (int k = 0; k < 6; k++)
+        if (u[k].x != v[k].x || u[k].y != v[k].y || u[k].rgba != (WHITE | 0xFF000000u) ||
+            v[k].rgba != (WHITE | alpha << 24))
+            return false;
+    return true;
 }
 
 bool FrameList::Same(size_t i, const FrameList& other, size_t j) const {

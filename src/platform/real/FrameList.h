@@ -72,6 +72,10 @@ struct FrameItem {
     uint64_t hash = 0;   // of everything that decides its pixels but the texture's texels
     bool dirty = false;  // it reads texels written since the last frame shown
     bool opaque = false; // a textured quad that covers what is under it: drawn without blending
+    // An opaque picture drawn white at one alpha over exactly the quad of the item before, an
+    // opaque picture drawn white (a cross-fade between two pictures): the two can be drawn in
+    // one pass that reads both pictures.
+    bool fadesOverPrevious = false;
 };
 
 // A texture's texels written since the last frame shown (an upload, a picture placed on a shared
@@ -117,7 +121,7 @@ class FrameList {
     template <typename OpaqueTexture>
     void Seal(const std::vector<TexelWrite>& writes, OpaqueTexture&& opaqueTexture, size_t from = 0) {
         for (size_t i = from; i < items_.size(); i++)
-            SealItem(items_[i], writes, opaqueTexture(items_[i].state.texture));
+            SealItem(i, writes, opaqueTexture(items_[i].state.texture));
     }
 
     const std::vector<FrameItem>& Items() const { return items_; }
@@ -129,7 +133,9 @@ class FrameList {
     bool SameAs(const FrameList& other) const;
 
   private:
-    void SealItem(FrameItem& item, const std::vector<TexelWrite>& writes, bool textureOpaque);
+    void SealItem(size_t i, const std::vector<TexelWrite>& writes, bool textureOpaque);
+    // Whether item i, sealed but for this, fades over the item before it (fadesOverPrevious).
+    bool FadesOverPrevious(size_t i, bool textureOpaque) const;
 
     std::vector<FrameItem> items_;
     std::vector<BatchVertex> vertices_;

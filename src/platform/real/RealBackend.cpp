@@ -202,6 +202,7 @@ RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitA
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
     gl_->SetMode(PartialRedrawFromEnvironment());
+    gl_->AllowOnePassFades(OnePassFadesFromEnvironment());
     if (const char* loud = std::getenv("VSM_DEBUG_CLEAR"); loud && *loud && std::string(loud) != "0")
         debugClear_ = std::string(loud) == "2" ? 2 : 1;
 }

@@ -44,6 +44,11 @@ PartialRedraw PartialRedrawFromEnvironment() {
     return PartialRedraw::Auto;
 }
 
+bool OnePassFadesFromEnvironment() {
+    const char* v = std::getenv("VSM_CROSS_FADE");
+    return !(v && std::strcmp(v, "two-pass") == 0);
+}
+
 namespace {
 std::optional<RendererStandIn> rendererStandIn;
 } // namespace
@@ -91,8 +96,57 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
     drawnUpTo_ = 0;
     probe_ = Probe::NotYet;
     BeginFrame(drawableW_, drawableH_);
+    batch_.UseOnePassFades(softwareRenderer_ && onePassFadesAllowed_ && batch_.MakeOnePassFade() &&
+                           OnePassFadeMatchesTwoPasses());
     ClearTarget();
     return true;
+}
+
+bool RealBackend::Gl::OnePassFadeMatchesTwoPasses() {
+    // At the screen's own size only: a scaled screen draws its fades in two passes.
+    if (!(batch_.Placement().scale == 1.0f)) return false;
+    constexpr int SIDE = 128;
+    std::vector<uint32_t> under(SIDE * SIDE), over(SIDE * SIDE);
+    for (int y = 0; y < SIDE; y++)
+        for (int x = 0; x < SIDE; x++) {
+            // Red and blue each pair half of the values under with half of those over.
+            const auto d = static_cast<uint32_t>(2 * x + (y & 1)), s = static_cast<uint32_t>(2 * y + (x & 1));
+            under[static_cast<size_t>(y * SIDE + x)] = 0xFF000000u | d << 16 | (d * 7 & 255) << 8 | (d ^ 1);
+            over[static_cast<size_t>(y * SIDE + x)] = 0xFF000000u | s << 16 | (s * 5 & 255) << 8 | (s ^ 1);
+        }
+    const std::unique_ptr<GlTexture> a = UploadTexture(under.data(), SIDE, SIDE, true, false);
+    const std::unique_ptr<GlTexture> b = UploadTexture(over.data(), SIDE, SIDE, true, false);
+    if (!a || !b) return false;
+    const ScreenBox box{0, 0, SIDE, SIDE};
+    const FramebufferRect rect = batch_.OnFramebuffer(box);
+    std::vector<uint32_t> once(SIDE * SIDE), twice(SIDE * SIDE);
+    bool same = true;
+    for (const int alpha : {1, 2, 4, 8, 11, 14, 64, 100, 128, 153, 191, 230, 254}) {
+        FrameList fade;
+        auto quad = [&](GLuint texture, int a8) {
+            const uint32_t rgba = 0x00FFFFFFu | static_cast<uint32_t>(a8) << 24;
+            const float side = static_cast<float>(SIDE);
+            fade.NewCall();
+            fade.Use({texture, ALPHABLEND, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, GL_TRIANGLES});
+            fade.Quad({0, 0, 0, 0, rgba}, {side, 0, 1, 0, rgba}, {side, side, 1, 1, rgba},
+                      {0, side, 0, 1, rgba});
+        };
+        quad(a->name, 255);
+        quad(b->name, alpha);
+        fade.Seal({}, [](GLuint) { return true; });
+        if (!fade.Items()[1].fadesOverPrevious) return false;
+        for (std::vector<uint32_t>* read : {&once, &twice}) {
+            batch_.UseOnePassFades(read == &once);
+            batch_.Draw(fade, 0, fade.Items().size(), &box);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            glReadPixels(rect.x, rect.y, rect.w, rect.h, GL_BGRA, GL_UNSIGNED_BYTE, read->data());
+        }
+        for (size_t i = 0; i < once.size(); i++)
+            same = same && (once[i] & 0xFFFFFFu) == (twice[i] & 0xFFFFFFu);
+    }
+    batch_.Forget();
+    return same;
 }
 
 void RealBackend::Gl::Destroy() {
@@ -155,8 +209,14 @@ void RealBackend::Gl::ClearBars() {
 void RealBackend::Gl::DrawRest() {
     frame_.Seal(TexelWritesSinceShown(), TextureOpaque, drawnUpTo_);
     if (drawnUpTo_ == 0) ClearBars();
-    batch_.Draw(frame_, drawnUpTo_, frame_.Items().size(), nullptr);
+    DrawItems(drawnUpTo_, frame_.Items().size(), nullptr);
     drawnUpTo_ = frame_.Items().size();
+}
+
+void RealBackend::Gl::DrawItems(size_t from, size_t to, const ScreenBox* within) {
+    const int64_t fades = batch_.OnePassFades();
+    batch_.Draw(frame_, from, to, within);
+    FramePresentCounts().onePassFades += batch_.OnePassFades() - fades;
 }
 
 uint32_t RealBackend::Gl::PixelAt(int x, int y) const {
@@ -272,7 +332,7 @@ RealBackend::Gl::Shown RealBackend::Gl::LeaveUnshown() {
 
 void RealBackend::Gl::DrawPatches(const std::vector<ScreenBox>& patches, int64_t number) {
     for (const ScreenBox& patch : patches) {
-        batch_.Draw(frame_, 0, frame_.Items().size(), &patch);
+        DrawItems(0, frame_.Items().size(), &patch);
         shownPart_ = shownPart_.Around(patch);
     }
     drawnUpTo_ = frame_.Items().size();
@@ -321,7 +381,7 @@ bool RealBackend::Gl::FindPatches(std::vector<ScreenBox>& patches) const {
 void RealBackend::Gl::CheckAgainstWhole() {
     std::vector<uint32_t> partial = ReadDrawable();
     ClearBars();
-    batch_.Draw(frame_, 0, frame_.Items().size(), nullptr);
+    DrawItems(0, frame_.Items().size(), nullptr);
     std::vector<uint32_t> whole = ReadDrawable();
     PresentCounts& counts = FramePresentCounts();
     counts.checked++;

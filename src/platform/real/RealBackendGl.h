@@ -24,6 +24,13 @@ namespace vsm {
 enum class PartialRedraw { Auto, Off, On, Check };
 PartialRedraw PartialRedrawFromEnvironment();
 
+// Whether a cross-fade of two pictures may be drawn in one pass (SpriteBatch::MakeOnePassFade),
+// from VSM_CROSS_FADE: "two-pass" draws each picture in a pass of its own, as any two items.
+// Even when allowed, it is drawn in one pass only on a software renderer (on a GPU a pass costs
+// little, and its blending's rounding is its own) whose two passes give the very pixels of the
+// one, as checked when the context is made.
+bool OnePassFadesFromEnvironment();
+
 // What tests make the real backend believe of the machine, from the next display opened on: that
 // its renderer is a GPU's (or a software one), and that the window system tells `bufferAge` as the
 // back buffer's age (-1: it tells none). Nothing (nullopt) puts back what the machine says.
@@ -44,6 +51,7 @@ struct PresentCounts {
     int64_t differing = 0;       // of them, those whose two pictures differ
     int64_t pixelsDiffering = 0; // the pixels that differ in all of them
     int64_t firstDiffering = -1; // the first such frame, counted over every frame
+    int64_t onePassFades = 0;    // cross-fades drawn in one pass (both pictures read at once)
     // Its two pictures, drawn in part and whole: the whole drawable, bars included, as ARGB of
     // firstWidth x firstHeight, top row first.
     std::vector<uint32_t> firstPartial, firstWhole;
@@ -58,6 +66,9 @@ class RealBackend::Gl {
     void Destroy();
     bool Live() const { return context_ != 0 && context_ == LiveGlContext(); }
     void SetMode(PartialRedraw mode) { mode_ = mode; }
+    // Whether cross-fades may be drawn in one pass (OnePassFadesFromEnvironment), from the next
+    // context made on.
+    void AllowOnePassFades(bool allow) { onePassFadesAllowed_ = allow; }
     // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
     // when asked to finish it or during the swap.
     bool SoftwareRenderer() const { return softwareRenderer_; }
@@ -120,6 +131,14 @@ class RealBackend::Gl {
 
     // Draws the items of the frame not drawn yet, whole (the bars first when none was drawn).
     void DrawRest();
+    // Draws items [from, to) of the frame, within the box when given, counting the cross-fades
+    // drawn in one pass.
+    void DrawItems(size_t from, size_t to, const ScreenBox* within);
+    // Whether a cross-fade drawn in one pass gives the very pixels of its two passes: two
+    // pictures of 128x128 whose texels take every value, the second faded over the first at
+    // alphas where roundings differ, drawn both ways at the screen's top-left and read back.
+    // Draws over the back buffer: only before the first frame of a context.
+    bool OnePassFadeMatchesTwoPasses();
     void ClearBars();
     // One step of the probe before the frame is drawn (reads the last mark) and after (draws the
     // next); the frames of the probe are drawn whole.
@@ -147,6 +166,7 @@ class RealBackend::Gl {
     int drawableW_ = SCREEN_WIDTH, drawableH_ = SCREEN_HEIGHT;
     bool softwareRenderer_ = false;
     PartialRedraw mode_ = PartialRedraw::Auto;
+    bool onePassFadesAllowed_ = true;
     // Whether the back buffer holds the last frame shown after the swap, as told by two marks
     // drawn over two swaps and read back.
     enum class Probe { NotYet, MarkedOne, MarkedTwo, Holds, DoesNotHold };

@@ -5,8 +5,88 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 
 namespace vsm {
+
+namespace {
+
+// The one-pass cross-fade: the picture on top blended at its alpha over the opaque picture under
+// it, with the blending's own arithmetic on 8-bit colours (that of Mesa's llvmpipe, checked
+// against the two passes where it is made): x scaled by y / 255 as (t + t / 256 + 128) / 256,
+// t = x y, each part rounded down. Every value stays an integer below 2^24, exact in floats.
+constexpr const char* FADE_VERTEX = R"(#version 110
+void main() {
+    gl_Position = ftransform();
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_TexCoord[1] = gl_MultiTexCoord1;
+}
+)";
+constexpr const char* FADE_FRAGMENT = R"(#version 110
+uniform sampler2D under, over;
+uniform float alpha;
+vec3 scaled(vec3 x, float y) {
+    vec3 t = x * y;
+    return floor((t + floor(t / 256.0) + 128.0) / 256.0);
+}
+void main() {
+    vec3 d = floor(texture2D(under, gl_TexCoord[0].st).rgb * 255.0 + 0.5);
+    vec3 s = floor(texture2D(over, gl_TexCoord[1].st).rgb * 255.0 + 0.5);
+    gl_FragColor = vec4(min(scaled(s, alpha) + scaled(d, 255.0 - alpha), 255.0) / 255.0, 1.0);
+}
+)";
+
+GLuint CompiledShader(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    if (shader == 0) return 0;
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+bool SpriteBatch::MakeOnePassFade() {
+    fadeProgram_ = 0;
+    onePassFades_ = false;
+    // Shaders are core from OpenGL 2.0 on.
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::atoi(version) < 2) return false;
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, FADE_VERTEX);
+    const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER, FADE_FRAGMENT);
+    GLuint program = vertex && fragment ? glCreateProgram() : 0;
+    if (program != 0) {
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    // The program keeps them; they go with it.
+    if (vertex) glDeleteShader(vertex);
+    if (fragment) glDeleteShader(fragment);
+    for (int errors = 0; errors < 8 && glGetError() != GL_NO_ERROR; errors++) {
+    }
+    if (program == 0) return false;
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "under"), 0);
+    glUniform1i(glGetUniformLocation(program, "over"), 1);
+    fadeAlpha_ = glGetUniformLocation(program, "alpha");
+    glUseProgram(0);
+    fadeProgram_ = program;
+    return true;
+}
 
 void SpriteBatch::Begin() {
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -55,6 +135,12 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
         switch (item.kind) {
         case FrameItem::Vertices: {
             if (item.count == 0) break;
+            if (onePassFades_ && i + 1 < to && items[i + 1].fadesOverPrevious && placement_.scale == 1.0f) {
+                flush();
+                DrawFade(frame, item, items[i + 1], scissor);
+                i++;
+                break;
+            }
             BatchState state = item.state;
             if (item.opaque) state.blend = SOLIDBLEND;
             if (runCount > 0 && state == runState && scissor == runScissor &&
@@ -100,6 +186,34 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
         }
     }
     flush();
+}
+
+void SpriteBatch::DrawFade(const FrameList& frame, const FrameItem& under, const FrameItem& over,
+                           const ScreenBox& scissor) {
+    // The scissor and the texture of the picture under are set as for any item; blending is off,
+    // as the pass writes the blended colour itself.
+    SetGlState({under.state.texture, SOLIDBLEND, 0, 0, 0, 0, GL_TRIANGLES}, scissor);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, over.state.texture);
+    glActiveTexture(GL_TEXTURE0);
+    // The quad is drawn from the vertices of the picture under; those of the picture on top, at
+    // the same places, give the second texture's coordinates.
+    const GLsizei stride = sizeof(Vertex);
+    const auto* base = reinterpret_cast<const char*>(&frame.Vertices()[0].u);
+    glClientActiveTexture(GL_TEXTURE1);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + static_cast<ptrdiff_t>(over.first - under.first) * stride);
+    glUseProgram(fadeProgram_);
+    glUniform1f(fadeAlpha_, static_cast<float>(frame.Vertices()[over.first].rgba >> 24));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(under.first), 6);
+    glUseProgram(0);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glClientActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    draws_++;
+    fadesDrawn_++;
 }
 
 void SpriteBatch::SetGlState(const BatchState& s, const ScreenBox& scissor) {

@@ -44,8 +44,22 @@ class SpriteBatch {
     // GL draw calls made so far (benchmarks read it).
     int64_t Draws() const { return draws_; }
 
+    // A cross-fade (an item that fades over the one before it, FrameItem::fadesOverPrevious) is
+    // drawn in one pass that reads both pictures and blends them as the blending of the second
+    // over the first would, where the program for it is made (MakeOnePassFade, in the current
+    // context), its use allowed (UseOnePassFades) and the screen drawn at its own size; else in
+    // two passes, as any two items. A full-screen pass costs a software renderer about 6 ms of
+    // CPU time, so a cross-fade of two full-screen pictures costs one pass instead of two.
+    bool MakeOnePassFade();
+    void UseOnePassFades(bool use) { onePassFades_ = use && fadeProgram_ != 0; }
+    // Cross-fades drawn in one pass so far.
+    int64_t OnePassFades() const { return fadesDrawn_; }
+
   private:
     void SetGlState(const BatchState& s, const ScreenBox& scissor);
+    // Draws the two items of a cross-fade in one pass within the scissor.
+    void DrawFade(const FrameList& frame, const FrameItem& under, const FrameItem& over,
+                  const ScreenBox& scissor);
 
     BatchState applied_;
     ScreenBox appliedScissor_;
@@ -53,6 +67,10 @@ class SpriteBatch {
     ScreenPlacement placement_;
     int64_t draws_ = 0;
     uint64_t uploadBindings_ = 0; // UploadBindings() when the texture was last bound
+    GLuint fadeProgram_ = 0;      // the one-pass cross-fade's program, 0 when none
+    GLint fadeAlpha_ = -1;        // its uniform: the alpha of the picture on top, 0..255
+    bool onePassFades_ = false;
+    int64_t fadesDrawn_ = 0;
 };
 
 // Packs the colour and alpha of a drawing call as a vertex colour.
