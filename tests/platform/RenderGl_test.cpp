@@ -584,6 +584,76 @@ TEST(CrossFadeGl, OnePassGivesThePixelsOfTwo) {
                              << ", " << first / 256 % 200 << ")";
 }
 
+// Sparks that add light to the screen (LIGHTBLEND), of several pictures mixed, are drawn a picture
+// at a time between those that do not (alpha blended, one in twenty): the screen is the same as when
+// each is drawn in turn (each adds what it adds, the sum saturating at white), in a few draws
+// instead of one each time the picture changes.
+TEST(AddedLightGl, SparksOfManyPicturesAreDrawnAPictureAtATimeWithTheSamePixels) {
+    std::string error;
+    ASSERT_TRUE(test::OpenRealWindow(&error)) << error;
+    std::mt19937 random(44);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto picture = [&](int w, int h, bool opaque, int flags) {
+        PixmapPtr p = CreatePixmap(w, h);
+        for (uint32_t& pixel : p->pixels)
+            pixel = (opaque ? 0xFF000000u : static_cast<uint32_t>(below(256)) << 24) | (random() & 0xFFFFFFu);
+        return LoadImage(p, flags);
+    };
+    const ImagePtr backdrop = picture(256, 256, true, 0);
+    std::vector<ImagePtr> sparks;
+    for (int i = 0; i < 4; i++)
+        sparks.push_back(picture(32, 32, false, FILTEREDIMAGE | MIPMAPPEDIMAGE));
+    struct Spark {
+        size_t picture;
+        float x, y, scale, degrees, alpha;
+        int r, g, b;
+    };
+    std::vector<Spark> flying;
+    for (int i = 0; i < 200; i++)
+        flying.push_back({static_cast<size_t>(below(4)), static_cast<float>(100 + below(230)),
+                          static_cast<float>(80 + below(230)), 0.3f + 0.1f * static_cast<float>(below(8)),
+                          static_cast<float>(below(360)), 0.1f + 0.1f * static_cast<float>(below(10)),
+                          below(256), below(256), below(256)});
+    // The frame, read back, and the GL draws it took; with `apart`, a spark after another with
+    // a pixel drawn between them far from them, so that each is drawn in turn.
+    const PixmapPtr dot = CreatePixmap(1, 1);
+    auto frame = [&](bool apart, int64_t* draws) {
+        Cls();
+        SetBlend(ALPHABLEND);
+        SetAlpha(1);
+        SetColor(255, 255, 255);
+        DrawImage(backdrop, 100, 80);
+        for (size_t i = 0; i < flying.size(); i++) {
+            const Spark& s = flying[i];
+            SetBlend(i % 20 == 19 ? ALPHABLEND : LIGHTBLEND);
+            SetAlpha(s.alpha);
+            SetColor(s.r, s.g, s.b);
+            SetTransform(s.degrees, s.scale, s.scale);
+            DrawImage(sparks[s.picture], s.x, s.y);
+            if (apart) DrawPixmap(dot, 790, 590);
+        }
+        SetTransform(0, 1, 1);
+        const int64_t before = FramePresentCounts().draws;
+        PixmapPtr shot = GrabPixmap(0, 0, 800, 600);
+        *draws = FramePresentCounts().draws - before;
+        Flip(0);
+        return shot ? shot->pixels : std::vector<uint32_t>{};
+    };
+    int64_t together = 0, apart = 0;
+    const std::vector<uint32_t> a = frame(false, &together), b = frame(true, &apart);
+    test::CloseRealWindow();
+    EXPECT_LE(together, 4 * 11 + 10 + 1); // a draw a picture between two alpha-blended ones
+    EXPECT_GT(apart, 350);
+    ASSERT_EQ(a.size(), b.size());
+    size_t differing = 0, first = a.size();
+    for (size_t i = 0; i < a.size(); i++)
+        if ((a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu)) {
+            differing++;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "the first at (" << first % 800 << ", " << first / 800 << ")";
+}
+
 class InputPumpGl : public RenderGl {
   protected:
     void SetUp() override {

@@ -214,9 +214,10 @@ void RealBackend::Gl::DrawRest() {
 }
 
 void RealBackend::Gl::DrawItems(size_t from, size_t to, const ScreenBox* within) {
-    const int64_t fades = batch_.OnePassFades();
+    const int64_t fades = batch_.OnePassFades(), draws = batch_.Draws();
     batch_.Draw(frame_, from, to, within);
     FramePresentCounts().onePassFades += batch_.OnePassFades() - fades;
+    FramePresentCounts().draws += batch_.Draws() - draws;
 }
 
 uint32_t RealBackend::Gl::PixelAt(int x, int y) const {

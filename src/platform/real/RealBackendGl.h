@@ -52,6 +52,7 @@ struct PresentCounts {
     int64_t pixelsDiffering = 0; // the pixels that differ in all of them
     int64_t firstDiffering = -1; // the first such frame, counted over every frame
     int64_t onePassFades = 0;    // cross-fades drawn in one pass (both pictures read at once)
+    int64_t draws = 0;           // GL draw calls the frames' items took
     // Its two pictures, drawn in part and whole: the whole drawable, bars included, as ARGB of
     // firstWidth x firstHeight, top row first.
     std::vector<uint32_t> firstPartial, firstWhole;
@@ -131,8 +132,8 @@ class RealBackend::Gl {
 
     // Draws the items of the frame not drawn yet, whole (the bars first when none was drawn).
     void DrawRest();
-    // Draws items [from, to) of the frame, within the box when given, counting the cross-fades
-    // drawn in one pass.
+    // Draws items [from, to) of the frame, within the box when given, counting the GL draws and
+    // the cross-fades drawn in one pass.
     void DrawItems(size_t from, size_t to, const ScreenBox* within);
     // Whether a cross-fade drawn in one pass gives the very pixels of its two passes: two
     // pictures of 128x128 whose texels take every value, the second faded over the first at

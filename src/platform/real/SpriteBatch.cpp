@@ -88,6 +88,72 @@ bool SpriteBatch::MakeOnePassFade() {
     return true;
 }
 
+size_t SpriteBatch::LightEnd(const std::vector<FrameItem>& items, size_t i, size_t to,
+                             const ScreenBox* within, bool* mixed) {
+    const FrameItem& first = items[i];
+    size_t end = i + 1;
+    *mixed = false;
+    for (size_t j = i + 1; j < to; j++) {
+        const FrameItem& item = items[j];
+        // An item that shows nothing here does not count, whatever it is.
+        if (item.box.Empty() || (within && !item.box.Meets(*within))) continue;
+        if (item.kind != FrameItem::Vertices || RunState(item).blend != LIGHTBLEND ||
+            item.state.primitive != first.state.primitive || !(ClipBox(item.state) == ClipBox(first.state)))
+            break;
+        end = j + 1;
+        *mixed = *mixed || item.state.texture != first.state.texture;
+    }
+    return end;
+}
+
+void SpriteBatch::DrawLight(const FrameList& frame, size_t from, size_t to, const ScreenBox* within,
+                            const ScreenBox& scissor) {
+    const std::vector<FrameItem>& items = frame.Items();
+    const std::vector<Vertex>& vertices = frame.Vertices();
+    // The shown items' vertices gathered a texture at a time, in the order the textures come.
+    light_.clear();
+    lightRuns_.clear();
+    for (size_t i = from; i < to; i++) {
+        const FrameItem& item = items[i];
+        if (item.box.Empty() || (within && !item.box.Meets(*within))) continue;
+        const GLuint texture = item.state.texture;
+        if (std::none_of(lightRuns_.begin(), lightRuns_.end(),
+                         [&](const LightRun& r) { return r.texture == texture; }))
+            lightRuns_.push_back({texture, 0, 0});
+    }
+    for (LightRun& run : lightRuns_) {
+        run.first = static_cast<uint32_t>(light_.size());
+        for (size_t i = from; i < to; i++) {
+            const FrameItem& item = items[i];
+            if (item.state.texture != run.texture || item.box.Empty() || (within && !item.box.Meets(*within)))
+                continue;
+            light_.insert(light_.end(), vertices.begin() + item.first,
+                          vertices.begin() + item.first + item.count);
+        }
+        run.count = static_cast<uint32_t>(light_.size()) - run.first;
+    }
+    const GLsizei stride = sizeof(Vertex);
+    glVertexPointer(2, GL_FLOAT, stride, &light_[0].x);
+    glTexCoordPointer(2, GL_FLOAT, stride, &light_[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &light_[0].rgba);
+    BatchState state = RunState(items[from]);
+    for (const LightRun& run : lightRuns_) {
+        state.texture = run.texture;
+        SetGlState(state, scissor);
+        glDrawArrays(state.primitive, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        draws_++;
+    }
+    glVertexPointer(2, GL_FLOAT, stride, &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &vertices[0].rgba);
+}
+
+BatchState SpriteBatch::RunState(const FrameItem& item) {
+    BatchState state = item.state;
+    if (item.opaque) state.blend = SOLIDBLEND;
+    return state;
+}
+
 void SpriteBatch::Begin() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -121,6 +187,7 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
     BatchState runState;
     ScreenBox runScissor;
     uint32_t runFirst = 0, runCount = 0;
+    size_t lightLookedAt = from; // items before it belong to a stretch of light looked at
     auto flush = [&] {
         if (runCount == 0) return;
         SetGlState(runState, runScissor);
@@ -141,8 +208,18 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
                 i++;
                 break;
             }
-            BatchState state = item.state;
-            if (item.opaque) state.blend = SOLIDBLEND;
+            const BatchState state = RunState(item);
+            // Each stretch of light is looked at once, from its first item.
+            if (state.blend == LIGHTBLEND && i >= lightLookedAt) {
+                bool mixed = false;
+                lightLookedAt = LightEnd(items, i, to, within, &mixed);
+                if (mixed) {
+                    flush();
+                    DrawLight(frame, i, lightLookedAt, within, scissor);
+                    i = lightLookedAt - 1;
+                    break;
+                }
+            }
             if (runCount > 0 && state == runState && scissor == runScissor &&
                 item.first == runFirst + runCount) {
                 runCount += item.count;

@@ -6,6 +6,7 @@
 #include "Gl.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vsm {
 
@@ -56,6 +57,19 @@ class SpriteBatch {
     int64_t OnePassFades() const { return fadesDrawn_; }
 
   private:
+    // The state an item's vertices are drawn with: an opaque picture's without blending.
+    static BatchState RunState(const FrameItem& item);
+    // Items that add light (LIGHTBLEND) one after another, under one clip and primitive, give the
+    // same picture in any order: each adds what it adds to the screen, the sum saturating at
+    // white. LightEnd tells where such a stretch from item i (which adds light and shows) ends:
+    // past the last item that shows within the box (items that show nothing there do not end
+    // it); *mixed when it reads more than one texture. DrawLight draws such a stretch one
+    // texture at a time, a draw each, instead of a draw each time the texture changes (the
+    // sparks of several pictures, mixed).
+    static size_t LightEnd(const std::vector<FrameItem>& items, size_t i, size_t to, const ScreenBox* within,
+                           bool* mixed);
+    void DrawLight(const FrameList& frame, size_t from, size_t to, const ScreenBox* within,
+                   const ScreenBox& scissor);
     void SetGlState(const BatchState& s, const ScreenBox& scissor);
     // Draws the two items of a cross-fade in one pass within the scissor.
     void DrawFade(const FrameList& frame, const FrameItem& under, const FrameItem& over,
@@ -71,6 +85,13 @@ class SpriteBatch {
     GLint fadeAlpha_ = -1;        // its uniform: the alpha of the picture on top, 0..255
     bool onePassFades_ = false;
     int64_t fadesDrawn_ = 0;
+    // DrawLight's gathered vertices, and the run of each texture in them.
+    struct LightRun {
+        GLuint texture;
+        uint32_t first, count;
+    };
+    std::vector<Vertex> light_;
+    std::vector<LightRun> lightRuns_;
 };
 
 // Packs the colour and alpha of a drawing call as a vertex colour.
