@@ -4,15 +4,17 @@
 // calls, and the picture is read back and written as a PNG. Two builds of the backend draw the
 // same calls, so their pictures can be compared pixel by pixel (bench/screens-compare.sh).
 //
-//   screens_real shoot title|level|menu out.png
+//   screens_real shoot title|level|menu|fade|page|fadeback out.png
 //   screens_real compare a.png b.png      prints the differing pixels; exit 1 beyond rounding
 #include "QuestScene.h"
 
+#include "frontend/TTitleScreen.h"
 #include "overlays/InGameMenu.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Input.h"
 #include "platform/System.h"
+#include "platform/real/RealBackendGl.h"
 #include "shell/MainFlow.h"
 #include "shell/StartUp.h"
 
@@ -75,6 +77,61 @@ bool CaptureTitle() {
     return !kept.empty();
 }
 
+// The title left alone until its attract pages come: the credits fading in over the title
+// (`fade`, the first frame with them at alpha one half or more), a page typing itself out with its
+// sparks (`page`, the 40th frame of the pages) and, after a click on that page, the title fading
+// back over the credits with the menu window (`fadeback`, the title at one half or more).
+bool CaptureAttract(const std::string& scene) {
+    const std::string home = (std::filesystem::temp_directory_path() / "vsm-screens-attract").string();
+    std::filesystem::remove_all(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("VSM_RESOURCES", ResourcesFolder().c_str(), 1);
+    HeadlessBackendControl& control = UseHeadlessBackend();
+    control.overrunFrames = 5;
+    int pageFrames = 0;
+    bool clicked = false, done = false;
+    auto drawnAt = [](const std::vector<DrawCall>& calls, const ImagePtr& image, float from, float to) {
+        return image && std::any_of(calls.begin(), calls.end(), [&](const DrawCall& c) {
+                   return c.image == image && c.state.alpha >= from && c.state.alpha < to;
+               });
+    };
+    control.SetScript([&](int frame, FrameInput& in) {
+        if (frame == 420) {
+            in.typed = "shot";
+            SeedRnd(1); // start-up seeds from the wall clock
+        }
+        if (frame == 422) in.keysHit.push_back(KEY_ENTER);
+        const std::vector<DrawCall> last = LastFrame(control.DrawLog());
+        control.ClearDrawLog();
+        if (done) {
+            in.terminate = true; // a fade takes it once it is over
+            return frame < 6000;
+        }
+        bool keep = false;
+        if (!clicked && pageFrames == 0 && drawnAt(last, titleScreen.credits, 0.5f, 1.0f))
+            keep = scene == "fade";
+        if (!clicked && drawnAt(last, titleScreen.credits, 1.0f, 2.0f) && ++pageFrames == 40) {
+            keep = scene == "page";
+            in.clicks.push_back(1);
+            clicked = true;
+        }
+        if (clicked && drawnAt(last, titleScreen.title, 0.5f, 1.0f)) keep = scene == "fadeback";
+        if (keep) {
+            kept = last;
+            in.terminate = true;
+            done = true;
+        }
+        return frame < 6000;
+    });
+    try {
+        StartUp();
+        MainFlow();
+    } catch (const ProgramEnd&) {
+    }
+    std::filesystem::remove_all(home);
+    return !kept.empty();
+}
+
 // A full board with the holyfire cross and the bomb burst running, sparks and a bursting sphere.
 bool CaptureLevel() {
     if (!LoadQuestScene("level_10.tsc", 0)) return false;
@@ -104,10 +161,11 @@ bool CaptureMenu() {
 }
 
 int Shoot(const std::string& scene, const std::string& out) {
-    bool ok = scene == "title"   ? CaptureTitle()
-              : scene == "level" ? CaptureLevel()
-              : scene == "menu"  ? CaptureMenu()
-                                 : false;
+    bool ok = scene == "title"                                            ? CaptureTitle()
+              : scene == "level"                                          ? CaptureLevel()
+              : scene == "menu"                                           ? CaptureMenu()
+              : scene == "fade" || scene == "page" || scene == "fadeback" ? CaptureAttract(scene)
+                                                                          : false;
     if (!ok) {
         std::fprintf(stderr, "screens_real: scene %s could not be played\n", scene.c_str());
         return 2;
@@ -118,11 +176,14 @@ int Shoot(const std::string& scene, const std::string& out) {
         std::fprintf(stderr, "screens_real: no window: %s\n", error.c_str());
         return 2;
     }
+    const PresentCounts before = FramePresentCounts();
     ReplayDrawCalls(kept);
     PixmapPtr shot = GrabPixmap(0, 0, 800, 600);
     Flip(0);
     if (!SavePixmapPNG(shot, out)) return 2;
-    std::printf("%s: %zu drawing calls\n", scene.c_str(), kept.size());
+    std::printf("%s: %zu drawing calls, %lld GL draws, %lld cross-fades in one pass\n", scene.c_str(),
+                kept.size(), static_cast<long long>(FramePresentCounts().draws - before.draws),
+                static_cast<long long>(FramePresentCounts().onePassFades - before.onePassFades));
     return 0;
 }
 
@@ -156,6 +217,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "shoot") return vsm::bench::Shoot(args[1], args[2]);
     if (args.size() == 3 && args[0] == "compare") return vsm::bench::Compare(args[1], args[2]);
-    std::fprintf(stderr, "usage: screens_real shoot title|level|menu out.png | compare a.png b.png\n");
+    std::fprintf(
+        stderr,
+        "usage: screens_real shoot title|level|menu|fade|page|fadeback out.png | compare a.png b.png\n");
     return 2;
 }
