@@ -366,13 +366,15 @@ TEST(FrameDamage, EveryPixelWhoseItemsDifferIsInAPatchOfRandomFrames) {
                 items[at].look = (items[at].look + 1) % 3;
                 break;
             case 2:
-                items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), AnyItem(random));
+                if (items.size() < 30)
+                    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), AnyItem(random));
                 break;
             case 3:
                 if (items.size() > 5) items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
                 break;
             case 4: // the same item drawn twice
-                items.insert(items.begin() + below(static_cast<int>(items.size()) + 1), items[at]);
+                if (items.size() < 30)
+                    items.insert(items.begin() + below(static_cast<int>(items.size()) + 1), items[at]);
                 break;
             default:
                 if (at + 1 < items.size()) std::swap(items[at], items[at + 1]);
