@@ -6,6 +6,8 @@
 //
 //   screens_real shoot title|level|menu|fade|page|fadeback out.png
 //   screens_real compare a.png b.png      prints the differing pixels; exit 1 beyond rounding
+//   screens_real time <scene> <seconds>   the CPU time of drawing the scene's frame and the next in
+//                                         turn at 60 frames a second
 #include "QuestScene.h"
 
 #include "frontend/TTitleScreen.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +32,7 @@ namespace vsm::bench {
 
 namespace {
 
-std::vector<DrawCall> kept;
+std::vector<DrawCall> kept, next; // the frame kept and the one after it
 
 // The calls of the last whole frame in the log (the log ends with that frame's flip).
 std::vector<DrawCall> LastFrame(const std::vector<DrawCall>& log) {
@@ -42,7 +45,8 @@ std::vector<DrawCall> LastFrame(const std::vector<DrawCall>& log) {
     return {log.begin() + static_cast<std::ptrdiff_t>(begin), log.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
-// A script that answers the first start's name prompt, keeps the frame `at` and then asks to close.
+// A script that answers the first start's name prompt, keeps the frame `at` and the one after it
+// and then asks to close.
 void KeepFrameAndClose(HeadlessBackendControl& control, int typeAt, int at) {
     control.SetScript([&control, typeAt, at](int frame, FrameInput& in) {
         if (frame == typeAt) {
@@ -50,12 +54,13 @@ void KeepFrameAndClose(HeadlessBackendControl& control, int typeAt, int at) {
             SeedRnd(1); // start-up seeds from the wall clock
         }
         if (frame == typeAt + 2) in.keysHit.push_back(KEY_ENTER);
-        if (frame == at + 1) {
-            kept = LastFrame(control.DrawLog());
+        if (frame == at + 1) kept = LastFrame(control.DrawLog());
+        if (frame == at + 2) {
+            next = LastFrame(control.DrawLog());
             in.terminate = true;
         }
         control.ClearDrawLog();
-        return frame <= at + 1;
+        return frame <= at + 2;
     });
 }
 
@@ -89,7 +94,7 @@ bool CaptureAttract(const std::string& scene) {
     HeadlessBackendControl& control = UseHeadlessBackend();
     control.overrunFrames = 5;
     int pageFrames = 0;
-    bool clicked = false, done = false;
+    bool clicked = false, keeping = false, done = false;
     auto drawnAt = [](const std::vector<DrawCall>& calls, const ImagePtr& image, float from, float to) {
         return image && std::any_of(calls.begin(), calls.end(), [&](const DrawCall& c) {
                    return c.image == image && c.state.alpha >= from && c.state.alpha < to;
@@ -107,19 +112,23 @@ bool CaptureAttract(const std::string& scene) {
             in.terminate = true; // a fade takes it once it is over
             return frame < 6000;
         }
+        if (keeping) {
+            next = last;
+            done = true;
+            return frame < 6000;
+        }
         bool keep = false;
         if (!clicked && pageFrames == 0 && drawnAt(last, titleScreen.credits, 0.5f, 1.0f))
             keep = scene == "fade";
         if (!clicked && drawnAt(last, titleScreen.credits, 1.0f, 2.0f) && ++pageFrames == 40) {
             keep = scene == "page";
-            in.clicks.push_back(1);
-            clicked = true;
+            if (!keep) in.clicks.push_back(1);
+            clicked = !keep;
         }
         if (clicked && drawnAt(last, titleScreen.title, 0.5f, 1.0f)) keep = scene == "fadeback";
         if (keep) {
             kept = last;
-            in.terminate = true;
-            done = true;
+            keeping = true;
         }
         return frame < 6000;
     });
@@ -138,6 +147,7 @@ bool CaptureLevel() {
     StartBusiestMoment();
     for (int i = 0; i < 12; ++i)
         QuestFrame(&kept);
+    QuestFrame(&next);
     return !kept.empty();
 }
 
@@ -149,33 +159,40 @@ bool CaptureMenu() {
     control.SetScript([&control](int frame, FrameInput& in) {
         in.mouseX = 400;
         in.mouseY = 300;
-        if (frame == 61) {
-            kept = LastFrame(control.DrawLog());
+        if (frame == 61) kept = LastFrame(control.DrawLog());
+        if (frame == 62) {
+            next = LastFrame(control.DrawLog());
             in.terminate = true;
         }
         control.ClearDrawLog();
-        return frame <= 61;
+        return frame <= 62;
     });
     showInGameMenu(0);
     return !kept.empty();
 }
 
-int Shoot(const std::string& scene, const std::string& out) {
+bool Capture(const std::string& scene) {
     bool ok = scene == "title"                                            ? CaptureTitle()
               : scene == "level"                                          ? CaptureLevel()
               : scene == "menu"                                           ? CaptureMenu()
               : scene == "fade" || scene == "page" || scene == "fadeback" ? CaptureAttract(scene)
                                                                           : false;
-    if (!ok) {
-        std::fprintf(stderr, "screens_real: scene %s could not be played\n", scene.c_str());
-        return 2;
-    }
+    if (!ok) std::fprintf(stderr, "screens_real: scene %s could not be played\n", scene.c_str());
+    return ok;
+}
+
+bool OpenWindow() {
     UseRealBackend();
     std::string error;
     if (!Graphics(800, 600, 0, 60, &error)) {
         std::fprintf(stderr, "screens_real: no window: %s\n", error.c_str());
-        return 2;
+        return false;
     }
+    return true;
+}
+
+int Shoot(const std::string& scene, const std::string& out) {
+    if (!Capture(scene) || !OpenWindow()) return 2;
     const PresentCounts before = FramePresentCounts();
     ReplayDrawCalls(kept);
     PixmapPtr shot = GrabPixmap(0, 0, 800, 600);
@@ -184,6 +201,47 @@ int Shoot(const std::string& scene, const std::string& out) {
     std::printf("%s: %zu drawing calls, %lld GL draws, %lld cross-fades in one pass\n", scene.c_str(),
                 kept.size(), static_cast<long long>(FramePresentCounts().draws - before.draws),
                 static_cast<long long>(FramePresentCounts().onePassFades - before.onePassFades));
+    return 0;
+}
+
+int64_t ProcessCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// The scene's frame and the one after it drawn in turn at 60 frames a second for the seconds
+// given, as the game draws two consecutive frames (whole, or where they differ), after a second
+// to upload the pictures and build the renderer's code; the CPU time of the whole process
+// (the renderer's threads included) over those seconds.
+int Time(const std::string& scene, double seconds) {
+    if (!Capture(scene) || next.empty() || !OpenWindow()) return 2;
+    int frame = 0;
+    for (; frame < 60; frame++) {
+        ReplayDrawCalls(frame % 2 == 0 ? kept : next);
+        Flip(-1);
+    }
+    const PresentCounts before = FramePresentCounts();
+    const int64_t cpu = ProcessCpuMicros(), start = MilliSecs64();
+    int timed = 0;
+    for (; MilliSecs64() - start < static_cast<int64_t>(seconds * 1000); frame++, timed++) {
+        ReplayDrawCalls(frame % 2 == 0 ? kept : next);
+        Flip(-1);
+    }
+    const double wall = static_cast<double>(MilliSecs64() - start) / 1000.0;
+    const double used = static_cast<double>(ProcessCpuMicros() - cpu) / 1e6;
+    const PresentCounts& now = FramePresentCounts();
+    std::printf("%s: %.1f %% of one core, %.2f ms of CPU a frame, %.1f frames/s; whole %lld, in part %lld "
+                "(%.1f %% of the screen shown), unshown %lld, %.1f GL draws a frame\n",
+                scene.c_str(), 100.0 * used / wall, 1000.0 * used / timed, timed / wall,
+                static_cast<long long>(now.whole - before.whole),
+                static_cast<long long>(now.partial - before.partial),
+                now.partial > before.partial
+                    ? 100.0 * static_cast<double>(now.partShown - before.partShown) /
+                          static_cast<double>(now.partial - before.partial) / (800.0 * 600.0)
+                    : 0.0,
+                static_cast<long long>(now.unshown - before.unshown),
+                static_cast<double>(now.draws - before.draws) / timed);
     return 0;
 }
 
@@ -217,6 +275,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "shoot") return vsm::bench::Shoot(args[1], args[2]);
     if (args.size() == 3 && args[0] == "compare") return vsm::bench::Compare(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "time") return vsm::bench::Time(args[1], std::atof(args[2].c_str()));
     std::fprintf(
         stderr,
         "usage: screens_real shoot title|level|menu|fade|page|fadeback out.png | compare a.png b.png\n");
