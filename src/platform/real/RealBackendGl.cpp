@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace vsm {
@@ -117,34 +119,38 @@ bool RealBackend::Gl::OnePassFadeMatchesTwoPasses() {
     const std::unique_ptr<GlTexture> a = UploadTexture(under.data(), SIDE, SIDE, true, false);
     const std::unique_ptr<GlTexture> b = UploadTexture(over.data(), SIDE, SIDE, true, false);
     if (!a || !b) return false;
-    const ScreenBox box{0, 0, SIDE, SIDE};
-    const FramebufferRect rect = batch_.OnFramebuffer(box);
-    std::vector<uint32_t> once(SIDE * SIDE), twice(SIDE * SIDE);
-    bool same = true;
-    for (const int alpha : {1, 2, 4, 8, 11, 14, 64, 100, 128, 153, 191, 230, 254}) {
-        FrameList fade;
-        auto quad = [&](GLuint texture, int a8) {
-            const uint32_t rgba = 0x00FFFFFFu | static_cast<uint32_t>(a8) << 24;
-            const float side = static_cast<float>(SIDE);
+    // Every alpha's pair in a square of its own, four to a row, drawn both ways and read back once
+    // each.
+    constexpr int ALPHAS[] = {1, 2, 4, 8, 11, 14, 64, 100, 128, 153, 191, 230, 254};
+    constexpr int COUNT = static_cast<int>(std::size(ALPHAS)), ROWS = (COUNT + 3) / 4;
+    const ScreenBox box{0, 0, 4 * SIDE, ROWS * SIDE};
+    FrameList fade;
+    for (int k = 0; k < COUNT; k++) {
+        const float x = static_cast<float>(k % 4 * SIDE), y = static_cast<float>(k / 4 * SIDE);
+        const float side = static_cast<float>(SIDE);
+        for (const auto& [texture, alpha] : {std::pair{a->name, 255}, std::pair{b->name, ALPHAS[k]}}) {
+            const uint32_t rgba = 0x00FFFFFFu | static_cast<uint32_t>(alpha) << 24;
             fade.NewCall();
             fade.Use({texture, ALPHABLEND, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, GL_TRIANGLES});
-            fade.Quad({0, 0, 0, 0, rgba}, {side, 0, 1, 0, rgba}, {side, side, 1, 1, rgba},
-                      {0, side, 0, 1, rgba});
-        };
-        quad(a->name, 255);
-        quad(b->name, alpha);
-        fade.Seal({}, [](GLuint) { return true; });
-        if (!fade.Items()[1].fadesOverPrevious) return false;
-        for (std::vector<uint32_t>* read : {&once, &twice}) {
-            batch_.UseOnePassFades(read == &once);
-            batch_.Draw(fade, 0, fade.Items().size(), &box);
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-            glReadPixels(rect.x, rect.y, rect.w, rect.h, GL_BGRA, GL_UNSIGNED_BYTE, read->data());
+            fade.Quad({x, y, 0, 0, rgba}, {x + side, y, 1, 0, rgba}, {x + side, y + side, 1, 1, rgba},
+                      {x, y + side, 0, 1, rgba});
         }
-        for (size_t i = 0; i < once.size(); i++)
-            same = same && (once[i] & 0xFFFFFFu) == (twice[i] & 0xFFFFFFu);
     }
+    fade.Seal({}, [](GLuint) { return true; });
+    for (size_t i = 1; i < fade.Items().size(); i += 2)
+        if (!fade.Items()[i].fadesOverPrevious) return false;
+    const FramebufferRect rect = batch_.OnFramebuffer(box);
+    std::vector<uint32_t> once(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h)), twice(once.size());
+    for (std::vector<uint32_t>* read : {&once, &twice}) {
+        batch_.UseOnePassFades(read == &once);
+        batch_.Draw(fade, 0, fade.Items().size(), &box);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(rect.x, rect.y, rect.w, rect.h, GL_BGRA, GL_UNSIGNED_BYTE, read->data());
+    }
+    bool same = true;
+    for (size_t i = 0; i < once.size(); i++)
+        same = same && (once[i] & 0xFFFFFFu) == (twice[i] & 0xFFFFFFu);
     batch_.Forget();
     return same;
 }
