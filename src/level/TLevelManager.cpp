@@ -209,7 +209,7 @@ int TLevelManager::loadGfx() {
         std::string recorded;
         _findBackground(recorded);
         const bool absolute = !recorded.empty() && recorded[0] == '/';
-        bgImg = LoadLevelImage(absolute ? recorded : bDir + recorded);
+        bgImg = LoadLevelBackground(absolute ? recorded : bDir + recorded);
         loadedBgName = recorded;
     }
     if (gameState == 1 || gameState < 0) {
