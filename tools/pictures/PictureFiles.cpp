@@ -9,61 +9,68 @@
 #include <memory>
 
 #include <jpeglib.h>
-#include <png.h>
+#include <zlib.h>
 
 namespace vsm::tools {
 
 namespace {
 
-void PngWrite(png_structp png, png_bytep data, png_size_t size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + size);
+void BigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
 }
-void PngFlush(png_structp) {}
 
-// Everything touched after setjmp lives here, so that a longjmp skips no destructor.
-struct PngWriting {
-    std::vector<uint8_t> out;
-    std::vector<uint8_t> row;
-};
+void Chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    BigEndian(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    BigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
+}
 
 } // namespace
 
 std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb, int rows) {
     if (w <= 0 || h <= 0) return {};
-    auto writing = std::make_unique<PngWriting>();
-    writing->row.resize(static_cast<size_t>(w) * 4);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    BigEndian(header, static_cast<uint32_t>(w));
+    BigEndian(header, static_cast<uint32_t>(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, deflate, no filter choice, no interlace
+    Chunk(out, "IHDR", header.data(), header.size());
+
+    // Every row is filter 0 and the colour; one colour compresses about a thousand to one.
+    std::vector<uint8_t> row(1 + static_cast<size_t>(w) * 4);
+    row[0] = 0;
     for (size_t x = 0; x < static_cast<size_t>(w); x++) {
-        writing->row[x * 4] = static_cast<uint8_t>(argb >> 16);
-        writing->row[x * 4 + 1] = static_cast<uint8_t>(argb >> 8);
-        writing->row[x * 4 + 2] = static_cast<uint8_t>(argb);
-        writing->row[x * 4 + 3] = static_cast<uint8_t>(argb >> 24);
+        row[1 + x * 4] = static_cast<uint8_t>(argb >> 16);
+        row[2 + x * 4] = static_cast<uint8_t>(argb >> 8);
+        row[3 + x * 4] = static_cast<uint8_t>(argb);
+        row[4 + x * 4] = static_cast<uint8_t>(argb >> 24);
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return {};
-    }
-    PngWriting* const d = writing.get();
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &d->out, PngWrite, PngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
+    z_stream z{};
+    if (deflateInit(&z, 6) != Z_OK) return {};
+    std::vector<uint8_t> idat(1 << 16);
     const int written = rows < 0 ? h : std::min(rows, h);
-    for (int y = 0; y < written; y++)
-        png_write_row(png, d->row.data());
-    if (rows < 0)
-        png_write_end(png, nullptr);
-    else
-        png_write_flush(png);
-    png_destroy_write_struct(&png, &info);
-    return std::move(d->out);
+    auto pump = [&](int flush) {
+        do {
+            z.next_out = idat.data();
+            z.avail_out = static_cast<uInt>(idat.size());
+            deflate(&z, flush);
+            const size_t made = idat.size() - z.avail_out;
+            if (made > 0) Chunk(out, "IDAT", idat.data(), made);
+        } while (z.avail_out == 0);
+    };
+    for (int y = 0; y < written; y++) {
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        pump(Z_NO_FLUSH);
+    }
+    // A picture cut short ends with the rows written so far, and no end chunk.
+    pump(rows < 0 ? Z_FINISH : Z_SYNC_FLUSH);
+    deflateEnd(&z);
+    if (rows < 0) Chunk(out, "IEND", nullptr, 0);
+    return out;
 }
 
 namespace {

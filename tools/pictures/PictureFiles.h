@@ -8,9 +8,9 @@
 
 namespace vsm::tools {
 
-// An 8-bit RGBA PNG of w x h pixels of one colour (0xAARRGGBB), streamed a row at a time, so
+// An 8-bit RGBA PNG of w x h pixels of one colour (0xAARRGGBB), compressed a row at a time, so
 // that any size costs one row to write. With rows >= 0 only the header and that many rows are
-// written and the file ends there, cut short (no end chunk). Empty when libpng refuses the size.
+// written and the file ends there, cut short (no end chunk).
 std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb, int rows = -1);
 
 // A JPEG of w x h pixels of one colour (0xRRGGBB), baseline or progressive. Empty on failure.
