@@ -220,8 +220,8 @@ TEST_F(BackgroundTest, SameResourcePictureIsLoadedOnce) {
 }
 
 // A player's background larger than the game draws is refused by its header: the level opens on
-// the empty picture with one line naming the file and the size it declares. One within the limits
-// but larger than the screen keeps only the screen it is drawn on.
+// the empty picture, told on the screen and in one line naming the file and the size it declares.
+// One within the limits but larger than the screen keeps only the screen it is drawn on.
 TEST_F(BackgroundTest, ACustomBackgroundIsBoundedByTheScreenItIsDrawnOn) {
     const std::string art = myDocsFolder + "/custom-art/";
     ASSERT_TRUE(tools::WritePictureFile(art + "huge.png", tools::FlatPng(16000, 16000, 0xFF204060u, 1)));
@@ -245,6 +245,7 @@ TEST_F(BackgroundTest, ACustomBackgroundIsBoundedByTheScreenItIsDrawnOn) {
         {"past.png", " declares 2049 x 600" + tooLarge, 0, 0},
         {"large.png", "", 800, 600},
     };
+    control->notifications.clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         level.loadedBgName = "---";
@@ -257,6 +258,10 @@ TEST_F(BackgroundTest, ACustomBackgroundIsBoundedByTheScreenItIsDrawnOn) {
         EXPECT_EQ(level.loadedBgName, art + c.name);
         EXPECT_EQ(ImageWidth(level.bgImg), c.width);
         EXPECT_EQ(ImageHeight(level.bgImg), c.height);
+        EXPECT_EQ(control->notifications,
+                  c.told.empty() ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"Nie mozna zaladowac obrazka: " + art + c.name});
+        control->notifications.clear();
         if (c.told.empty()) {
             EXPECT_TRUE(lines.empty());
             const PixmapPtr shown = LockImage(level.bgImg);
