@@ -20,6 +20,8 @@ namespace vsm {
 //   more as a texture while it is drawn. That takes any picture a player is likely to bring, up
 //   to 2048x1536 or 1920x1200, and keeps one picture well inside the game's memory (about
 //   130 MB at the title); the game's own pictures are at most one screen.
+// While it is shown, a player's picture holds less still: a level's background keeps only the
+// screen it is drawn on (LoadImageClipped), a puzzle's picture is scaled to its grid on loading.
 constexpr int MAX_PICTURE_SIDE = 2048;
 constexpr int64_t MAX_PICTURE_PIXELS = int64_t(8) * SCREEN_WIDTH * SCREEN_HEIGHT;
 
