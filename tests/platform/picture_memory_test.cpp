@@ -28,10 +28,22 @@ std::size_t& RefuseFrom() {
 
 } // namespace
 
+// Every form but the aligned ones, which keep to themselves: whatever one form makes, another may
+// free (a library's nothrow new, the sanitizer's delete), so they all share malloc and free.
 void* operator new(std::size_t size) {
     if (RefuseFrom() != 0 && size >= RefuseFrom()) throw std::bad_alloc();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (RefuseFrom() != 0 && size >= RefuseFrom()) return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
+    return operator new(size, nothrow);
 }
 // The replacements pair with the operator new above, which g++ cannot tell.
 #pragma GCC diagnostic push
@@ -39,7 +51,19 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 #pragma GCC diagnostic pop
