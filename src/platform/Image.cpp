@@ -48,10 +48,13 @@ void TellOutOfMemory(const std::string& name, int width, int height) {
     Print(PictureFaultLine(name, d));
 }
 
-// Keeps the file an image was decoded from and tells the backend, which may let the decoded
-// pixels go: the caller must hold no other reference to the frames.
-ImagePtr FromFile(ImagePtr image, std::vector<uint8_t>&& bytes, int first, bool masked,
+// Keeps the file an image was decoded from (of a whole picture of w x h) and tells the backend,
+// which may let the decoded pixels go: the caller must hold no other reference to the frames. A
+// file not worth holding (WorthHoldingAsFile) is not kept: the image keeps its pixels, as one made
+// in memory does.
+ImagePtr FromFile(ImagePtr image, std::vector<uint8_t>&& bytes, int w, int h, int first, bool masked,
                   const std::string& path) {
+    if (!WorthHoldingAsFile(bytes.size(), w, h)) return image;
     auto file = std::make_shared<ImageFile>();
     file->bytes = std::move(bytes);
     file->first = first;
@@ -94,7 +97,7 @@ ImagePtr LoadImage(const std::string& path, int flags) {
         // The decoded picture is the image's own: masked where it lies, no copy made.
         const bool masked = Mask(*read.pixmap, flags);
         image->frames.push_back(std::move(read.pixmap));
-        return FromFile(std::move(image), std::move(read.bytes), 0, masked, path);
+        return FromFile(std::move(image), std::move(read.bytes), w, h, 0, masked, path);
     } catch (const std::bad_alloc&) {
         TellOutOfMemory(path, w, h);
         return nullptr;
@@ -111,7 +114,7 @@ ImagePtr LoadImageClipped(const std::string& path, int width, int height, int fl
         if (w <= width && h <= height) {
             ImagePtr image = MakeImage(w, h, flags);
             image->frames.push_back(std::move(read.pixmap));
-            return FromFile(std::move(image), std::move(read.bytes), 0, masked, path);
+            return FromFile(std::move(image), std::move(read.bytes), w, h, 0, masked, path);
         }
         // The part kept is no longer the file's picture: it is kept as pixels (a backend's texture
         // once drawn), not as the file, which may be many times its size.
@@ -178,7 +181,7 @@ ImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first,
         const bool masked = Mask(*read.pixmap, flags);
         ImagePtr image = CutFrames(read.pixmap, cellW, cellH, first, count, flags);
         read.pixmap.reset();
-        return FromFile(std::move(image), std::move(read.bytes), first, masked, path);
+        return FromFile(std::move(image), std::move(read.bytes), w, h, first, masked, path);
     } catch (const std::bad_alloc&) {
         TellOutOfMemory(path, w, h);
         return nullptr;

@@ -269,6 +269,12 @@ PixmapPtr DecodeImage(const uint8_t* bytes, size_t size, const std::string& name
     return std::move(d.pixmap);
 }
 
+bool WorthHoldingAsFile(size_t fileBytes, int width, int height) {
+    const size_t pixelBytes =
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
+    return fileBytes <= pixelBytes + (size_t(64) << 10);
+}
+
 PictureFile ReadPictureFile(const std::string& path) {
     PictureFile read;
     try {

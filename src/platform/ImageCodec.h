@@ -21,7 +21,8 @@ namespace vsm {
 //   to 2048x1536 or 1920x1200, and keeps one picture well inside the game's memory (about
 //   130 MB at the title); the game's own pictures are at most one screen.
 // While it is shown, a player's picture holds less still: a level's background keeps only the
-// screen it is drawn on (LoadImageClipped), a puzzle's picture is scaled to its grid on loading.
+// screen it is drawn on (LoadImageClipped), a puzzle's picture is scaled to its grid on loading,
+// and no picture holds a file much larger than its pixels (WorthHoldingAsFile).
 constexpr int MAX_PICTURE_SIDE = 2048;
 constexpr int64_t MAX_PICTURE_PIXELS = int64_t(8) * SCREEN_WIDTH * SCREEN_HEIGHT;
 
@@ -62,6 +63,10 @@ struct PictureFile {
 // out) is told in one printed line; a missing file is not: its caller knows whether that is a
 // fault.
 PictureFile ReadPictureFile(const std::string& path);
+// Whether a picture file is worth holding in place of the pixels it decodes to: not when it is
+// larger than them by more than a small picture's file (64 KB): a file may carry megabytes the
+// picture does not need, up to MAX_PICTURE_BYTES, and would hold them as long as its image.
+bool WorthHoldingAsFile(size_t fileBytes, int width, int height);
 // Encodes the pixmap as an 8-bit RGBA PNG; empty on failure.
 std::vector<uint8_t> EncodePNG(const TPixmap& pixmap);
 // The pixels of a pixmap held as its file, decoded afresh into a plain pixmap; any other pixmap

@@ -33,7 +33,8 @@ PixmapPtr LoadPixmap(const std::string& path) {
 PixmapPtr LoadPixmapEncoded(const std::string& path) {
     PictureFile read = ReadPictureFile(path);
     // Decoded once here, so that a damaged file fails now as LoadPixmap's would.
-    if (!read.pixmap) return nullptr;
+    if (!read.pixmap || !WorthHoldingAsFile(read.bytes.size(), read.pixmap->width, read.pixmap->height))
+        return read.pixmap;
     try {
         read.pixmap->file = std::make_shared<const std::vector<uint8_t>>(std::move(read.bytes));
     } catch (const std::bad_alloc&) {

@@ -125,5 +125,31 @@ TEST(PictureLimits, HeadersAreReadFirstAndPicturesLargerThanTheGameDrawsAreRefus
     EXPECT_EQ(lines[0], "image not loaded: a picture in memory declares 16000 x 16000" + tooLarge);
 }
 
+// A picture file is held in place of its pixels only while it is not much larger than them: one
+// padded with a megabyte its picture does not need keeps its pixels instead, whoever loads it.
+TEST(PictureLimits, AFileMuchLargerThanItsPixelsIsNotHeldInTheirPlace) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("picture-held");
+    const std::vector<uint8_t> plain = FlatPng(64, 64, 0xFF3C78B4u);
+    std::vector<uint8_t> padded = plain;
+    padded.resize(plain.size() + (1 << 20), 0); // after its end chunk: never read as picture
+    ASSERT_TRUE(tools::WritePictureFile(dir + "/plain.png", plain));
+    ASSERT_TRUE(tools::WritePictureFile(dir + "/padded.png", padded));
+    for (const char* name : {"plain.png", "padded.png"}) {
+        SCOPED_TRACE(name);
+        const bool held = std::string(name) == "plain.png";
+        const ImagePtr image = LoadImage(dir + "/" + name);
+        const ImagePtr cells = LoadAnimImage(dir + "/" + name, 32, 32, 0, 4);
+        const PixmapPtr pixmap = LoadPixmapEncoded(dir + "/" + name);
+        ASSERT_TRUE(image && cells && pixmap);
+        EXPECT_EQ(image->file != nullptr, held);
+        EXPECT_EQ(cells->file != nullptr, held);
+        EXPECT_EQ(pixmap->file != nullptr, held);
+        EXPECT_EQ(ReadPixel(LockImage(image), 63, 63), 0xFF3C78B4u);
+        EXPECT_EQ(ReadPixel(LockImage(cells, 3), 31, 31), 0xFF3C78B4u);
+        EXPECT_EQ(ReadPixel(pixmap, 63, 63), 0xFF3C78B4u);
+    }
+}
+
 } // namespace
 } // namespace vsm
