@@ -244,5 +244,34 @@ TEST(RealGameGl, WithNoDisplayItEndsWithOneLineAndAFailingStatus) {
     }
 }
 
+// A display that cannot give the game a GL context (the X server refuses it, as it refuses a game
+// whose address-space limit kept the GL driver from loading) fails the display's making. The game
+// must say so in its own message, not end in Xlib's lines, and end through its exit save with a
+// failing status.
+TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::string work = ScratchDir("xvfb-no-context");
+    const std::string script = SourceDir() + "/tests/xvfb/refuse_context.sh";
+    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
+                                Quoted(ResourcesDir()) + " " + Quoted(work);
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (WEXITSTATUS(raw) == 5) GTEST_SKIP() << "this X server made the GL context it was to refuse";
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after 60 s; 3: no display";
+    const std::string out = FileText(work + "/out.log"), err = FileText(work + "/err.log");
+    const std::string said = "\nits output:\n" + out + "\nits errors:\n" + err;
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << said;
+    EXPECT_EQ(err.find("X Error"), std::string::npos) << said;
+    // Where no message box can be shown (no fonts for one here), its text is on standard error.
+    if (!std::filesystem::exists(work + "/box")) {
+        EXPECT_EQ(err.rfind("Graphics initiation error! The game will close.\n", 0), 0u) << said;
+    }
+    EXPECT_NE(out.find("The game ends on an error: the options are saved"), std::string::npos)
+        << "no exit save" << said;
+    EXPECT_TRUE(std::filesystem::exists(work + "/home/vessamoor/data/options.tsc"));
+}
+
 } // namespace
 } // namespace vsm::test

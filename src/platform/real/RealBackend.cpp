@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace vsm {
@@ -57,8 +58,7 @@ void WatchProcessExit() {
 bool displayLost = false;
 
 // Runs the exit hook, saving as a close request would, and ends the process; for the ends that
-// Xlib does not let the program unwind from. The handlers run between two frames (inside the
-// frame's presentation or event poll), where the game's state is whole.
+// Xlib does not let the program unwind from.
 [[noreturn]] void SaveAndEnd(const char* why) {
     displayLost = true;
     std::fprintf(stderr, "%s; the game saves and ends\n", why);
@@ -79,11 +79,18 @@ bool displayLost = false;
     std::_Exit(1);
 }
 
-// Xlib's I/O-error handler: Xlib ends the process as soon as it returns.
+// Xlib's I/O-error handler: Xlib ends the process as soon as it returns, so the save runs here,
+// at whatever request met the dead connection.
 int OnDisplayLost(void*) {
     if (displayLost) std::_Exit(1); // the save itself met the dead display: end at once
     SaveAndEnd("The connection to the display was lost");
 }
+
+// Why the game's window can show nothing more (another client destroyed it, the display refused a
+// request about it), recorded by the protocol-error handler; null while it can. The next event
+// poll saves and ends: the handler runs at whatever request picked the error up, which may be
+// half-way through a frame, where the game's state is not whole.
+const char* windowLost = nullptr;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // The game's window and the drawable its frames are put on (the same on most drivers); 0 while
@@ -93,21 +100,83 @@ XID gameDrawable = 0;
 
 using ProtocolErrorHandler = int (*)(Display*, XErrorEvent*);
 ProtocolErrorHandler previousProtocolErrorHandler = nullptr;
+// Xlib's own functions, looked up with the handlers.
+using ErrorTextLookup = int (*)(Display*, int, char*, int);
+ErrorTextLookup errorText = nullptr;
+using DisplaySync = int (*)(Display*, int);
+DisplaySync displaySync = nullptr;
 
-// Xlib's protocol-error handler. An error about the game's own window means the window is gone
-// (destroyed by another client) or unusable: the game can show nothing more, so it saves and
-// ends as on a lost display, where Xlib's own handler would end it without a save. Errors about
-// anything else go to the handler that was there before, as they always did.
+// False while the game makes its window and GL context, and after that failed: every protocol
+// error met then is the display refusing to make them (a GL context the server cannot give, say),
+// recorded here (the first) for the making to fail on, where Xlib's default handler would end the
+// program with its own lines and without the game's word.
+bool displayMade = false;
+std::string makingRefused;
+
+std::string DescribeError(Display* display, const XErrorEvent* error) {
+    char text[200] = "";
+    if (errorText) errorText(display, error->error_code, text, sizeof text);
+    const std::string what = text[0] != '\0' ? text : "error " + std::to_string(error->error_code);
+    return what + " in request " + std::to_string(error->request_code) + "." +
+           std::to_string(error->minor_code);
+}
+
+// Xlib's protocol-error handler. While the display is made, an error fails the making. After, an
+// error about the game's own window means the window is gone (destroyed by another client) or
+// unusable: the game can show nothing more, so it is recorded for the next poll to save and end,
+// where Xlib's own handler would end it without a save. Errors about anything else go to the
+// handler that was there before, as they always did.
 int OnProtocolError(Display* display, XErrorEvent* error) {
+    // The window is gone and the game ends at the next poll (or is saving already): the requests
+    // of the rest of the frame fail too, and are no news.
+    if (displayLost || windowLost) return 0;
+    if (!displayMade) {
+        if (makingRefused.empty()) makingRefused = DescribeError(display, error);
+        return 0;
+    }
     const bool ours =
         error->resourceid != 0 && (error->resourceid == gameWindow || error->resourceid == gameDrawable);
     if (!ours) return previousProtocolErrorHandler ? previousProtocolErrorHandler(display, error) : 0;
-    if (displayLost) return 0; // the exit save is under way: let it finish
     const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-    SaveAndEnd(gone ? "The game's window was destroyed by another program"
-                    : "The display refused a request about the game's window");
+    windowLost = gone ? "The game's window was destroyed by another program"
+                      : "The display refused a request about the game's window";
+    return 0;
+}
+
+// Waits until the display has answered every request sent so far, so that the errors they met
+// have reached the handler.
+void SyncWithDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (displaySync && window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        displaySync(info.info.x11.display, 0);
 }
 #endif
+
+// From here until FinishMakingDisplay, protocol errors fail the making.
+void BeginMakingDisplay() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    displayMade = false;
+    makingRefused.clear();
+#endif
+}
+
+// Collects the errors the display met while the window was made; returns the first, or "" when
+// there was none, in which case the display counts as made. The window may be null.
+std::string FinishMakingDisplay(SDL_Window* window, bool made) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SyncWithDisplay(window);
+    if (makingRefused.empty()) {
+        displayMade = made;
+        return "";
+    }
+    return "The display refused to make the game's graphics: " + makingRefused;
+#else
+    (void)window;
+    (void)made;
+    return "";
+#endif
+}
 
 // Installs OnDisplayLost and OnProtocolError in the Xlib the video library loaded; nothing when
 // it uses another window system. Xlib is looked up, not linked: the game runs without it
@@ -121,6 +190,8 @@ void WatchDisplayLoss() {
     using SetHandler = Handler (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
 #if defined(SDL_VIDEO_DRIVER_X11)
+    errorText = reinterpret_cast<ErrorTextLookup>(dlsym(xlib, "XGetErrorText"));
+    displaySync = reinterpret_cast<DisplaySync>(dlsym(xlib, "XSync"));
     using SetProtocolHandler = ProtocolErrorHandler (*)(ProtocolErrorHandler);
     if (auto set = reinterpret_cast<SetProtocolHandler>(dlsym(xlib, "XSetErrorHandler"))) {
         // A second backend finds the handler in place: it must not become its own previous one.
@@ -128,6 +199,7 @@ void WatchDisplayLoss() {
         if (previous != OnProtocolError) previousProtocolErrorHandler = previous;
     }
 #endif
+    // The video library keeps Xlib loaded for as long as the program runs: the functions stay.
     dlclose(xlib);
 }
 
@@ -224,6 +296,10 @@ RealBackend::~RealBackend() {
     // after shutting it down sometimes fails to reach the display.
 }
 
+void RealBackend::EndIfWindowLost() {
+    if (windowLost) SaveAndEnd(windowLost);
+}
+
 bool RealBackend::TakeHangUp() {
     if (hangUp == 0) return false;
     hangUp = 0;
@@ -281,10 +357,12 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     WatchProcessExit();
+    BeginMakingDisplay();
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                flags);
     if (!window_) {
-        if (error) *error = SDL_GetError();
+        const std::string refused = FinishMakingDisplay(nullptr, false);
+        if (error) *error = refused.empty() ? SDL_GetError() : refused;
         return false;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window_);
@@ -295,8 +373,17 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
         context = SDL_GL_CreateContext(window_);
     }
     std::string why;
-    if (!context || !gl_->Create(&why)) {
-        if (error) *error = context ? why : SDL_GetError();
+    const bool made = context && gl_->Create(&why);
+    if (!made && !context) why = SDL_GetError();
+    // The display's errors come in after the requests that met them: the window counts as made
+    // only once the display has answered them all.
+    const std::string refused = FinishMakingDisplay(window_, made);
+    if (!made || !refused.empty()) {
+        if (error) *error = refused.empty() ? why : refused;
+        if (made) {
+            gl_->Destroy();
+            SetGlContextLive(false);
+        }
         if (context) SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window_);
         window_ = nullptr;

@@ -106,6 +106,8 @@ class RealBackend : public Backend {
     bool ShowPatches();
     // True once for each hang-up (SIGHUP) the process took since the last call.
     static bool TakeHangUp();
+    // Saves and ends the process when the game's window was found gone since the last poll.
+    static void EndIfWindowLost();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // SDL_GLContext
