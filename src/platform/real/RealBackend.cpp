@@ -358,8 +358,11 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     WatchProcessExit();
     BeginMakingDisplay();
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               flags);
+    // A window opens at the size it will keep, so no larger one shows for a moment on a small
+    // display (the window manager's frame is known only once the window is up).
+    const WindowFit opening = fullScreen ? WindowFit{width, height, false} : WindowSizeFor(width, height);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.w,
+                               opening.h, flags);
     if (!window_) {
         const std::string refused = FinishMakingDisplay(nullptr, false);
         if (error) *error = refused.empty() ? SDL_GetError() : refused;
@@ -393,7 +396,63 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
     NoteGameWindow(window_);
     SDL_StartTextInput();
     SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
+    if (!fullScreen) PlaceWindow(width, height);
     return true;
+}
+
+WindowFit RealBackend::WindowSizeFor(int width, int height, SDL_Rect* area) {
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+    // Without a window manager's word on it (its work area), the whole display.
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    if (area) *area = usable;
+    return FitWindow(width, height, usable.w, usable.h, frame_[1] + frame_[3], frame_[0] + frame_[2]);
+}
+
+bool RealBackend::SeeFrame() {
+    // Full screen, a window manager takes the frame away; it comes back with the window, so the
+    // frame last seen stands in while none is seen.
+    int edges[4] = {};
+    if (SDL_GetWindowBordersSize(window_, &edges[0], &edges[1], &edges[2], &edges[3]) != 0 ||
+        edges[0] + edges[1] + edges[2] + edges[3] <= 0)
+        return false;
+    std::copy(std::begin(edges), std::end(edges), std::begin(frame_));
+    return true;
+}
+
+void RealBackend::PlaceWindow(int width, int height) {
+    SDL_Rect area{};
+    WindowSizeFor(width, height, &area);
+    // A window manager tells its frame a moment after the window first shows. Where a frame could
+    // decide the size (a title bar and borders of a generous size would not fit beside the
+    // screen), it is waited for, briefly: a display with no window manager has none to tell.
+    const bool frameMatters = FitWindow(width, height, area.w, area.h, 16, 64).scaled;
+    if (!SeeFrame() && frameMatters && frame_[0] + frame_[1] + frame_[2] + frame_[3] == 0) {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(250);
+        while (Clock::now() < until) {
+            SDL_PumpEvents();
+            if (SeeFrame()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    const WindowFit fit = WindowSizeFor(width, height, &area);
+    SDL_SetWindowSize(window_, fit.w, fit.h);
+    if (!fit.scaled) {
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
+    // The frame too inside the usable area (a title bar above the screen's top could not be
+    // taken to move the window), not centred on the whole display.
+    const int frameW = frame_[1] + frame_[3], frameH = frame_[0] + frame_[2];
+    SDL_SetWindowPosition(window_, area.x + frame_[1] + (area.w - frameW - fit.w) / 2,
+                          area.y + frame_[0] + (area.h - frameH - fit.h) / 2);
+    if (fit.w == toldFitW_ && fit.h == toldFitH_) return;
+    toldFitW_ = fit.w;
+    toldFitH_ = fit.h;
+    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    Print("The screen has room for a window of " + size(area.w - frameW, area.h - frameH) +
+          ", less than the game's " + size(width, height) + ": the window is " + size(fit.w, fit.h) +
+          ", the picture scaled to " + std::to_string(fit.w * 100 / width) + " %");
 }
 
 bool RealBackend::OpenGraphics(int width, int height, int depth, int /*hz*/, std::string* error) {
@@ -410,20 +469,16 @@ bool RealBackend::OpenGraphics(int width, int height, int depth, int /*hz*/, std
             if (error) *error = SDL_GetError();
             return false;
         }
-        if (!wantFull) {
-            SDL_SetWindowSize(window_, width, height);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
+        if (!wantFull) PlaceWindow(width, height);
         SDL_ShowWindow(window_);
     }
     bool granted = !wantFull || FullScreenGranted();
     if (!granted) {
         // Without a window manager (a bare X server) the window keeps its size while SDL takes
-        // it for the desktop's: a window of the asked size instead, and the caller hears that
-        // full screen could not be had.
+        // it for the desktop's: a window of the asked size instead (fitted to a small display),
+        // and the caller hears that full screen could not be had.
         SDL_SetWindowFullscreen(window_, 0);
-        SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        PlaceWindow(width, height);
     }
     fullScreen_ = wantFull && granted;
     open_ = true;
@@ -444,12 +499,13 @@ bool RealBackend::FullScreenGranted() {
     // The desktop's size in surface pixels (they differ from window units on dense screens).
     const int wantW = ww > 0 ? desktop.w * dw / ww : desktop.w,
               wantH = wh > 0 ? desktop.h * dh / wh : desktop.h;
-    // A window manager may take a moment to resize the window.
+    // A window manager may take a moment to resize the window. Without one, a window larger than
+    // a small display covers it too, but half of its picture lies off the display.
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(500);
     for (;;) {
         int sw = 0, sh = 0;
         SurfaceSize(sw, sh);
-        if (sw >= wantW && sh >= wantH) return true;
+        if (std::abs(sw - wantW) <= 1 && std::abs(sh - wantH) <= 1) return true;
         if (Clock::now() >= until) return false;
         SDL_PumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
