@@ -282,7 +282,7 @@ TEST(RealGameGl, WithNoDisplayItEndsWithOneLineAndAFailingStatus) {
 // must say so in its own message, not end in Xlib's lines, and end through its exit save with a
 // failing status.
 TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
-    for (const char* tool : {"Xvfb", "xdotool"})
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
     const std::string work = ScratchDir("xvfb-no-context");
     const std::string script = SourceDir() + "/tests/xvfb/refuse_context.sh";
@@ -290,16 +290,26 @@ TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
                                 Quoted(ResourcesDir()) + " " + Quoted(work);
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
-    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     if (WEXITSTATUS(raw) == 5) GTEST_SKIP() << "this X server made the GL context it was to refuse";
     ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after 60 s; 3: no display";
     const std::string out = FileText(work + "/out.log"), err = FileText(work + "/err.log");
     const std::string said = "\nits output:\n" + out + "\nits errors:\n" + err;
     EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << said;
     EXPECT_EQ(err.find("X Error"), std::string::npos) << said;
-    // Where no message box can be shown (no fonts for one here), its text is on standard error.
-    if (!std::filesystem::exists(work + "/box")) {
-        EXPECT_EQ(err.rfind("Graphics initiation error! The game will close.\n", 0), 0u) << said;
+    EXPECT_NE(err.find("X error while the game's window was made: "), std::string::npos) << said;
+    // The message box, or where none can be shown, its text on standard error.
+    const std::string message = "Graphics initiation error! The game will close.\n";
+    if (std::filesystem::exists(work + "/box.png")) {
+        const PixmapPtr box = LoadPixmap(work + "/box.png");
+        ASSERT_TRUE(box);
+        std::set<uint32_t> colours;
+        for (uint32_t p : box->pixels)
+            colours.insert(p & 0xFFFFFFu);
+        EXPECT_GE(colours.size(), 3u) << "a blank screen where the box was";
+        EXPECT_EQ(err.find(message), std::string::npos) << "a box shown, and its text on standard error too";
+    } else {
+        EXPECT_NE(err.find(message), std::string::npos) << said;
     }
     EXPECT_NE(out.find("The game ends on an error: the options are saved"), std::string::npos)
         << "no exit save" << said;

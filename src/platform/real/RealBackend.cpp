@@ -20,6 +20,7 @@
 #endif
 
 #include <dlfcn.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -79,10 +80,18 @@ bool displayLost = false;
     std::_Exit(1);
 }
 
+// The process that installed the handlers. A process forked from it (the video library shows
+// its message boxes from one) inherits them with a copy of the game it must not save.
+pid_t handlersOwner = 0;
+
+bool InForkedProcess() {
+    return handlersOwner != 0 && ::getpid() != handlersOwner;
+}
+
 // Xlib's I/O-error handler: Xlib ends the process as soon as it returns, so the save runs here,
 // at whatever request met the dead connection.
 int OnDisplayLost(void*) {
-    if (displayLost) std::_Exit(1); // the save itself met the dead display: end at once
+    if (displayLost || InForkedProcess()) std::_Exit(1); // the save met the dead display, or no save here
     SaveAndEnd("The connection to the display was lost");
 }
 
@@ -113,12 +122,15 @@ DisplaySync displaySync = nullptr;
 bool displayMade = false;
 std::string makingRefused;
 
+// The error's name as Xlib words it; the request it met goes to standard error, for whoever
+// looks into it (a message box has no room for it).
 std::string DescribeError(Display* display, const XErrorEvent* error) {
     char text[200] = "";
     if (errorText) errorText(display, error->error_code, text, sizeof text);
     const std::string what = text[0] != '\0' ? text : "error " + std::to_string(error->error_code);
-    return what + " in request " + std::to_string(error->request_code) + "." +
-           std::to_string(error->minor_code);
+    std::fprintf(stderr, "X error while the game's window was made: %s, request %d.%d\n", what.c_str(),
+                 error->request_code, error->minor_code);
+    return what;
 }
 
 // Xlib's protocol-error handler. While the display is made, an error fails the making. After, an
@@ -128,8 +140,8 @@ std::string DescribeError(Display* display, const XErrorEvent* error) {
 // handler that was there before, as they always did.
 int OnProtocolError(Display* display, XErrorEvent* error) {
     // The window is gone and the game ends at the next poll (or is saving already): the requests
-    // of the rest of the frame fail too, and are no news.
-    if (displayLost || windowLost) return 0;
+    // of the rest of the frame fail too, and are no news. A forked message box goes on as it can.
+    if (displayLost || windowLost || InForkedProcess()) return 0;
     if (!displayMade) {
         if (makingRefused.empty()) makingRefused = DescribeError(display, error);
         return 0;
@@ -170,7 +182,7 @@ std::string FinishMakingDisplay(SDL_Window* window, bool made) {
         displayMade = made;
         return "";
     }
-    return "The display refused to make the game's graphics: " + makingRefused;
+    return "The display refused the game's graphics:\n" + makingRefused;
 #else
     (void)window;
     (void)made;
@@ -188,6 +200,7 @@ void WatchDisplayLoss() {
     if (!xlib) return;
     using Handler = int (*)(void*);
     using SetHandler = Handler (*)(Handler);
+    handlersOwner = ::getpid();
     if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
 #if defined(SDL_VIDEO_DRIVER_X11)
     errorText = reinterpret_cast<ErrorTextLookup>(dlsym(xlib, "XGetErrorText"));
