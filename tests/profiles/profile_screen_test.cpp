@@ -642,11 +642,7 @@ TEST_F(ProfileScreen, AProfileOverTheFileSizeLimitIsToldSo) {
         _exit(0);
     }
     close(out[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
+    const std::string said = vsm::test::ReadToEnd(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
