@@ -23,10 +23,14 @@ PixmapPtr WrongPixmap() {
 
 } // namespace
 
+void NotifyImageNotLoaded(const std::string& path) {
+    Notify(kLoadFailed + path);
+}
+
 ImagePtr FLoadImage(const std::string& path, int flags) {
     if (path.empty()) return WrongImage();
     ImagePtr image = LoadImage(path, flags);
-    if (!image) Notify(kLoadFailed + path);
+    if (!image) NotifyImageNotLoaded(path);
     return image;
 }
 
@@ -45,7 +49,7 @@ ImagePtr FLoadImage(const PixmapPtr&) {
 PixmapPtr FLoadPixmap(const std::string& path) {
     if (path.empty()) return WrongPixmap();
     PixmapPtr pixmap = LoadPixmap(path);
-    if (!pixmap) Notify(kLoadFailed + path);
+    if (!pixmap) NotifyImageNotLoaded(path);
     return pixmap;
 }
 

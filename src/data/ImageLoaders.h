@@ -28,6 +28,9 @@ PixmapPtr FLoadPixmap(const PixmapPtr& pixmap);
 // TPixmap" and returns an empty pixmap.
 PixmapPtr FLoadPixmap(const ImagePtr& image);
 
+// Notifies "Nie mozna zaladowac obrazka: " + path, as FLoadImage does for a path that did not load.
+void NotifyImageNotLoaded(const std::string& path);
+
 // Loads the PNG twin of a ".jp2" path (the extension replaced by ".png"), kept encoded (a
 // backdrop kept for the whole run and made into an image when its screen opens, see
 // LoadPixmapEncoded); null, silently, when it cannot be loaded.

@@ -6,6 +6,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -192,6 +193,12 @@ bool TTSCFile::Save(const std::string& path, int* why) const {
     StreamPtr out = WriteFile(path);
     if (out) WriteBytes(*out, bytes.data(), bytes.size());
     if (!CloseStream(out)) {
+        if (out && out->error == EFBIG) {
+            Print("TSC save: " + path + " would take " + std::to_string(bytes.size()) +
+                  " bytes, more than the system's file-size limit lets the game write; not saved, the old "
+                  "file is kept");
+            return failed(TSC_SAVE_FILE_SIZE_LIMIT);
+        }
         Print("TSC save: cannot write " + path);
         return failed(TSC_SAVE_REFUSED);
     }

@@ -114,10 +114,12 @@ int LoadTSCFile(const TTSCFilePtr& doc, TStream& stream);
 // Why a document was not saved, as SaveTSCFile answers and the saves of the game's documents
 // pass on: the file could not be written (the folder is missing, full or read-only); it would be
 // larger than the reader takes, so nothing was written; it was written without the group or key
-// names the reader could not take back.
+// names the reader could not take back; it would be larger than the system lets the game write (a
+// file-size limit), so the old file was kept. (-4 is the hiscore table's HISCORES_NOT_READ.)
 constexpr int TSC_SAVE_REFUSED = -1;
 constexpr int TSC_SAVE_TOO_LARGE = -2;
 constexpr int TSC_SAVE_LEFT_OUT = -3;
+constexpr int TSC_SAVE_FILE_SIZE_LIMIT = -5;
 // Saves doc to a file atomically; 0 on success, else one of the causes above (with a line on
 // standard error).
 int SaveTSCFile(const TTSCFilePtr& doc, const std::string& path);

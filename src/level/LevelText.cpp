@@ -4,6 +4,7 @@
 #include "board/BoardText.h"
 #include "board/TBoardManager.h"
 #include "data/TTSCFile.h"
+#include "platform/Files.h"
 #include "platform/System.h"
 
 #include <cctype>
@@ -71,21 +72,38 @@ bool BossRuneWinnable(int x, int y) {
     return true;
 }
 
+namespace {
+
+// The loaders tell why a file that is there was not loaded; a missing one is told here.
+void TellIfMissing(const std::string& path) {
+    if (FileType(path) == FILETYPE_NONE) Print("image not loaded: " + path);
+}
+
+} // namespace
+
 ImagePtr LoadLevelImage(const std::string& path, int flags) {
     ImagePtr image = LoadImage(path, flags);
-    if (!image) Print("image not loaded: " + path);
+    if (!image) TellIfMissing(path);
     return image;
 }
 
 ImagePtr LoadLevelAnimImage(const std::string& path, int cellW, int cellH, int count) {
     ImagePtr image = LoadAnimImage(path, cellW, cellH, 0, count);
-    if (!image) Print("image not loaded: " + path);
+    if (!image) TellIfMissing(path);
+    return image;
+}
+
+ImagePtr LoadLevelBackground(const std::string& path) {
+    // Drawn unscaled from the corner of the screen: whatever lies beyond it is never seen,
+    // and a player's picture may be many screens large.
+    ImagePtr image = LoadImageClipped(path, SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!image) TellIfMissing(path);
     return image;
 }
 
 PixmapPtr LoadLevelPixmap(const std::string& path) {
     PixmapPtr pixmap = LoadPixmapEncoded(path);
-    if (!pixmap) Print("image not loaded: " + path);
+    if (!pixmap) TellIfMissing(path);
     return pixmap;
 }
 

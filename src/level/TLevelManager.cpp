@@ -6,6 +6,7 @@
 #include "board/TBoardManager.h"
 #include "data/BBArchive.h"
 #include "data/DataFolders.h"
+#include "data/ImageLoaders.h"
 #include "data/TTSCFile.h"
 #include "level/LevelSeams.h"
 #include "level/LevelText.h"
@@ -209,7 +210,10 @@ int TLevelManager::loadGfx() {
         std::string recorded;
         _findBackground(recorded);
         const bool absolute = !recorded.empty() && recorded[0] == '/';
-        bgImg = LoadLevelImage(absolute ? recorded : bDir + recorded);
+        const std::string file = absolute ? recorded : bDir + recorded;
+        bgImg = LoadLevelBackground(file);
+        // The level plays on the empty picture; the player, whose own picture it may be, is told.
+        if (!bgImg) NotifyImageNotLoaded(file);
         loadedBgName = recorded;
     }
     if (gameState == 1 || gameState < 0) {

@@ -458,7 +458,7 @@ class AtomicWriteStream : public TStream {
     size_t Write(const void* buf, size_t count) override {
         if (!file || !count) return 0;
         size_t n = std::fwrite(buf, 1, count, file);
-        if (n != count) failed = true;
+        if (n != count) Failed();
         pos += static_cast<int64_t>(n);
         size = std::max(size, pos);
         return n;
@@ -475,19 +475,27 @@ class AtomicWriteStream : public TStream {
         closed = true;
         bool ok = !failed && file;
         if (file) {
-            ok = std::fflush(file) == 0 && ok;
-            ok = ::fsync(::fileno(file)) == 0 && ok;
-            ok = std::fclose(file) == 0 && ok;
+            if (std::fflush(file) != 0) ok = Failed();
+            if (::fsync(::fileno(file)) != 0) ok = Failed();
+            if (std::fclose(file) != 0) ok = Failed();
             file = nullptr;
         }
         if (ok && SaveHook()) ok = SaveHook()(target);
-        if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0 && SyncFolderOf(target);
+        if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = Failed();
+        if (ok) ok = SyncFolderOf(target);
         if (!ok) ::unlink(temp.c_str());
         result = ok;
         return ok;
     }
 
   private:
+    // Notes the cause of the first failure (errno, as the failed call left it); returns false.
+    bool Failed() {
+        if (error == 0) error = errno;
+        failed = true;
+        return false;
+    }
+
     void Discard() {
         if (closed) return;
         closed = true;

@@ -137,6 +137,9 @@ class TStream {
     virtual bool Close() { return true; }
     // True when any write failed since the stream opened.
     bool failed = false;
+    // Why the first write, flush or rename of a file written by WriteFile failed (an errno value:
+    // ENOSPC a full disk, EFBIG a file-size limit); 0 when none failed or the cause is unknown.
+    int error = 0;
 };
 using StreamPtr = std::shared_ptr<TStream>;
 

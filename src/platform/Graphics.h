@@ -45,6 +45,9 @@ struct ImageFile {
     int first = 0;              // the first cell cut, counted row by row (0 for a whole picture)
     bool masked = false;        // the mask colour was made transparent
     uint32_t maskRGB = 0;       // the mask colour then
+    std::string path;           // where it was read, for the line that tells a failure
+    // Memory ran out decoding it again and that was told; it is tried again at each drawing.
+    mutable bool outOfMemoryTold = false;
 };
 
 // A drawable picture of one or more equally sized frames with its own handle.
@@ -72,25 +75,34 @@ using FontPtr = std::shared_ptr<TImageFont>;
 
 // ---- Pixmaps -------------------------------------------------------------------------------
 
-// Returns a new transparent-black pixmap; null for a non-positive size.
+// Every picture loaded here, from a file or from memory, goes through one decoder that refuses a
+// picture larger than the game draws (MAX_PICTURE_SIDE, MAX_PICTURE_PIXELS in ImageCodec.h) before
+// making any of its pixels. Loading, converting or drawing a picture never throws for want of
+// memory: that picture fails (null, or nothing drawn) and play goes on.
+
+// Returns a new transparent-black pixmap; null for a non-positive size or when memory runs out.
 PixmapPtr CreatePixmap(int width, int height);
-// Decodes a PNG or JPEG file (backslashes in the path become slashes); null on failure, also for
-// anything but a regular file of at most MAX_PICTURE_BYTES (one printed line).
+// Decodes a PNG or JPEG file (backslashes in the path become slashes); null on failure. A file
+// that is there but cannot be loaded (no regular file, more than MAX_PICTURE_BYTES, no picture,
+// damaged, larger than the game draws, out of memory) is told in one printed line "... image not
+// loaded: " naming it and, where known, the size it declares; a missing file is not.
 PixmapPtr LoadPixmap(const std::string& path);
 // Reads a picture as LoadPixmap does but holds the file's bytes instead of its pixels, for a
 // picture held for long and only now and then made into images: its decoded pixels cost many
 // times its file. The functions here decode it when they read it; ReadPixel, WritePixel and
 // DrawPixmap decode it for good. Null as LoadPixmap.
 PixmapPtr LoadPixmapEncoded(const std::string& path);
-// Decodes a PNG or JPEG held in memory; null on failure.
+// Decodes a PNG or JPEG held in memory; null on failure (told in one line, as LoadPixmap's).
 PixmapPtr LoadPixmapFromMemory(const uint8_t* bytes, size_t size);
-// Reads the rest of the stream and decodes it; null on failure.
+// Reads the rest of the stream and decodes it; null on failure (told in one line).
 PixmapPtr LoadPixmapFromStream(TStream& stream);
-// An independent copy; null for null.
+// An independent copy; null for null or when memory runs out.
 PixmapPtr CopyPixmap(const PixmapPtr& p);
-// Returns a copy of the rectangle, clipped to the pixmap; null when nothing remains.
+// Returns a copy of the rectangle, clipped to the pixmap; null when nothing remains or memory
+// runs out.
 PixmapPtr PixmapWindow(const PixmapPtr& p, int x, int y, int w, int h);
-// Returns a new pixmap scaled to w x h (bilinear); null for a null source or bad size.
+// Returns a new pixmap scaled to w x h (bilinear); null for a null source or bad size, or when
+// memory runs out.
 PixmapPtr ResizePixmap(const PixmapPtr& p, int w, int h);
 // Size of the pixmap; 0 for null.
 int PixmapWidth(const PixmapPtr& p);
@@ -107,22 +119,27 @@ bool SavePixmapPNG(const PixmapPtr& p, const std::string& path);
 void SetMaskColor(int r, int g, int b);
 void GetMaskColor(int& r, int& g, int& b);
 
-// Loads a one-frame image; null when the file cannot be decoded.
+// Loads a one-frame image; null when the file cannot be loaded (told as LoadPixmap tells it), or
+// for a pixmap when memory runs out (one line).
 ImagePtr LoadImage(const std::string& path, int flags = DEFAULT_IMAGE_FLAGS);
 ImagePtr LoadImage(const PixmapPtr& pixmap, int flags = DEFAULT_IMAGE_FLAGS);
+// Loads a one-frame image as LoadImage does, keeping only its top-left width x height when it is
+// larger: for a picture drawn unscaled from the screen's corner, which shows no more of it.
+ImagePtr LoadImageClipped(const std::string& path, int width, int height, int flags = DEFAULT_IMAGE_FLAGS);
 // Cuts count cells of cellW x cellH row by row from the top-left, starting at cell first.
-// Null when the source is missing or holds fewer cells than asked.
+// Null when the source is missing, cannot be loaded or holds fewer cells than asked (a file that
+// is there is told in one line, as LoadPixmap tells it).
 ImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count,
                        int flags = DEFAULT_IMAGE_FLAGS);
 ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellW, int cellH, int first, int count,
                        int flags = DEFAULT_IMAGE_FLAGS);
-// A blank (transparent) image of the given number of frames.
+// A blank (transparent) image of the given number of frames; null when memory runs out.
 ImagePtr CreateImage(int width, int height, int frames = 1, int flags = DEFAULT_IMAGE_FLAGS);
 // Direct access to a frame's pixels; call UnlockImage after writing. Null when out of range.
 PixmapPtr LockImage(const ImagePtr& image, int frame = 0);
 // Decodes the frame's pixels again from the image's file after a backend let them go. False,
 // leaving the frame as it is, when the image has no file, its pixels have changed since (version
-// not 0) or the frame is out of range or holds its pixels.
+// not 0), the frame is out of range or holds its pixels, or memory runs out (told once a file).
 bool DecodeImageFrame(TImage& image, int frame);
 void UnlockImage(const ImagePtr& image, int frame = 0);
 // Copies a screen rectangle (the off-screen target) into an image frame at its top-left.

@@ -2,11 +2,11 @@
 #include "Graphics.h"
 
 #include "Backend.h"
-#include "Files.h"
 #include "ImageCodec.h"
+#include "System.h"
 
 #include <algorithm>
-#include <optional>
+#include <new>
 
 namespace vsm {
 
@@ -21,42 +21,47 @@ int ResolveFlags(int flags) {
     return flags == DEFAULT_IMAGE_FLAGS ? (MASKEDIMAGE | FILTEREDIMAGE) : flags & 7;
 }
 
+// Makes the mask colour transparent in place when the flags ask for it and the picture has no
+// alpha of its own; true when it did.
+bool Mask(TPixmap& p, int flags) {
+    if (!(flags & MASKEDIMAGE) || p.hasAlpha) return false;
+    const uint32_t mask = MaskRGB();
+    for (uint32_t& px : p.pixels)
+        if ((px & 0x00FFFFFFu) == mask) px &= 0x00FFFFFFu;
+    p.hasAlpha = true;
+    return true;
+}
+
 // A copy of the picture with the mask colour made transparent when the flags ask for it.
 PixmapPtr Prepare(const PixmapPtr& source, int flags) {
     // A pixmap held as its file is decoded into a pixmap of its own: no second copy is needed.
     PixmapPtr p = source->file ? Decoded(source) : std::make_shared<TPixmap>(*source);
-    if ((flags & MASKEDIMAGE) && !source->hasAlpha) {
-        const uint32_t mask = MaskRGB();
-        for (uint32_t& px : p->pixels)
-            if ((px & 0x00FFFFFFu) == mask) px &= 0x00FFFFFFu;
-        p->hasAlpha = true;
-    }
+    Mask(*p, flags);
     return p;
 }
 
-// The file's bytes and the picture decoded from them; a null picture when either fails.
-struct PictureFile {
-    std::shared_ptr<ImageFile> file;
-    PixmapPtr pixmap;
-};
-
-PictureFile ReadPictureFile(const std::string& path) {
-    std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(path, MAX_PICTURE_BYTES);
-    if (!bytes) return {};
-    PictureFile read;
-    read.file = std::make_shared<ImageFile>();
-    read.file->bytes = std::move(*bytes);
-    read.pixmap = DecodeImage(read.file->bytes.data(), read.file->bytes.size());
-    return read;
+void TellOutOfMemory(const std::string& name, int width, int height) {
+    DecodedPicture d;
+    d.fault = PictureFault::OutOfMemory;
+    d.declaredWidth = width;
+    d.declaredHeight = height;
+    Print(PictureFaultLine(name, d));
 }
 
-// Records where a freshly loaded image came from and tells the backend.
-ImagePtr FromFile(ImagePtr image, const PictureFile& read, int first) {
-    if (!image) return image;
-    read.file->first = first;
-    read.file->masked = (image->flags & MASKEDIMAGE) && !read.pixmap->hasAlpha;
-    read.file->maskRGB = MaskRGB();
-    image->file = read.file;
+// Keeps the file an image was decoded from (of a whole picture of w x h) and tells the backend,
+// which may let the decoded pixels go: the caller must hold no other reference to the frames. A
+// file not worth holding (WorthHoldingAsFile) is not kept: the image keeps its pixels, as one made
+// in memory does.
+ImagePtr FromFile(ImagePtr image, std::vector<uint8_t>&& bytes, int w, int h, int first, bool masked,
+                  const std::string& path) {
+    if (!WorthHoldingAsFile(bytes.size(), w, h)) return image;
+    auto file = std::make_shared<ImageFile>();
+    file->bytes = std::move(bytes);
+    file->first = first;
+    file->masked = masked;
+    file->maskRGB = MaskRGB();
+    file->path = path;
+    image->file = std::move(file);
     CurrentBackend().PictureLoaded(*image);
     return image;
 }
@@ -83,44 +88,130 @@ void GetMaskColor(int& r, int& g, int& b) {
 }
 
 ImagePtr LoadImage(const std::string& path, int flags) {
-    const PictureFile read = ReadPictureFile(path);
-    return read.pixmap ? FromFile(LoadImage(read.pixmap, flags), read, 0) : nullptr;
+    PictureFile read = ReadPictureFile(path);
+    if (!read.pixmap) return nullptr;
+    const int w = read.pixmap->width, h = read.pixmap->height;
+    try {
+        flags = ResolveFlags(flags);
+        ImagePtr image = MakeImage(w, h, flags);
+        // The decoded picture is the image's own: masked where it lies, no copy made.
+        const bool masked = Mask(*read.pixmap, flags);
+        image->frames.push_back(std::move(read.pixmap));
+        return FromFile(std::move(image), std::move(read.bytes), w, h, 0, masked, path);
+    } catch (const std::bad_alloc&) {
+        TellOutOfMemory(path, w, h);
+        return nullptr;
+    }
+}
+
+ImagePtr LoadImageClipped(const std::string& path, int width, int height, int flags) {
+    PictureFile read = ReadPictureFile(path);
+    if (!read.pixmap || width <= 0 || height <= 0) return nullptr;
+    const int w = read.pixmap->width, h = read.pixmap->height;
+    try {
+        flags = ResolveFlags(flags);
+        const bool masked = Mask(*read.pixmap, flags);
+        if (w <= width && h <= height) {
+            ImagePtr image = MakeImage(w, h, flags);
+            image->frames.push_back(std::move(read.pixmap));
+            return FromFile(std::move(image), std::move(read.bytes), w, h, 0, masked, path);
+        }
+        // The part kept is no longer the file's picture: it is kept as pixels (a backend's texture
+        // once drawn), not as the file, which may be many times its size.
+        PixmapPtr part = PixmapWindow(read.pixmap, 0, 0, width, height);
+        if (!part) throw std::bad_alloc();
+        ImagePtr image = MakeImage(part->width, part->height, flags);
+        image->frames.push_back(std::move(part));
+        return image;
+    } catch (const std::bad_alloc&) {
+        TellOutOfMemory(path, w, h);
+        return nullptr;
+    }
 }
 
 ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) {
     if (!pixmap || pixmap->width <= 0 || pixmap->height <= 0) return nullptr;
-    flags = ResolveFlags(flags);
-    ImagePtr image = MakeImage(pixmap->width, pixmap->height, flags);
-    image->frames.push_back(Prepare(pixmap, flags));
-    return image;
+    try {
+        flags = ResolveFlags(flags);
+        ImagePtr image = MakeImage(pixmap->width, pixmap->height, flags);
+        image->frames.push_back(Prepare(pixmap, flags));
+        return image;
+    } catch (const std::bad_alloc&) {
+        TellOutOfMemory("a picture in memory", pixmap->width, pixmap->height);
+        return nullptr;
+    }
 }
 
-ImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count, int flags) {
-    const PictureFile read = ReadPictureFile(path);
-    return read.pixmap ? FromFile(LoadAnimImage(read.pixmap, cellW, cellH, first, count, flags), read, first)
-                       : nullptr;
+namespace {
+
+bool CellsFit(const TPixmap& p, int cellW, int cellH, int first, int count) {
+    if (cellW <= 0 || cellH <= 0 || first < 0 || count <= 0) return false;
+    const int cols = p.width / cellW, rows = p.height / cellH;
+    return int64_t(first) + count <= int64_t(cols) * rows;
 }
 
-ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellW, int cellH, int first, int count, int flags) {
-    if (!pixmap || cellW <= 0 || cellH <= 0 || first < 0 || count <= 0) return nullptr;
-    const int cols = pixmap->width / cellW, rows = pixmap->height / cellH;
-    if (int64_t(first) + count > int64_t(cols) * rows) return nullptr;
-    flags = ResolveFlags(flags);
-    PixmapPtr masked = Prepare(pixmap, flags);
+// The frames cut row by row from the masked picture; throws std::bad_alloc when memory runs out.
+ImagePtr CutFrames(const PixmapPtr& masked, int cellW, int cellH, int first, int count, int flags) {
+    const int cols = masked->width / cellW;
     ImagePtr image = MakeImage(cellW, cellH, flags);
     for (int i = first; i < first + count; i++) {
         const int cx = (i % cols) * cellW, cy = (i / cols) * cellH;
-        image->frames.push_back(PixmapWindow(masked, cx, cy, cellW, cellH));
+        PixmapPtr cell = PixmapWindow(masked, cx, cy, cellW, cellH);
+        if (!cell) throw std::bad_alloc(); // the cell lies inside the picture: only memory fails
+        image->frames.push_back(std::move(cell));
     }
     return image;
 }
 
+} // namespace
+
+ImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first, int count, int flags) {
+    PictureFile read = ReadPictureFile(path);
+    if (!read.pixmap) return nullptr;
+    const int w = read.pixmap->width, h = read.pixmap->height;
+    if (!CellsFit(*read.pixmap, cellW, cellH, first, count)) {
+        Print("image not loaded: " + path + " (" + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels) holds no frames " + std::to_string(first) + " to " +
+              std::to_string(first + count - 1) + " of " + std::to_string(cellW) + " x " +
+              std::to_string(cellH));
+        return nullptr;
+    }
+    try {
+        flags = ResolveFlags(flags);
+        const bool masked = Mask(*read.pixmap, flags);
+        ImagePtr image = CutFrames(read.pixmap, cellW, cellH, first, count, flags);
+        read.pixmap.reset();
+        return FromFile(std::move(image), std::move(read.bytes), w, h, first, masked, path);
+    } catch (const std::bad_alloc&) {
+        TellOutOfMemory(path, w, h);
+        return nullptr;
+    }
+}
+
+ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellW, int cellH, int first, int count, int flags) {
+    if (!pixmap || !CellsFit(*pixmap, cellW, cellH, first, count)) return nullptr;
+    try {
+        flags = ResolveFlags(flags);
+        return CutFrames(Prepare(pixmap, flags), cellW, cellH, first, count, flags);
+    } catch (const std::bad_alloc&) {
+        TellOutOfMemory("a picture in memory", pixmap->width, pixmap->height);
+        return nullptr;
+    }
+}
+
 ImagePtr CreateImage(int width, int height, int frames, int flags) {
     if (width <= 0 || height <= 0 || frames <= 0) return nullptr;
-    ImagePtr image = MakeImage(width, height, ResolveFlags(flags));
-    for (int i = 0; i < frames; i++)
-        image->frames.push_back(CreatePixmap(width, height));
-    return image;
+    try {
+        ImagePtr image = MakeImage(width, height, ResolveFlags(flags));
+        for (int i = 0; i < frames; i++) {
+            PixmapPtr p = CreatePixmap(width, height);
+            if (!p) return nullptr;
+            image->frames.push_back(std::move(p));
+        }
+        return image;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 PixmapPtr LockImage(const ImagePtr& image, int frame) {
@@ -139,22 +230,32 @@ bool DecodeImageFrame(TImage& image, int frame) {
     TPixmap* p = image.frames[static_cast<size_t>(frame)].get();
     if (!p || !p->pixels.empty() || p->width != image.width || p->height != image.height) return false;
     const ImageFile& file = *image.file;
-    PixmapPtr whole = DecodeImage(file.bytes.data(), file.bytes.size());
-    const int cols = whole && image.width > 0 ? whole->width / image.width : 0;
-    if (cols <= 0) return false;
-    const int cell = file.first + frame;
-    // A whole picture is taken as decoded: a copy of a full-screen picture would cost 1.8 MB more.
-    PixmapPtr cut = whole->width == image.width && whole->height == image.height && cell == 0
-                        ? whole
-                        : PixmapWindow(whole, (cell % cols) * image.width, (cell / cols) * image.height,
-                                       image.width, image.height);
-    if (!cut || cut->width != p->width || cut->height != p->height) return false;
-    if (file.masked) {
-        for (uint32_t& px : cut->pixels)
-            if ((px & 0x00FFFFFFu) == file.maskRGB) px &= 0x00FFFFFFu;
+    try {
+        DecodedPicture decoded = DecodePicture(file.bytes.data(), file.bytes.size());
+        if (decoded.fault == PictureFault::OutOfMemory) throw std::bad_alloc();
+        const PixmapPtr& whole = decoded.pixmap;
+        const int cols = whole && image.width > 0 ? whole->width / image.width : 0;
+        if (cols <= 0) return false;
+        const int cell = file.first + frame;
+        // A whole picture is taken as decoded: a copy of a full-screen picture would cost 1.8 MB more.
+        PixmapPtr cut = whole->width == image.width && whole->height == image.height && cell == 0
+                            ? whole
+                            : PixmapWindow(whole, (cell % cols) * image.width, (cell / cols) * image.height,
+                                           image.width, image.height);
+        if (!cut) throw std::bad_alloc(); // the cell lay inside the picture when it was loaded
+        if (cut->width != p->width || cut->height != p->height) return false;
+        if (file.masked) {
+            for (uint32_t& px : cut->pixels)
+                if ((px & 0x00FFFFFFu) == file.maskRGB) px &= 0x00FFFFFFu;
+        }
+        p->pixels = std::move(cut->pixels);
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Asked for again at every drawing of the frame: told once.
+        if (!file.outOfMemoryTold) TellOutOfMemory(file.path, image.width, image.height);
+        file.outOfMemoryTold = true;
+        return false;
     }
-    p->pixels = std::move(cut->pixels);
-    return true;
 }
 
 void UnlockImage(const ImagePtr& image, int frame) {

@@ -1,22 +1,55 @@
 // ImageCodec: PNG and JPEG decoding into pixmaps and PNG encoding, through libpng and libjpeg.
 #include "ImageCodec.h"
 
+#include "Files.h"
+#include "System.h"
+
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace vsm {
 
 namespace {
 
-// Pictures larger than this on a side are refused rather than risking a huge allocation.
-constexpr int kMaxSide = 16384;
+// ---- The header ---------------------------------------------------------------------------------
+
+bool WithinLimits(int64_t width, int64_t height) {
+    return width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE && width * height <= MAX_PICTURE_PIXELS;
+}
+
+DecodedPicture Fault(PictureFault fault, int64_t width = 0, int64_t height = 0) {
+    DecodedPicture d;
+    d.fault = fault;
+    // A header may declare up to 2^31 - 1 (PNG) or 65535 (JPEG) a side.
+    d.declaredWidth = static_cast<int>(std::clamp<int64_t>(width, 0, INT32_MAX));
+    d.declaredHeight = static_cast<int>(std::clamp<int64_t>(height, 0, INT32_MAX));
+    return d;
+}
+
+// The pixmap a header of an allowed size asks for, or null when memory runs out: made before the
+// decoder starts, so that no allocation of the picture's size happens inside it.
+PixmapPtr NewPixmap(int width, int height) {
+    try {
+        return std::make_shared<TPixmap>(width, height);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // ---- PNG ---------------------------------------------------------------------------------------
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 struct PngSource {
     const uint8_t* bytes;
@@ -27,8 +60,8 @@ struct PngSource {
 struct PngDecode {
     PngSource src{};
     PixmapPtr pixmap;
-    std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;
+    bool outOfMemory = false;
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t count) {
@@ -38,37 +71,57 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
     src->pos += count;
 }
 
-void PngFail(png_structp png, png_const_charp) {
+void PngFail(png_structp png, png_const_charp message) {
+    // libpng and zlib say "Out of memory" and "insufficient memory" when an allocation fails.
+    if (message && std::strstr(message, "memory"))
+        static_cast<PngDecode*>(png_get_error_ptr(png))->outOfMemory = true;
     png_longjmp(png, 1);
 }
 void PngQuiet(png_structp, png_const_charp) {}
 
-PixmapPtr DecodePNG(const uint8_t* bytes, size_t size) {
+DecodedPicture DecodePNG(const uint8_t* bytes, size_t size) {
+    // The first chunk is always IHDR: the size is read from it before libpng or any buffer of the
+    // picture's size is involved.
+    if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return Fault(PictureFault::Damaged);
+    const uint32_t w = BigEndian32(bytes + 16), h = BigEndian32(bytes + 20);
+    if (w == 0 || h == 0) return Fault(PictureFault::Damaged, w, h);
+    if (!WithinLimits(w, h)) return Fault(PictureFault::TooLarge, w, h);
+
     // Everything the decoder touches after setjmp lives behind this pointer, so a longjmp out of
-    // libpng skips no destructor and leaves no local in an indeterminate state.
-    auto holder = std::make_unique<PngDecode>();
+    // libpng skips no destructor and leaves no local in an indeterminate state; it is all made
+    // before, so that no C++ allocation can throw between setjmp and the end.
+    std::unique_ptr<PngDecode> holder;
+    try {
+        holder = std::make_unique<PngDecode>();
+        holder->rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        return Fault(PictureFault::OutOfMemory, w, h);
+    }
     PngDecode* const d = holder.get();
     d->src = {bytes, size, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
-    if (!png) return nullptr;
+    d->pixmap = NewPixmap(static_cast<int>(w), static_cast<int>(h));
+    if (!d->pixmap) return Fault(PictureFault::OutOfMemory, w, h);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d, PngFail, PngQuiet);
+    if (!png) return Fault(PictureFault::OutOfMemory, w, h);
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return nullptr;
+        return Fault(PictureFault::OutOfMemory, w, h);
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return nullptr;
+        return Fault(d->outOfMemory ? PictureFault::OutOfMemory : PictureFault::Damaged, w, h);
     }
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_user_limits(png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
     png_set_read_fn(png, &d->src, PngRead);
     png_read_info(png, info);
+    if (png_get_image_width(png, info) != w || png_get_image_height(png, info) != h)
+        png_error(png, "size changed");
 
-    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int colorType = png_get_color_type(png, info);
-    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    d->pixmap->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
 
-    // Whatever the stored form, ask for 8-bit RGBA.
+    // Whatever the stored form, ask for 8-bit RGBA, decoded straight into the pixmap's words.
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -76,23 +129,23 @@ PixmapPtr DecodePNG(const uint8_t* bytes, size_t size) {
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row size");
-
-    d->rgba.resize(static_cast<size_t>(w) * h * 4);
-    d->rows.resize(h);
+    uint8_t* const first = reinterpret_cast<uint8_t*>(d->pixmap->pixels.data());
     for (png_uint_32 y = 0; y < h; y++)
-        d->rows[y] = d->rgba.data() + static_cast<size_t>(y) * w * 4;
+        d->rows[y] = first + static_cast<size_t>(y) * w * 4;
     png_read_image(png, d->rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    auto pixmap = std::make_shared<TPixmap>(static_cast<int>(w), static_cast<int>(h));
-    pixmap->hasAlpha = alpha;
-    const uint8_t* p = d->rgba.data();
-    for (uint32_t& px : pixmap->pixels) {
+    // R, G, B, A bytes into 0xAARRGGBB words, in place.
+    for (uint32_t& px : d->pixmap->pixels) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&px);
         px = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        p += 4;
     }
-    return pixmap;
+    DecodedPicture done;
+    done.pixmap = std::move(d->pixmap);
+    done.declaredWidth = static_cast<int>(w);
+    done.declaredHeight = static_cast<int>(h);
+    return done;
 }
 
 // ---- JPEG --------------------------------------------------------------------------------------
@@ -110,54 +163,130 @@ void JpegQuiet(j_common_ptr, int) {}
 struct JpegDecode {
     jpeg_decompress_struct cinfo{};
     JpegError err{};
-    std::vector<uint8_t> rgb;
+    PixmapPtr pixmap;
+    std::vector<uint8_t> row;
 };
 
-PixmapPtr DecodeJPEG(const uint8_t* bytes, size_t size) {
-    auto holder = std::make_unique<JpegDecode>();
+DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
+    std::unique_ptr<JpegDecode> holder;
+    try {
+        holder = std::make_unique<JpegDecode>();
+    } catch (const std::bad_alloc&) {
+        return Fault(PictureFault::OutOfMemory);
+    }
     JpegDecode* const d = holder.get();
     d->cinfo.err = jpeg_std_error(&d->err.mgr);
     d->err.mgr.error_exit = JpegFail;
     d->err.mgr.emit_message = JpegQuiet;
     if (setjmp(d->err.jump)) {
+        const bool outOfMemory = d->err.mgr.msg_code == JERR_OUT_OF_MEMORY;
+        // A header cut short may still have declared the size.
+        const unsigned w = d->cinfo.image_width, h = d->cinfo.image_height;
         jpeg_destroy_decompress(&d->cinfo);
-        return nullptr;
+        return Fault(outOfMemory ? PictureFault::OutOfMemory : PictureFault::Damaged, w, h);
     }
     jpeg_create_decompress(&d->cinfo);
     jpeg_mem_src(&d->cinfo, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&d->cinfo, TRUE);
+    // The header is all libjpeg has read: it makes its buffers of the picture's size (a whole
+    // picture's coefficients for a progressive one) only when decompression starts.
+    const unsigned w = d->cinfo.image_width, h = d->cinfo.image_height;
+    if (w == 0 || h == 0 || !WithinLimits(w, h)) {
+        jpeg_destroy_decompress(&d->cinfo);
+        return Fault(w == 0 || h == 0 ? PictureFault::Damaged : PictureFault::TooLarge, w, h);
+    }
     d->cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d->cinfo);
-    const unsigned w = d->cinfo.output_width, h = d->cinfo.output_height;
-    if (w == 0 || h == 0 || w > unsigned(kMaxSide) || h > unsigned(kMaxSide) ||
-        d->cinfo.output_components != 3) {
+    if (d->cinfo.output_width != w || d->cinfo.output_height != h || d->cinfo.output_components != 3) {
         jpeg_destroy_decompress(&d->cinfo);
-        return nullptr;
+        return Fault(PictureFault::Damaged, w, h);
     }
-    d->rgb.resize(static_cast<size_t>(w) * h * 3);
+    // Made here, between libjpeg's calls: nothing that can throw runs while libjpeg may jump.
+    d->pixmap = NewPixmap(static_cast<int>(w), static_cast<int>(h));
+    bool rowMade = false;
+    try {
+        d->row.resize(static_cast<size_t>(w) * 3);
+        rowMade = true;
+    } catch (const std::bad_alloc&) {
+    }
+    if (!d->pixmap || !rowMade) {
+        jpeg_destroy_decompress(&d->cinfo);
+        return Fault(PictureFault::OutOfMemory, w, h);
+    }
     while (d->cinfo.output_scanline < h) {
-        JSAMPROW row = d->rgb.data() + static_cast<size_t>(d->cinfo.output_scanline) * w * 3;
-        jpeg_read_scanlines(&d->cinfo, &row, 1);
+        uint32_t* out = d->pixmap->pixels.data() + static_cast<size_t>(d->cinfo.output_scanline) * w;
+        JSAMPROW row = d->row.data();
+        if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) break;
+        const uint8_t* p = d->row.data();
+        for (unsigned x = 0; x < w; x++, p += 3)
+            out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     jpeg_finish_decompress(&d->cinfo);
     jpeg_destroy_decompress(&d->cinfo);
+    DecodedPicture done;
+    done.pixmap = std::move(d->pixmap);
+    done.declaredWidth = static_cast<int>(w);
+    done.declaredHeight = static_cast<int>(h);
+    return done;
+}
 
-    auto pixmap = std::make_shared<TPixmap>(static_cast<int>(w), static_cast<int>(h));
-    const uint8_t* p = d->rgb.data();
-    for (uint32_t& px : pixmap->pixels) {
-        px = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        p += 3;
-    }
-    return pixmap;
+std::string SizeText(const DecodedPicture& d) {
+    return std::to_string(d.declaredWidth) + " x " + std::to_string(d.declaredHeight);
 }
 
 } // namespace
 
-PixmapPtr DecodeImage(const uint8_t* bytes, size_t size) {
-    if (!bytes || size < 8) return nullptr;
+DecodedPicture DecodePicture(const uint8_t* bytes, size_t size) {
+    if (!bytes || size < 8) return Fault(PictureFault::NotPicture);
     if (png_sig_cmp(bytes, 0, 8) == 0) return DecodePNG(bytes, size);
     if (bytes[0] == 0xFF && bytes[1] == 0xD8) return DecodeJPEG(bytes, size);
-    return nullptr;
+    return Fault(PictureFault::NotPicture);
+}
+
+std::string PictureFaultLine(const std::string& name, const DecodedPicture& d) {
+    const std::string head = "image not loaded: " + name;
+    switch (d.fault) {
+    case PictureFault::None:
+        return "";
+    case PictureFault::NotPicture:
+        return head + " is neither a PNG nor a JPEG picture";
+    case PictureFault::Damaged:
+        return head + (d.declaredWidth > 0 ? " (" + SizeText(d) + " pixels)" : std::string()) + " is damaged";
+    case PictureFault::TooLarge:
+        return head + " declares " + SizeText(d) + " pixels, more than the game draws (" +
+               std::to_string(MAX_PICTURE_SIDE) + " a side, " + std::to_string(MAX_PICTURE_PIXELS) +
+               " in all)";
+    case PictureFault::OutOfMemory:
+        return head + (d.declaredWidth > 0 ? " (" + SizeText(d) + " pixels)" : std::string()) +
+               ": out of memory";
+    }
+    return head;
+}
+
+PixmapPtr DecodeImage(const uint8_t* bytes, size_t size, const std::string& name) {
+    DecodedPicture d = DecodePicture(bytes, size);
+    if (d.fault != PictureFault::None) Print(PictureFaultLine(name, d));
+    return std::move(d.pixmap);
+}
+
+bool WorthHoldingAsFile(size_t fileBytes, int width, int height) {
+    const size_t pixelBytes =
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
+    return fileBytes <= pixelBytes + (size_t(64) << 10);
+}
+
+PictureFile ReadPictureFile(const std::string& path) {
+    PictureFile read;
+    try {
+        std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(path, MAX_PICTURE_BYTES);
+        if (!bytes) return read;
+        read.bytes = std::move(*bytes);
+    } catch (const std::bad_alloc&) {
+        Print("image not loaded: " + path + ": out of memory");
+        return read;
+    }
+    read.pixmap = DecodeImage(read.bytes.data(), read.bytes.size(), path);
+    return read;
 }
 
 std::vector<uint8_t> EncodePNG(const TPixmap& pixmap) {

@@ -4,18 +4,77 @@
 #include "Graphics.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vsm {
 
-// Decodes a PNG or JPEG by its signature; null when the bytes are neither or are damaged.
-PixmapPtr DecodeImage(const uint8_t* bytes, size_t size);
+// The largest picture the game decodes, the same for its own pictures and for the players'
+// (custom backgrounds and puzzle pictures), on both backends; its header says its size, so a
+// larger one is refused before any of its pixels is made.
+// - A side of at most 2048: a picture is drawn as one texture, and 2048 is what every OpenGL 2
+//   renderer takes (the oldest ones stop there; the game asks for no more than GL 2.1). A fixed
+//   side rather than the renderer's own limit, so that a picture loads or not alike on every
+//   machine and on the headless backend. The game's own pictures are at most 1280 wide.
+// - At most eight screens' worth of pixels (the game draws 800x600): 15.4 MB decoded, held once
+//   more as a texture while it is drawn. That takes any picture a player is likely to bring, up
+//   to 2048x1536 or 1920x1200, and keeps one picture well inside the game's memory (about
+//   130 MB at the title); the game's own pictures are at most one screen.
+// While it is shown, a player's picture holds less still: a level's background keeps only the
+// screen it is drawn on (LoadImageClipped), a puzzle's picture is scaled to its grid on loading,
+// and no picture holds a file much larger than its pixels (WorthHoldingAsFile).
+constexpr int MAX_PICTURE_SIDE = 2048;
+constexpr int64_t MAX_PICTURE_PIXELS = int64_t(8) * SCREEN_WIDTH * SCREEN_HEIGHT;
+
+// Why a picture did not decode.
+enum class PictureFault {
+    None,
+    NotPicture,  // neither a PNG nor a JPEG
+    Damaged,     // cut short or broken
+    TooLarge,    // its header declares more than the limits above
+    OutOfMemory, // an allocation failed while it was decoded
+};
+
+// A decoded picture, or why there is none and the size its header declares (0 x 0 when no
+// header could be read).
+struct DecodedPicture {
+    PixmapPtr pixmap;
+    PictureFault fault = PictureFault::None;
+    int declaredWidth = 0, declaredHeight = 0;
+};
+
+// Decodes a PNG or JPEG by its signature. The header is read first: a picture larger than the
+// limits is refused before any pixel buffer is made, and a failed allocation is the picture
+// failing (OutOfMemory), never an exception.
+DecodedPicture DecodePicture(const uint8_t* bytes, size_t size);
+// The one line that tells why a picture named `name` was not loaded, starting "image not
+// loaded: " and naming the size it declares; empty when it was.
+std::string PictureFaultLine(const std::string& name, const DecodedPicture& decoded);
+// Decodes as DecodePicture does and prints PictureFaultLine when it fails; null then.
+PixmapPtr DecodeImage(const uint8_t* bytes, size_t size, const std::string& name);
+// A picture file read whole and decoded: the one way every picture file, the game's own and the
+// players', becomes pixels.
+struct PictureFile {
+    std::vector<uint8_t> bytes; // the file as read
+    PixmapPtr pixmap;           // null when it was not loaded
+};
+// Reads the file (at most MAX_PICTURE_BYTES) and decodes it. A file that is there but cannot be
+// loaded (refused by LoadFileBytes, no picture, damaged, larger than the limits, or memory ran
+// out) is told in one printed line; a missing file is not: its caller knows whether that is a
+// fault.
+PictureFile ReadPictureFile(const std::string& path);
+// Whether a picture file is worth holding in place of the pixels it decodes to: not when it is
+// larger than them by more than a small picture's file (64 KB): a file may carry megabytes the
+// picture does not need, up to MAX_PICTURE_BYTES, and would hold them as long as its image.
+bool WorthHoldingAsFile(size_t fileBytes, int width, int height);
 // Encodes the pixmap as an 8-bit RGBA PNG; empty on failure.
 std::vector<uint8_t> EncodePNG(const TPixmap& pixmap);
 // The pixels of a pixmap held as its file, decoded afresh into a plain pixmap; any other pixmap
-// itself. Null for null.
+// itself. Null for null. Throws std::bad_alloc when memory runs out, for the load or conversion
+// that asked to catch as its picture failing.
 PixmapPtr Decoded(const PixmapPtr& p);
-// Turns a pixmap held as its file into a plain one, its pixels decoded for good.
+// Turns a pixmap held as its file into a plain one, its pixels decoded for good; one that cannot be
+// decoded for want of memory stays encoded (its pixels empty).
 void DecodeForGood(TPixmap& p);
 
 } // namespace vsm

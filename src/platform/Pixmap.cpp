@@ -3,9 +3,11 @@
 
 #include "Files.h"
 #include "ImageCodec.h"
+#include "System.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 namespace vsm {
@@ -15,33 +17,40 @@ TPixmap::TPixmap(int w, int h)
 
 PixmapPtr CreatePixmap(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    auto p = std::make_shared<TPixmap>(width, height);
-    p->hasAlpha = true;
-    return p;
+    try {
+        auto p = std::make_shared<TPixmap>(width, height);
+        p->hasAlpha = true;
+        return p;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 PixmapPtr LoadPixmap(const std::string& path) {
-    const std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(path, MAX_PICTURE_BYTES);
-    if (!bytes) return nullptr;
-    return DecodeImage(bytes->data(), bytes->size());
+    return ReadPictureFile(path).pixmap;
 }
 
 PixmapPtr LoadPixmapEncoded(const std::string& path) {
-    std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(path, MAX_PICTURE_BYTES);
-    if (!bytes) return nullptr;
+    PictureFile read = ReadPictureFile(path);
     // Decoded once here, so that a damaged file fails now as LoadPixmap's would.
-    PixmapPtr p = DecodeImage(bytes->data(), bytes->size());
-    if (!p) return nullptr;
-    std::vector<uint32_t>().swap(p->pixels);
-    p->file = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
-    return p;
+    if (!read.pixmap || !WorthHoldingAsFile(read.bytes.size(), read.pixmap->width, read.pixmap->height))
+        return read.pixmap;
+    try {
+        read.pixmap->file = std::make_shared<const std::vector<uint8_t>>(std::move(read.bytes));
+    } catch (const std::bad_alloc&) {
+        return read.pixmap; // kept decoded
+    }
+    std::vector<uint32_t>().swap(read.pixmap->pixels);
+    return read.pixmap;
 }
 
 namespace {
 
 // The pixels of a pixmap held as its file, decoded from it into a plain pixmap.
 PixmapPtr DecodeItsFile(const TPixmap& p) {
-    PixmapPtr out = DecodeImage(p.file->data(), p.file->size());
+    DecodedPicture d = DecodePicture(p.file->data(), p.file->size());
+    if (d.fault == PictureFault::OutOfMemory) throw std::bad_alloc();
+    PixmapPtr out = std::move(d.pixmap);
     // The file decoded when it was loaded; should it not now, the pixmap reads as blank rather
     // than as a picture of another size.
     if (!out || out->width != p.width || out->height != p.height)
@@ -58,25 +67,40 @@ PixmapPtr Decoded(const PixmapPtr& p) {
 
 void DecodeForGood(TPixmap& p) {
     if (!p.file) return;
-    p.pixels = std::move(DecodeItsFile(p)->pixels);
-    p.file.reset();
+    try {
+        p.pixels = std::move(DecodeItsFile(p)->pixels);
+        p.file.reset();
+    } catch (const std::bad_alloc&) {
+        // Still encoded: whoever reads its pixels finds none and draws or reads nothing.
+    }
 }
 
 PixmapPtr LoadPixmapFromMemory(const uint8_t* bytes, size_t size) {
-    return DecodeImage(bytes, size);
+    return DecodeImage(bytes, size, "a picture in memory");
 }
 
 PixmapPtr LoadPixmapFromStream(TStream& stream) {
-    std::vector<uint8_t> bytes = ReadAll(stream);
-    return DecodeImage(bytes.data(), bytes.size());
+    try {
+        std::vector<uint8_t> bytes = ReadAll(stream);
+        return DecodeImage(bytes.data(), bytes.size(), "a picture read from a stream");
+    } catch (const std::bad_alloc&) {
+        Print("image not loaded: a picture read from a stream: out of memory");
+        return nullptr;
+    }
 }
 
 PixmapPtr CopyPixmap(const PixmapPtr& p) {
-    return p ? std::make_shared<TPixmap>(*p) : nullptr;
+    if (!p) return nullptr;
+    try {
+        return std::make_shared<TPixmap>(*p);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
-PixmapPtr PixmapWindow(const PixmapPtr& kept, int x, int y, int w, int h) {
-    if (!kept || w <= 0 || h <= 0) return nullptr;
+namespace {
+
+PixmapPtr Window(const PixmapPtr& kept, int x, int y, int w, int h) {
     const PixmapPtr p = Decoded(kept);
     // Clip in 64 bits so that huge arguments cannot overflow.
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
@@ -92,8 +116,7 @@ PixmapPtr PixmapWindow(const PixmapPtr& kept, int x, int y, int w, int h) {
     return out;
 }
 
-PixmapPtr ResizePixmap(const PixmapPtr& kept, int w, int h) {
-    if (!kept || w <= 0 || h <= 0 || kept->width <= 0 || kept->height <= 0) return nullptr;
+PixmapPtr Resized(const PixmapPtr& kept, int w, int h) {
     const PixmapPtr p = Decoded(kept);
     auto out = std::make_shared<TPixmap>(w, h);
     out->hasAlpha = p->hasAlpha;
@@ -123,6 +146,26 @@ PixmapPtr ResizePixmap(const PixmapPtr& kept, int w, int h) {
     return out;
 }
 
+} // namespace
+
+PixmapPtr PixmapWindow(const PixmapPtr& kept, int x, int y, int w, int h) {
+    if (!kept || w <= 0 || h <= 0) return nullptr;
+    try {
+        return Window(kept, x, y, w, h);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+PixmapPtr ResizePixmap(const PixmapPtr& kept, int w, int h) {
+    if (!kept || w <= 0 || h <= 0 || kept->width <= 0 || kept->height <= 0) return nullptr;
+    try {
+        return Resized(kept, w, h);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 int PixmapWidth(const PixmapPtr& p) {
     return p ? p->width : 0;
 }
@@ -133,18 +176,23 @@ int PixmapHeight(const PixmapPtr& p) {
 uint32_t ReadPixel(const PixmapPtr& p, int x, int y) {
     if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
     DecodeForGood(*p); // read pixel by pixel: decoding the whole file for each would not do
-    return p->pixels[size_t(y) * p->width + x];
+    return p->pixels.empty() ? 0 : p->pixels[size_t(y) * p->width + x];
 }
 
 void WritePixel(const PixmapPtr& p, int x, int y, uint32_t argb) {
     if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
     DecodeForGood(*p);
-    p->pixels[size_t(y) * p->width + x] = argb;
+    if (!p->pixels.empty()) p->pixels[size_t(y) * p->width + x] = argb;
 }
 
 bool SavePixmapPNG(const PixmapPtr& p, const std::string& path) {
     if (!p) return false;
-    std::vector<uint8_t> bytes = EncodePNG(*Decoded(p));
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = EncodePNG(*Decoded(p));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (bytes.empty()) return false;
     StreamPtr s = WriteFile(path);
     if (!s) return false;

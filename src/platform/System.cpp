@@ -3,6 +3,7 @@
 
 #include "Backend.h"
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -133,7 +134,27 @@ bool EndingAfterError() {
     return TheExitHook().afterError;
 }
 
+namespace {
+
+// A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ, in the middle of
+// the write: an exit save killed so ends the program without a word and leaves its temporary file
+// behind. Ignored, the signal turns into a write that fails (EFBIG), which the save reports as it
+// reports any other failure, the old file kept. A disposition the program was started with other
+// than the default is left as it is.
+void WriteFailsPastFileSizeLimit() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+} // namespace
+
 int RunProgram(const std::function<void()>& program) {
+    WriteFailsPastFileSizeLimit();
     int code = 0;
     try {
         program();

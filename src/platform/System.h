@@ -51,7 +51,8 @@ void RunExitHook(bool afterError = false);
 bool EndingAfterError();
 // Runs the program to its end as main does: an End or RuntimeError, or any exception that
 // reaches here (one line on standard error), ends it, and then the exit hook runs once, told
-// whether it was an error. Returns the exit code: 0 after End, else 1.
+// whether it was an error. Returns the exit code: 0 after End, else 1. From its start a write
+// past a file-size limit fails (EFBIG) instead of ending the process (SIGXFSZ).
 int RunProgram(const std::function<void()>& program);
 [[noreturn]] void End();
 // Writes the text to standard error, then unwinds like End with exit code 1.

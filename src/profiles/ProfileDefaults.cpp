@@ -2,6 +2,7 @@
 // selected profile for a new campaign.
 #include "profiles/ProfileDefaults.h"
 
+#include "data/TTSCFile.h"
 #include "level/TLevelManager.h"
 #include "level/TLevelSequencer.h"
 #include "profiles/TProfileManager.h"
@@ -48,7 +49,8 @@ int CreateNewProfile(const std::string& name) {
     }
     for (int i = 1; i <= 6; ++i)
         profile.SetNumber("RMGRecivedSpell" + std::to_string(i), 0, 0);
-    if (profile.SaveProfile() == 0) return 1;
+    const int saved = profile.SaveProfile();
+    if (saved == 0) return 1;
     // A profile without its defaults would start a broken campaign: take it away again.
     if (profile.DeleteProfile(name) == 1) {
         if (!before.empty()) profile.SelectProfile(before);
@@ -57,7 +59,7 @@ int CreateNewProfile(const std::string& name) {
         if (profile.selectedProfile && profile.selectedProfile->name == name)
             profile.selectedProfile = nullptr;
     }
-    return PROFILE_NOT_WRITTEN;
+    return saved == TSC_SAVE_FILE_SIZE_LIMIT ? PROFILE_OVER_FILE_SIZE_LIMIT : PROFILE_NOT_WRITTEN;
 }
 
 int ClearProfile(int full) {

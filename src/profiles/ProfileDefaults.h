@@ -6,11 +6,16 @@
 
 namespace vsm {
 
+// CreateNewProfile's answer when the profile with its defaults would be larger than the system
+// lets the game write (a file-size limit).
+constexpr int PROFILE_OVER_FILE_SIZE_LIMIT = -3;
+
 // Creates the player's profile through the store, selects it and writes its defaults in one
 // write. Returns 1 when done; -1 when the name is taken (listed, or any file of that name), 0 when
-// it is refused and PROFILE_NOT_WRITTEN when the profile or its defaults could not be written. In
-// those cases no other profile's file was changed, the half-made profile is taken away again and
-// the current player is the one before (none, when there was none).
+// it is refused, PROFILE_OVER_FILE_SIZE_LIMIT when the defaults' write met a file-size limit and
+// PROFILE_NOT_WRITTEN when the profile or its defaults could not be written otherwise. In those
+// cases no other profile's file was changed, the half-made profile is taken away again and the
+// current player is the one before (none, when there was none).
 int CreateNewProfile(const std::string& name);
 // Empties the selected profile's saved board, held piece, bonus tokens, level statistics, clock,
 // sphere and puzzle and zeroes its score; with full also puts the campaign at the sequence's first

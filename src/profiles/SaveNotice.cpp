@@ -91,6 +91,7 @@ int CauseOf(int result) {
     switch (result) {
     case TSC_SAVE_TOO_LARGE:
     case TSC_SAVE_LEFT_OUT:
+    case TSC_SAVE_FILE_SIZE_LIMIT:
     case HISCORES_NOT_READ:
         return result;
     default:
@@ -120,6 +121,11 @@ std::string OtherCause(const Failure& f) {
         return Named(f.what, true) + " could not be saved: the file" + file + "\nwould be larger than the " +
                std::to_string(MAX_DOCUMENT_BYTES >> 20) +
                " MiB the game can read back.\nWhat was saved before is kept.";
+    case TSC_SAVE_FILE_SIZE_LIMIT:
+        // Not the disk: a limit the system sets on the size of the files the game writes.
+        return Named(f.what, true) + " could not be saved: the file" + file +
+               "\nwould be larger than the system lets the game write (a limit on file size,\nas ulimit -f "
+               "sets). What was saved before is kept.";
     case TSC_SAVE_LEFT_OUT:
         return Named(f.what, true) + " was saved in the file" + file +
                "\nwithout some entries whose names the game could not write.";

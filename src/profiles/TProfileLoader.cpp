@@ -63,6 +63,17 @@ void SayNotWritten(const std::string& what) {
            ".\nCheck that the folder exists and can be written to, then try again.");
 }
 
+// Tells the player why the profile typed was not made, when it was for want of a write.
+void SayNotMade(const std::string& name, int made) {
+    if (made == PROFILE_OVER_FILE_SIZE_LIMIT)
+        Notify("The profile \"" + name +
+               "\" could not be saved: its file would be larger than\nthe system lets the game write (a "
+               "limit on "
+               "file size, as ulimit -f sets).");
+    else if (made == PROFILE_NOT_WRITTEN)
+        SayNotWritten("The profile \"" + name + "\" could not be saved in the folder");
+}
+
 } // namespace
 
 int TProfileLoader::Load() {
@@ -276,8 +287,8 @@ int TProfileLoader::Update() {
                 moved(PROFILES_LIST);
             } else if (made == -1) {
                 nameExist = 1; // a file of that name exists though it is not listed
-            } else if (made == PROFILE_NOT_WRITTEN) {
-                SayNotWritten("The profile \"" + text->text + "\" could not be saved in the folder");
+            } else {
+                SayNotMade(text->text, made);
             }
         } else if (a == 2) {
             moved(PROFILES_LIST);
@@ -341,8 +352,8 @@ int TProfileLoader::Update() {
                 result = 1;
             } else if (made == -1) {
                 nameExist = 1;
-            } else if (made == PROFILE_NOT_WRITTEN) {
-                SayNotWritten("The profile \"" + text->text + "\" could not be saved in the folder");
+            } else {
+                SayNotMade(text->text, made);
             }
         }
     }

@@ -37,7 +37,10 @@ int FindGfxMode(int mode, int driver, int width, int height, int setDriver) {
 
     std::string error;
     if (Graphics(width, height, 0, 60, &error)) return 1;
-    const std::string message = error.empty() ? "Graphics initiation error! The game will close." : error;
+    // The display layer's own words alone would not tell the player that the game closes: they
+    // follow the game's, as the cause.
+    std::string message = "Graphics initiation error! The game will close.";
+    if (!error.empty()) message += "\n" + error;
     Notify(message, true);
     // The notification said it (on standard error when no box can be shown): the program ends
     // through its exit hook, with a status that tells a script it failed.

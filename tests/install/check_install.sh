@@ -132,7 +132,7 @@ check_title() {
   local window
   window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
   [ -n "$window" ] || fail "no game window found"
-  python3 "$here/../xvfb/close_window.py" "$window" || fail "the close request was not sent"
+  python3 "$here/../xvfb/window_request.py" close "$window" || fail "the close request was not sent"
   for _ in $(seq 300); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1

@@ -12,11 +12,14 @@
 #include "level/TPointsManager.h"
 #include "level/TTimeManager.h"
 #include "magic/TMagicSphere.h"
+#include "platform/System.h"
 #include "platform/audio/TSound.h"
 #include "services/GameFlags.h"
 #include "services/TSlidesManager.h"
 #include "services/TSongManager.h"
 #include "support/TestSupport.h"
+
+#include "PictureFiles.h"
 
 #include <climits>
 #include <filesystem>
@@ -214,6 +217,63 @@ TEST_F(BackgroundTest, SameResourcePictureIsLoadedOnce) {
     level.Draw();
     ASSERT_EQ(control->DrawLog().size(), 1u);
     EXPECT_EQ(control->DrawLog()[0].state.blend, SOLIDBLEND);
+}
+
+// A player's background larger than the game draws is refused by its header: the level opens on
+// the empty picture, told on the screen and in one line naming the file and the size it declares.
+// One within the limits but larger than the screen keeps only the screen it is drawn on.
+TEST_F(BackgroundTest, ACustomBackgroundIsBoundedByTheScreenItIsDrawnOn) {
+    const std::string art = myDocsFolder + "/custom-art/";
+    ASSERT_TRUE(tools::WritePictureFile(art + "huge.png", tools::FlatPng(16000, 16000, 0xFF204060u, 1)));
+    std::vector<uint8_t> jpeg = tools::FlatJpeg(16, 16, 0x204060, true);
+    ASSERT_TRUE(tools::DeclareJpegSize(jpeg, 20000, 20000));
+    ASSERT_TRUE(tools::WritePictureFile(art + "huge.jpg", jpeg));
+    ASSERT_TRUE(tools::WritePictureFile(art + "past.png", tools::FlatPng(2049, 600, 0xFF204060u)));
+    PixmapPtr large = CreatePixmap(1000, 700);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1000; ++x)
+            WritePixel(large, x, y, 0xFF000000u | uint32_t(x % 256) << 8 | uint32_t(y % 256));
+    ASSERT_TRUE(SavePixmapPNG(large, art + "large.png"));
+    struct Case {
+        std::string name, told;
+        int width, height;
+    };
+    const std::string tooLarge = " pixels, more than the game draws (2048 a side, 3840000 in all)";
+    const Case cases[] = {
+        {"huge.png", " declares 16000 x 16000" + tooLarge, 0, 0},
+        {"huge.jpg", " declares 20000 x 20000" + tooLarge, 0, 0},
+        {"past.png", " declares 2049 x 600" + tooLarge, 0, 0},
+        {"large.png", "", 800, 600},
+    };
+    control->notifications.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        level.loadedBgName = "---";
+        std::vector<std::string> lines;
+        SetPrintListener([&](const std::string& line) {
+            if (line.rfind("image not loaded", 0) == 0) lines.push_back(line);
+        });
+        LoadBackground("gfx/bg/" + c.name);
+        SetPrintListener(nullptr);
+        EXPECT_EQ(level.loadedBgName, art + c.name);
+        EXPECT_EQ(ImageWidth(level.bgImg), c.width);
+        EXPECT_EQ(ImageHeight(level.bgImg), c.height);
+        EXPECT_EQ(control->notifications,
+                  c.told.empty() ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"Nie mozna zaladowac obrazka: " + art + c.name});
+        control->notifications.clear();
+        if (c.told.empty()) {
+            EXPECT_TRUE(lines.empty());
+            const PixmapPtr shown = LockImage(level.bgImg);
+            EXPECT_EQ(ReadPixel(shown, 799, 599), ReadPixel(large, 799, 599)) << "its top-left corner";
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], "image not loaded: " + art + c.name + c.told);
+        }
+        control->ClearDrawLog();
+        level.Draw(); // the empty picture draws nothing; play goes on
+        EXPECT_EQ(control->DrawLog().size(), c.width > 0 ? 1u : 0u);
+    }
 }
 
 TEST_F(LoadTest, LevelMusicStartsPausedInACampaignAndNeverTwice) {

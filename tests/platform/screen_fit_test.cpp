@@ -32,6 +32,33 @@ TEST(ScreenFit, TheScreenFillsTheWindowAsFarAsItsShapeAllowsCentredBetweenBlackB
     }
 }
 
+// The window on a display: the game's size where it fits with the window manager's frame (no test
+// here runs one), else the largest size of the game's shape that does.
+TEST(ScreenFit, AWindowTooLargeForTheDisplayWithItsFrameShrinksToFitKeepingItsShape) {
+    struct Case {
+        const char* name;
+        int areaW, areaH, frameW, frameH;
+        WindowFit want;
+    };
+    const Case cases[] = {
+        {"a larger display", 1024, 768, 2, 21, {800, 600, false}},
+        {"exactly the game's size, no window manager", 800, 600, 0, 0, {800, 600, false}},
+        {"exactly the game's size, a title bar", 800, 600, 2, 21, {772, 579, true}},
+        {"640x480, no window manager", 640, 480, 0, 0, {640, 480, true}},
+        {"640x480, a title bar", 640, 480, 2, 21, {612, 459, true}},
+        {"wide and low", 1366, 500, 0, 0, {666, 500, true}},
+        {"tall and narrow", 600, 1024, 0, 0, {600, 450, true}},
+        {"no usable area known", 0, 0, 2, 21, {800, 600, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowFit fit = FitWindow(800, 600, c.areaW, c.areaH, c.frameW, c.frameH);
+        EXPECT_EQ(fit.w, c.want.w);
+        EXPECT_EQ(fit.h, c.want.h);
+        EXPECT_EQ(fit.scaled, c.want.scaled);
+    }
+}
+
 TEST(ScreenFit, ThePointerFindsTheScreenPixelDrawnUnderItInEveryFit) {
     for (const auto& [w, h] : {std::pair{800, 600}, {1024, 768}, {1920, 1080}, {800, 700}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));

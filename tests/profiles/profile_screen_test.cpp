@@ -30,6 +30,10 @@
 #include <map>
 #include <set>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vsm::test {
 namespace {
 
@@ -612,6 +616,41 @@ TEST_F(ProfileScreen, AProfileTheFolderRefusesIsNamedAndTheNameCanBeTriedAgain) 
         files.push_back("bob.dat");
         EXPECT_EQ(Files(), files);
     }
+}
+
+// A file-size limit (ulimit -f) too small for a new profile with its defaults: the player is told
+// of the limit, not that the folder refused, and no half-made profile or temporary file stays.
+// The screen runs in a child, which alone takes the limit, inside RunProgram as the game runs.
+TEST_F(ProfileScreen, AProfileOverTheFileSizeLimitIsToldSo) {
+    Store({});
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        rlimit fsize{};
+        getrlimit(RLIMIT_FSIZE, &fsize);
+        fsize.rlim_cur = 512;
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(125);
+        std::vector<FrameInput> frames;
+        TypeEach(frames, "bob");
+        frames.push_back(Key(KEY_ENTER));
+        RunProgram([&] { Run(PROFILES_FIRST_NAME, frames); });
+        for (const std::string& notice : control->notifications)
+            if (write(out[1], notice.c_str(), notice.size() + 1) < 0) _exit(124);
+        _exit(0);
+    }
+    close(out[1]);
+    const std::string said = vsm::test::ReadToEnd(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(said, std::string("The profile \"bob\" could not be saved: its file would be larger than\nthe "
+                                "system lets the game write (a limit on file size, as ulimit -f sets).") +
+                        '\0');
+    EXPECT_TRUE(Files().empty()) << Files().front();
 }
 
 TEST_F(ProfileScreen, OptionsTheFolderRefusesAfterAChoiceAreToldAndTheOldOnesKept) {

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PictureFiles.h"
+
 namespace vsm::test {
 
 using PuzzleStage = PuzzleFixture;
@@ -164,6 +166,33 @@ TEST_F(PuzzleStage, PicturesAreFoundScaledOrReplaced) {
     puzzle.Create("gfx/levels/broken.png", 4, 3);
     EXPECT_EQ(ImageFrames(puzzle.puzzle->image), 12);
     EXPECT_EQ(puzzle.puzzle->Tiles().size(), 12u);
+    myDocsFolder.clear();
+}
+
+// A player's picture larger than the game draws, in the custom pictures folder: refused by its
+// header, told on the screen and in one line with the size it declares, and the default slide
+// stands in.
+TEST_F(PuzzleStage, APictureLargerThanTheGameDrawsIsToldAndTheDefaultSlideStandsIn) {
+    const uint32_t slide = 0xFF102030u;
+    ASSERT_TRUE(WriteFlatPicture(resources + "gfx/slides/1a.jpg", 670, 494, slide));
+    myDocsFolder = resources + "user";
+    std::filesystem::create_directories(myDocsFolder + "/custom-art");
+    const std::string huge = myDocsFolder + "/custom-art/huge.png";
+    ASSERT_TRUE(tools::WritePictureFile(huge, tools::FlatPng(16000, 16000, 0xFFA0B0C0u, 1)));
+    std::vector<std::string> lines;
+    SetPrintListener([&](const std::string& line) {
+        if (line.rfind("image not loaded", 0) == 0) lines.push_back(line);
+    });
+    control->notifications.clear();
+    puzzle.Create("gfx/slides/huge.png", 4, 3);
+    SetPrintListener(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "image not loaded: " + huge +
+                  " declares 16000 x 16000 pixels, more than the game draws (2048 a side, 3840000 in all)");
+    EXPECT_EQ(control->notifications, std::vector<std::string>{"Nie mozna zaladowac obrazka: " + huge});
+    ASSERT_EQ(ImageFrames(puzzle.puzzle->image), 12);
+    EXPECT_EQ(ReadPixel(LockImage(puzzle.puzzle->image, 11), 80, 80), slide);
     myDocsFolder.clear();
 }
 

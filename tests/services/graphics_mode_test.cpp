@@ -96,8 +96,11 @@ TEST_F(GraphicsModeTest, AWindowThatCannotOpenNotifiesAndEndsTheProgram) {
         hl->fullScreenWorks = false;
         hl->windowWorks = false;
         EXPECT_THROW(SetGraphicsMode(1, 800, 600, 32), ProgramEnd);
-        ASSERT_EQ(hl->notifications.size(), 1u);
-        EXPECT_FALSE(hl->notifications[0].empty());
+        // The game's own words first, then the platform's.
+        EXPECT_EQ(
+            hl->notifications,
+            std::vector<std::string>{
+                "Graphics initiation error! The game will close.\nheadless: the window could not be opened"});
     }
 }
 

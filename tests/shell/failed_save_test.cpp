@@ -16,12 +16,18 @@
 #include "shell/SaveOnEnd.h"
 #include "shell/ShellScreens.h"
 #include "support/TestAssets.h"
+#include "support/TestSupport.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vsm::test {
 
@@ -153,6 +159,63 @@ TEST_F(FailedSave, EverySavePointNamesTheRefusingFolderAndKeepsTheOldFiles) {
         EXPECT_EQ(LoadText(ProfileFile()), oldProfile);
         EXPECT_EQ(LoadText(OptionsFile()), oldOptions);
     }
+}
+
+// A file-size limit (ulimit -f) sends a process that writes past it SIGXFSZ, which would end the
+// program in the middle of its exit save, leaving the temporary file and no word. The exit save of
+// a campaign whose profile has outgrown the limit must fail as a save: the player is told of the
+// limit (not of a full disk), the old profile stays whole, no temporary file is left, and the
+// program ends by itself. The program runs in a child, which alone takes the limit.
+TEST_F(FailedSave, AFileSizeLimitIsToldAsSuchAndTheProgramEndsByItself) {
+    ASSERT_EQ(TellIfNotSaved(profile.SaveProfile(), SaveOptionsOnly()), 0);
+    const std::optional<std::string> oldProfile = LoadText(ProfileFile());
+    ASSERT_TRUE(oldProfile);
+    // Room for the options, not for the profile grown below.
+    const rlim_t limit = 4096;
+    ASSERT_LT(std::filesystem::file_size(OptionsFile()), limit);
+    ASSERT_LT(oldProfile->size(), limit);
+    const std::string marker = "notice:\n";
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        if (dup2(out[1], STDOUT_FILENO) < 0) _exit(126);
+        rlimit fsize{};
+        getrlimit(RLIMIT_FSIZE, &fsize);
+        fsize.rlim_cur = limit;
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(125);
+        saveToProfile = 1;
+        OnEnd(saveOnEnd);
+        const int code = RunProgram([] {
+            profile.SetString("notes", std::string(3 * limit, 'x'), 0);
+            End();
+        });
+        for (const std::string& notice : control->notifications)
+            std::printf("%s%s\n", marker.c_str(), notice.c_str());
+        std::fflush(stdout);
+        _exit(code);
+    }
+    close(out[1]);
+    const std::string said = vsm::test::ReadToEnd(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                   << "; its output:\n"
+                                   << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    const size_t at = said.find(marker);
+    ASSERT_NE(at, std::string::npos) << "nothing told; the output:\n" << said;
+    EXPECT_EQ(
+        said.substr(at + marker.size()),
+        "Your progress could not be saved: the file\n" + ProfileFile() +
+            "\nwould be larger than the system lets the game write (a limit on file size,\nas ulimit -f "
+            "sets). What was saved before is kept.\n");
+    EXPECT_EQ(LoadText(ProfileFile()), oldProfile);
+    for (const auto& entry : std::filesystem::directory_iterator(profile.path))
+        EXPECT_FALSE(IsSaveTempName(entry.path().filename().string())) << entry.path();
 }
 
 } // namespace

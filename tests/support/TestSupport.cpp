@@ -1,9 +1,12 @@
 // TestSupport: paths and scratch folders shared by the tests.
 #include "support/TestSupport.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vsm::test {
@@ -54,6 +57,15 @@ std::string ScratchResources(const std::string& tag) {
     const std::string folder = ScratchDir(tag) + "/";
     LinkBuiltArt(folder);
     return folder;
+}
+
+std::string ReadToEnd(int fd) {
+    std::string read;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        read.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return read;
 }
 
 } // namespace vsm::test

@@ -18,5 +18,8 @@ void LinkBuiltArt(const std::string& folder);
 // A fresh ScratchDir(tag), ending in "/", with the built pictures and sounds linked in
 // (LinkBuiltArt).
 std::string ScratchResources(const std::string& tag);
+// Everything readable from fd until its writers close it (a child's output through a pipe); then
+// closes fd.
+std::string ReadToEnd(int fd);
 
 } // namespace vsm::test

@@ -4,7 +4,7 @@
 # level's hints) and places a few pieces on the first level's board; then it removes the options
 # document and ends the game in the middle of the level as a session can:
 #   hangup   a hang-up (SIGHUP): the terminal the game was started from is closed, a session ends;
-#   destroy  another X client destroys the game's window (XDestroyWindow, destroy_window.py), the
+#   destroy  another X client destroys the game's window (XDestroyWindow, window_request.py destroy), the
 #            game's connection kept.
 # The game must save as on a close request and end by itself. The caller reads what it left.
 #
@@ -73,7 +73,7 @@ rm -f "$options"
 case "$how" in
 hangup) kill -HUP "$game_pid" ;;
 destroy)
-  python3 "$here/destroy_window.py" "$window" || { echo "end_in_level: the window was not destroyed" >&2; exit 3; }
+  python3 "$here/window_request.py" destroy "$window" || { echo "end_in_level: the window was not destroyed" >&2; exit 3; }
   window=""
   ;;
 esac

@@ -49,6 +49,11 @@ fail() {
   shot "$work/shots/failure.png"
   echo "play_endless: the game's output:" >&2
   tail -n 20 "$log" >&2
+  # A message box in place of the game's window shows here by its size.
+  for w in $(xdotool search --maxdepth 1 --classname '' 2>/dev/null); do
+    echo "play_endless: top-level window $w: $(xdotool getwindowname "$w" 2>/dev/null)," \
+      "$(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')" >&2
+  done
   exit 1
 }
 

@@ -2,8 +2,11 @@
 // destroyed it) saves through the exit hook before the process ends, where Xlib's default handling
 // ends it without a save; an error about anything else is handled as Xlib always handled it.
 // Each case runs in a child process, on one virtual display.
+// The save waits for the next event poll: the request that meets the destroyed window may be one
+// in the middle of a frame, where the game's state is not whole.
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
+#include "platform/Input.h"
 #include "platform/System.h"
 #include "support/TestSupport.h"
 
@@ -29,6 +32,10 @@ std::string FileText(const std::string& path) {
 }
 
 constexpr const char* EXIT_HOOK_RAN = "the exit hook ran\n";
+constexpr const char* MID_FRAME = "in the middle of a frame\n";
+
+// True while the child is in the middle of a frame: drawn in part, not yet presented.
+bool midFrame = false;
 
 // The few Xlib calls another client makes, looked up as the game looks Xlib up.
 struct OtherClient {
@@ -55,13 +62,16 @@ struct OtherClient {
 
 // The child: opens the game's window, then has a connection of its own destroy either every
 // top-level window (the game's is the only one on the fresh display) or a window nobody has,
-// and goes on presenting frames as the game does. The exit hook says when it runs (not in a file:
-// Xlib's own exit runs the test's clean-up, which removes the scratch folders) and may then throw
-// what is not a standard exception.
+// and goes on drawing and presenting frames as the game does; in the middle of each frame it
+// moves the pointer (a request about the window) and waits for the display's answers, as many
+// calls of a frame do, and so meets the error there. The exit hook says when it runs, and whether in the
+// middle of a frame (not in a file: Xlib's own exit runs the test's clean-up, which removes the scratch
+// folders), and may then throw what is not a standard exception.
 [[noreturn]] void DestroyAndPresent(bool theGamesWindow, bool hookThrows) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     UseRealBackend();
     OnEnd([hookThrows] {
+        if (midFrame) std::fputs(MID_FRAME, stdout);
         std::fputs(EXIT_HOOK_RAN, stdout);
         if (hookThrows) throw 42;
     });
@@ -70,6 +80,10 @@ struct OtherClient {
     OtherClient x;
     void* display = x.Load() ? x.open(nullptr) : nullptr;
     if (!display) _exit(4);
+    using CurrentDisplay = void* (*)();
+    const auto gameDisplay = reinterpret_cast<CurrentDisplay>(dlsym(RTLD_DEFAULT, "glXGetCurrentDisplay"));
+    void* game = gameDisplay ? gameDisplay() : nullptr;
+    if (!game) _exit(4);
     if (theGamesWindow) {
         unsigned long root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -81,8 +95,21 @@ struct OtherClient {
         x.destroy(display, 1); // no client's window: BadWindow on this connection
     }
     x.sync(display, 0);
-    for (int frame = 0; frame < 120; ++frame)
+    for (int frame = 0; frame < 120; ++frame) {
+        midFrame = true;
+        Cls();
+        DrawRect(100, 100, 200, 150);
+        MoveMouse(400, 300);
+        x.sync(game, 0);
+        // The rest of the frame goes on with the window gone; a graphics driver's requests about
+        // what belonged to it (buffers of its own) then fail too, about other resources than the
+        // window.
+        x.destroy(game, 1);
+        x.sync(game, 0);
+        DrawRect(300, 200, 200, 150);
+        midFrame = false;
         Flip(-1);
+    }
     _exit(5); // nothing ended the process
 }
 
@@ -134,11 +161,7 @@ TEST(ProtocolErrorsGl, OnlyErrorsAboutTheGamesWindowEndItThroughTheExitSave) {
             }
         }
         close(out[1]);
-        std::string said;
-        char buffer[512];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, static_cast<size_t>(n));
-        close(out[0]);
+        const std::string said = vsm::test::ReadToEnd(out[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << said;
@@ -146,6 +169,7 @@ TEST(ProtocolErrorsGl, OnlyErrorsAboutTheGamesWindowEndItThroughTheExitSave) {
             << "3: no window; 4: no second connection; 5: not ended; 6: the save's error escaped\n"
             << said;
         EXPECT_EQ(said.find(EXIT_HOOK_RAN) != std::string::npos, c.hookRuns) << said;
+        EXPECT_EQ(said.find(MID_FRAME), std::string::npos) << said;
         EXPECT_NE(said.find(c.told), std::string::npos) << said;
     }
 }

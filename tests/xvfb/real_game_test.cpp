@@ -224,6 +224,39 @@ TEST(RealGameGl, ARefusedFullScreenGivesAWindowOfTheGamesSize) {
     EXPECT_EQ(options.TryGetNumberKey("Settings", "screenMode", 0), std::optional<float>(2));
 }
 
+// A screen smaller than the game (640x480), with no window manager: the window opens as large as
+// the screen and no larger, at its corner, with the picture scaled into it, and the game says so
+// once. The clicking script finds the name prompt, the main menu, the "Change player" button and
+// the options window where the scaled picture has them and reaches each by clicks at the scaled
+// places; switching full screen off and on in the options keeps the window on the screen.
+TEST(RealGameGl, OnAScreenSmallerThanTheGameTheWindowFitsIt) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::string work = ScratchDir("xvfb-small");
+    const std::string script = SourceDir() + "/tests/xvfb/small_screen.sh";
+    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
+                                Quoted(ResourcesDir()) + " " + Quoted(work);
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    const std::string log = FileText(work + "/game.log");
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "1: a step was not seen; 2: never reported its title up; 3: no display "
+                                      "or window (see "
+                                   << work << "/shots)\nthe game's output:\n"
+                                   << log;
+    for (const char* when : {"start", "window", "full"}) {
+        SCOPED_TRACE(when);
+        const std::string geometry = FileText(work + "/geometry-" + when);
+        for (const char* want : {"\nX=0\n", "\nY=0\n", "\nWIDTH=640\n", "\nHEIGHT=480\n"})
+            EXPECT_NE(geometry.find(want), std::string::npos) << geometry;
+    }
+    const std::string told = "The screen has room for a window of 640x480, less than the game's 800x600: the "
+                             "window is 640x480, the picture scaled to 80 %\n";
+    const size_t at = log.find(told);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(told, at + 1), std::string::npos) << "said more than once\n" << log;
+}
+
 // With no display to open a window on, the game says so in its own words and fails: it must not
 // run unseen on a fallback driver nor end as if all went well.
 TEST(RealGameGl, WithNoDisplayItEndsWithOneLineAndAFailingStatus) {
@@ -242,6 +275,47 @@ TEST(RealGameGl, WithNoDisplayItEndsWithOneLineAndAFailingStatus) {
         EXPECT_EQ(WEXITSTATUS(raw), 1) << "124 means it was still running after 60 s";
         EXPECT_EQ(FileText(work + "/err.log"), "Graphics initiation error! The game will close.\n");
     }
+}
+
+// A display that cannot give the game a GL context (the X server refuses it, as it refuses a game
+// whose address-space limit kept the GL driver from loading) fails the display's making. The game
+// must say so in its own message, not end in Xlib's lines, and end through its exit save with a
+// failing status.
+TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::string work = ScratchDir("xvfb-no-context");
+    const std::string script = SourceDir() + "/tests/xvfb/refuse_context.sh";
+    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
+                                Quoted(ResourcesDir()) + " " + Quoted(work);
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    if (WEXITSTATUS(raw) == 5) GTEST_SKIP() << "this X server made the GL context it was to refuse";
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after 60 s; 3: no display";
+    const std::string out = FileText(work + "/out.log"), err = FileText(work + "/err.log");
+    const std::string said = "\nits output:\n" + out + "\nits errors:\n" + err;
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << said;
+    EXPECT_EQ(err.find("X Error"), std::string::npos) << said;
+    // The refusal reaches the game's own error handler ("X error while the game's window was
+    // made") or, when it comes in while the video library's handler watches the context being made,
+    // that library's error text: either way the box below tells it.
+    // The message box, or where none can be shown, its text on standard error.
+    const std::string message = "Graphics initiation error! The game will close.\n";
+    if (std::filesystem::exists(work + "/box.png")) {
+        const PixmapPtr box = LoadPixmap(work + "/box.png");
+        ASSERT_TRUE(box);
+        std::set<uint32_t> colours;
+        for (uint32_t p : box->pixels)
+            colours.insert(p & 0xFFFFFFu);
+        EXPECT_GE(colours.size(), 3u) << "a blank screen where the box was";
+        EXPECT_EQ(err.find(message), std::string::npos) << "a box shown, and its text on standard error too";
+    } else {
+        EXPECT_NE(err.find(message), std::string::npos) << said;
+    }
+    EXPECT_NE(out.find("The game ends on an error: the options are saved"), std::string::npos)
+        << "no exit save" << said;
+    EXPECT_TRUE(std::filesystem::exists(work + "/home/vessamoor/data/options.tsc"));
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -258,8 +261,21 @@ std::unique_ptr<GlTexture> UploadTexture(const uint32_t* argb, int width, int he
     NoteUploadBinding();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // Earlier errors are nobody's business here: only this upload's is read below. (A lost
+    // context may report an error for ever, hence the bound.)
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; i++) {
+    }
     // 0xAARRGGBB words are B, G, R, A bytes in memory on the little-endian machines we build for.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    // A texture larger than the renderer takes, or one it has no memory for, is left without
+    // texels: sampled, it would draw a black box.
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", error);
+        Print("image not shown: the renderer refused a texture of " + std::to_string(width) + " x " +
+              std::to_string(height) + " pixels (GL error " + code + ")");
+        return nullptr;
+    }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     NoteTexelWrite(tex->name, 0, 0, width, height, width, height,
                    std::all_of(argb, argb + count, [](uint32_t p) { return (p >> 24) == 255; }));
@@ -276,14 +292,17 @@ std::unique_ptr<GlTexture> UploadTexture(const uint32_t* argb, int width, int he
     return tex;
 }
 
-TextureFrame* FrameTexture(TImage& image, int frame) {
+// A failed allocation on the way is this picture failing to be drawn, not the game's end.
+TextureFrame* FrameTexture(TImage& image, int frame) try {
     if (gLiveContext == 0 || frame < 0 || frame >= static_cast<int>(image.frames.size())) return nullptr;
     if (image.textures.size() < image.frames.size()) image.textures.resize(image.frames.size());
     std::shared_ptr<TextureFrame>& slot = image.textures[static_cast<size_t>(frame)];
-    if (slot && slot->context == gLiveContext && slot->version == image.version &&
-        slot->flags == image.flags) {
-        slot->lastDrawnMs = MilliSecs64();
-        return slot.get();
+    if (slot && slot->version == image.version && slot->flags == image.flags) {
+        if (slot->context == gLiveContext) {
+            slot->lastDrawnMs = MilliSecs64();
+            return slot.get();
+        }
+        if (slot->refusedIn == gLiveContext) return nullptr;
     }
     const PixmapPtr& pixels = image.frames[static_cast<size_t>(frame)];
     if (pixels && pixels->pixels.empty()) DecodeImageFrame(image, frame);
@@ -322,7 +341,13 @@ TextureFrame* FrameTexture(TImage& image, int frame) {
     }
     std::unique_ptr<GlTexture> tex =
         UploadTexture(pixels->pixels.data(), pixels->width, pixels->height, filtered, mipmapped);
-    if (!tex) return nullptr;
+    if (!tex) {
+        // Refused: not asked for again in this context until the picture changes.
+        tf->LetGo();
+        tf->refusedIn = gLiveContext;
+        slot = tf;
+        return nullptr;
+    }
     // Hand the name over; the moved-from texture must not delete it.
     tf->texture.name = tex->name;
     tf->texture.texW = tex->texW;
@@ -338,6 +363,8 @@ TextureFrame* FrameTexture(TImage& image, int frame) {
     if (!mipmapped || image.file)
         ReleaseCpuCopy(image, frame, tf->name, tf->texture.texW, tf->texture.texH, 0, 0);
     return slot.get();
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
 } // namespace vsm

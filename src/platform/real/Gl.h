@@ -56,6 +56,9 @@ struct TextureFrame {
     uint64_t context = 0;
     uint64_t version = 0; // TImage::version when uploaded
     int flags = 0;        // image flags when uploaded
+    // The context whose renderer refused the texture (larger than it takes, or out of memory);
+    // the frame is not drawn there until it changes.
+    uint64_t refusedIn = 0;
     TextureFrame();
     // Gives the texture or the room on the shared page back; the frame is then stale (context 0)
     // and is uploaded afresh when drawn again.

@@ -20,6 +20,7 @@
 #endif
 
 #include <dlfcn.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace vsm {
@@ -57,8 +59,7 @@ void WatchProcessExit() {
 bool displayLost = false;
 
 // Runs the exit hook, saving as a close request would, and ends the process; for the ends that
-// Xlib does not let the program unwind from. The handlers run between two frames (inside the
-// frame's presentation or event poll), where the game's state is whole.
+// Xlib does not let the program unwind from.
 [[noreturn]] void SaveAndEnd(const char* why) {
     displayLost = true;
     std::fprintf(stderr, "%s; the game saves and ends\n", why);
@@ -79,11 +80,26 @@ bool displayLost = false;
     std::_Exit(1);
 }
 
-// Xlib's I/O-error handler: Xlib ends the process as soon as it returns.
+// The process that installed the handlers. A process forked from it (the video library shows
+// its message boxes from one) inherits them with a copy of the game it must not save.
+pid_t handlersOwner = 0;
+
+bool InForkedProcess() {
+    return handlersOwner != 0 && ::getpid() != handlersOwner;
+}
+
+// Xlib's I/O-error handler: Xlib ends the process as soon as it returns, so the save runs here,
+// at whatever request met the dead connection.
 int OnDisplayLost(void*) {
-    if (displayLost) std::_Exit(1); // the save itself met the dead display: end at once
+    if (displayLost || InForkedProcess()) std::_Exit(1); // the save met the dead display, or no save here
     SaveAndEnd("The connection to the display was lost");
 }
+
+// Why the game's window can show nothing more (another client destroyed it, the display refused a
+// request about it), recorded by the protocol-error handler; null while it can. The next event
+// poll saves and ends: the handler runs at whatever request picked the error up, which may be
+// half-way through a frame, where the game's state is not whole.
+const char* windowLost = nullptr;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // The game's window and the drawable its frames are put on (the same on most drivers); 0 while
@@ -93,21 +109,86 @@ XID gameDrawable = 0;
 
 using ProtocolErrorHandler = int (*)(Display*, XErrorEvent*);
 ProtocolErrorHandler previousProtocolErrorHandler = nullptr;
+// Xlib's own functions, looked up with the handlers.
+using ErrorTextLookup = int (*)(Display*, int, char*, int);
+ErrorTextLookup errorText = nullptr;
+using DisplaySync = int (*)(Display*, int);
+DisplaySync displaySync = nullptr;
 
-// Xlib's protocol-error handler. An error about the game's own window means the window is gone
-// (destroyed by another client) or unusable: the game can show nothing more, so it saves and
-// ends as on a lost display, where Xlib's own handler would end it without a save. Errors about
-// anything else go to the handler that was there before, as they always did.
+// False while the game makes its window and GL context, and after that failed: every protocol
+// error met then is the display refusing to make them (a GL context the server cannot give, say),
+// recorded here (the first) for the making to fail on, where Xlib's default handler would end the
+// program with its own lines and without the game's word.
+bool displayMade = false;
+std::string makingRefused;
+
+// The error's name as Xlib words it; the request it met goes to standard error, for whoever
+// looks into it (a message box has no room for it).
+std::string DescribeError(Display* display, const XErrorEvent* error) {
+    char text[200] = "";
+    if (errorText) errorText(display, error->error_code, text, sizeof text);
+    const std::string what = text[0] != '\0' ? text : "error " + std::to_string(error->error_code);
+    std::fprintf(stderr, "X error while the game's window was made: %s, request %d.%d\n", what.c_str(),
+                 error->request_code, error->minor_code);
+    return what;
+}
+
+// Xlib's protocol-error handler. While the display is made, an error fails the making. After, an
+// error about the game's own window means the window is gone (destroyed by another client) or
+// unusable: the game can show nothing more, so it is recorded for the next poll to save and end,
+// where Xlib's own handler would end it without a save. Errors about anything else go to the
+// handler that was there before, as they always did.
 int OnProtocolError(Display* display, XErrorEvent* error) {
+    // The window is gone and the game ends at the next poll (or is saving already): the requests
+    // of the rest of the frame fail too, and are no news. A forked message box goes on as it can.
+    if (displayLost || windowLost || InForkedProcess()) return 0;
+    if (!displayMade) {
+        if (makingRefused.empty()) makingRefused = DescribeError(display, error);
+        return 0;
+    }
     const bool ours =
         error->resourceid != 0 && (error->resourceid == gameWindow || error->resourceid == gameDrawable);
     if (!ours) return previousProtocolErrorHandler ? previousProtocolErrorHandler(display, error) : 0;
-    if (displayLost) return 0; // the exit save is under way: let it finish
     const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-    SaveAndEnd(gone ? "The game's window was destroyed by another program"
-                    : "The display refused a request about the game's window");
+    windowLost = gone ? "The game's window was destroyed by another program"
+                      : "The display refused a request about the game's window";
+    return 0;
+}
+
+// Waits until the display has answered every request sent so far, so that the errors they met
+// have reached the handler.
+void SyncWithDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (displaySync && window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        displaySync(info.info.x11.display, 0);
 }
 #endif
+
+// From here until FinishMakingDisplay, protocol errors fail the making.
+void BeginMakingDisplay() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    displayMade = false;
+    makingRefused.clear();
+#endif
+}
+
+// Collects the errors the display met while the window was made; returns the first, or "" when
+// there was none, in which case the display counts as made. The window may be null.
+std::string FinishMakingDisplay(SDL_Window* window, bool made) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SyncWithDisplay(window);
+    if (makingRefused.empty()) {
+        displayMade = made;
+        return "";
+    }
+    return "The display refused the game's graphics:\n" + makingRefused;
+#else
+    (void)window;
+    (void)made;
+    return "";
+#endif
+}
 
 // Installs OnDisplayLost and OnProtocolError in the Xlib the video library loaded; nothing when
 // it uses another window system. Xlib is looked up, not linked: the game runs without it
@@ -119,8 +200,11 @@ void WatchDisplayLoss() {
     if (!xlib) return;
     using Handler = int (*)(void*);
     using SetHandler = Handler (*)(Handler);
+    handlersOwner = ::getpid();
     if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
 #if defined(SDL_VIDEO_DRIVER_X11)
+    errorText = reinterpret_cast<ErrorTextLookup>(dlsym(xlib, "XGetErrorText"));
+    displaySync = reinterpret_cast<DisplaySync>(dlsym(xlib, "XSync"));
     using SetProtocolHandler = ProtocolErrorHandler (*)(ProtocolErrorHandler);
     if (auto set = reinterpret_cast<SetProtocolHandler>(dlsym(xlib, "XSetErrorHandler"))) {
         // A second backend finds the handler in place: it must not become its own previous one.
@@ -128,6 +212,7 @@ void WatchDisplayLoss() {
         if (previous != OnProtocolError) previousProtocolErrorHandler = previous;
     }
 #endif
+    // The video library keeps Xlib loaded for as long as the program runs: the functions stay.
     dlclose(xlib);
 }
 
@@ -225,6 +310,10 @@ RealBackend::~RealBackend() {
     // after shutting it down sometimes fails to reach the display.
 }
 
+void RealBackend::EndIfWindowLost() {
+    if (windowLost) SaveAndEnd(windowLost);
+}
+
 bool RealBackend::TakeHangUp() {
     if (hangUp == 0) return false;
     hangUp = 0;
@@ -282,10 +371,15 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     WatchProcessExit();
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               flags);
+    BeginMakingDisplay();
+    // A window opens at the size it will keep, so no larger one shows for a moment on a small
+    // display (the window manager's frame is known only once the window is up).
+    const WindowFit opening = fullScreen ? WindowFit{width, height, false} : WindowSizeFor(width, height);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.w,
+                               opening.h, flags);
     if (!window_) {
-        if (error) *error = SDL_GetError();
+        const std::string refused = FinishMakingDisplay(nullptr, false);
+        if (error) *error = refused.empty() ? SDL_GetError() : refused;
         return false;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window_);
@@ -296,8 +390,17 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
         context = SDL_GL_CreateContext(window_);
     }
     std::string why;
-    if (!context || !gl_->Create(&why)) {
-        if (error) *error = context ? why : SDL_GetError();
+    const bool made = context && gl_->Create(&why);
+    if (!made && !context) why = SDL_GetError();
+    // The display's errors come in after the requests that met them: the window counts as made
+    // only once the display has answered them all.
+    const std::string refused = FinishMakingDisplay(window_, made);
+    if (!made || !refused.empty()) {
+        if (error) *error = refused.empty() ? why : refused;
+        if (made) {
+            gl_->Destroy();
+            SetGlContextLive(false);
+        }
         if (context) SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -307,7 +410,63 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
     NoteGameWindow(window_);
     SDL_StartTextInput();
     SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
+    if (!fullScreen) PlaceWindow(width, height);
     return true;
+}
+
+WindowFit RealBackend::WindowSizeFor(int width, int height, SDL_Rect* area) {
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+    // Without a window manager's word on it (its work area), the whole display.
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    if (area) *area = usable;
+    return FitWindow(width, height, usable.w, usable.h, frame_[1] + frame_[3], frame_[0] + frame_[2]);
+}
+
+bool RealBackend::SeeFrame() {
+    // Full screen, a window manager takes the frame away; it comes back with the window, so the
+    // frame last seen stands in while none is seen.
+    int edges[4] = {};
+    if (SDL_GetWindowBordersSize(window_, &edges[0], &edges[1], &edges[2], &edges[3]) != 0 ||
+        edges[0] + edges[1] + edges[2] + edges[3] <= 0)
+        return false;
+    std::copy(std::begin(edges), std::end(edges), std::begin(frame_));
+    return true;
+}
+
+void RealBackend::PlaceWindow(int width, int height) {
+    SDL_Rect area{};
+    WindowSizeFor(width, height, &area);
+    // A window manager tells its frame a moment after the window first shows. Where a frame could
+    // decide the size (a title bar and borders of a generous size would not fit beside the
+    // screen), it is waited for, briefly: a display with no window manager has none to tell.
+    const bool frameMatters = FitWindow(width, height, area.w, area.h, 16, 64).scaled;
+    if (!SeeFrame() && frameMatters && frame_[0] + frame_[1] + frame_[2] + frame_[3] == 0) {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(250);
+        while (Clock::now() < until) {
+            SDL_PumpEvents();
+            if (SeeFrame()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    const WindowFit fit = WindowSizeFor(width, height, &area);
+    SDL_SetWindowSize(window_, fit.w, fit.h);
+    if (!fit.scaled) {
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
+    // The frame too inside the usable area (a title bar above the screen's top could not be
+    // taken to move the window), not centred on the whole display.
+    const int frameW = frame_[1] + frame_[3], frameH = frame_[0] + frame_[2];
+    SDL_SetWindowPosition(window_, area.x + frame_[1] + (area.w - frameW - fit.w) / 2,
+                          area.y + frame_[0] + (area.h - frameH - fit.h) / 2);
+    if (fit.w == toldFitW_ && fit.h == toldFitH_) return;
+    toldFitW_ = fit.w;
+    toldFitH_ = fit.h;
+    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    Print("The screen has room for a window of " + size(area.w - frameW, area.h - frameH) +
+          ", less than the game's " + size(width, height) + ": the window is " + size(fit.w, fit.h) +
+          ", the picture scaled to " + std::to_string(fit.w * 100 / width) + " %");
 }
 
 bool RealBackend::OpenGraphics(int width, int height, int depth, int /*hz*/, std::string* error) {
@@ -324,20 +483,16 @@ bool RealBackend::OpenGraphics(int width, int height, int depth, int /*hz*/, std
             if (error) *error = SDL_GetError();
             return false;
         }
-        if (!wantFull) {
-            SDL_SetWindowSize(window_, width, height);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
+        if (!wantFull) PlaceWindow(width, height);
         SDL_ShowWindow(window_);
     }
     bool granted = !wantFull || FullScreenGranted();
     if (!granted) {
         // Without a window manager (a bare X server) the window keeps its size while SDL takes
-        // it for the desktop's: a window of the asked size instead, and the caller hears that
-        // full screen could not be had.
+        // it for the desktop's: a window of the asked size instead (fitted to a small display),
+        // and the caller hears that full screen could not be had.
         SDL_SetWindowFullscreen(window_, 0);
-        SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        PlaceWindow(width, height);
     }
     fullScreen_ = wantFull && granted;
     open_ = true;
@@ -358,12 +513,13 @@ bool RealBackend::FullScreenGranted() {
     // The desktop's size in surface pixels (they differ from window units on dense screens).
     const int wantW = ww > 0 ? desktop.w * dw / ww : desktop.w,
               wantH = wh > 0 ? desktop.h * dh / wh : desktop.h;
-    // A window manager may take a moment to resize the window.
+    // A window manager may take a moment to resize the window. Without one, a window larger than
+    // a small display covers it too, but half of its picture lies off the display.
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(500);
     for (;;) {
         int sw = 0, sh = 0;
         SurfaceSize(sw, sh);
-        if (sw >= wantW && sh >= wantH) return true;
+        if (std::abs(sw - wantW) <= 1 && std::abs(sh - wantH) <= 1) return true;
         if (Clock::now() >= until) return false;
         SDL_PumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

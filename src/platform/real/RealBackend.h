@@ -14,6 +14,7 @@
 #include <string>
 
 struct SDL_Window;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace vsm {
@@ -87,8 +88,18 @@ class RealBackend : public Backend {
     struct Gl;
     bool InitVideo(std::string* error);
     bool CreateWindow(int width, int height, bool fullScreen, std::string* error);
-    // Whether the window really covers the desktop after asking for full screen.
+    // Whether the window really covers the desktop, and no more, after asking for full screen.
     bool FullScreenGranted();
+    // The window's size (not full screen) for a screen of width x height on the display it is on
+    // (display 0 before there is a window), with the window manager's frame as last seen.
+    WindowFit WindowSizeFor(int width, int height, SDL_Rect* area = nullptr);
+    // Gives the window (not full screen) its size for a screen of width x height, and places it:
+    // centred as asked where the display's usable area holds it with its frame, else scaled down
+    // inside that area, which is said in one line on standard output.
+    void PlaceWindow(int width, int height);
+    // Takes the window manager's frame around the window into frame_ when it tells one; false
+    // when it tells none (no window manager, full screen, not told yet).
+    bool SeeFrame();
     // Places the next frame in the window's drawable as it is now.
     void BeginFrame();
     // Collects the following vertices under the call's blend mode and clip.
@@ -103,6 +114,8 @@ class RealBackend : public Backend {
     bool ShowPart();
     // True once for each hang-up (SIGHUP) the process took since the last call.
     static bool TakeHangUp();
+    // Saves and ends the process when the game's window was found gone since the last poll.
+    static void EndIfWindowLost();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // SDL_GLContext
@@ -120,6 +133,11 @@ class RealBackend : public Backend {
     bool pressedThisFrame_[4] = {};
     bool releaseAtFlip_[4] = {};
     std::string title_;
+    // The window manager's frame around the window as last seen in a window: the widths of its
+    // top, left, bottom and right edges (all 0 where there is no window manager).
+    int frame_[4] = {};
+    // The size of the last scaled window said on standard output.
+    int toldFitW_ = 0, toldFitH_ = 0;
     int swapInterval_ = -2; // last interval asked of SDL; -2 none yet
     FramePacer pacer_;
     int64_t framesShown_ = 0;

@@ -34,6 +34,7 @@ int GameButton(Uint8 sdlButton) {
 } // namespace
 
 void RealBackend::Poll() {
+    EndIfWindowLost();
     if (TakeHangUp()) Input().terminateRequested = true;
     if (videoInit_) {
         SDL_Event e;

@@ -1,0 +1,175 @@
+// PictureFiles: hand-made PNG and JPEG files for tests and benchmarks: pictures of one colour of
+// any size, written a row at a time, and headers that declare more than their data holds.
+#include "PictureFiles.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+namespace vsm::tools {
+
+namespace {
+
+void BigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void Chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    BigEndian(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    BigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
+}
+
+} // namespace
+
+std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb, int rows) {
+    if (w <= 0 || h <= 0) return {};
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    BigEndian(header, static_cast<uint32_t>(w));
+    BigEndian(header, static_cast<uint32_t>(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, deflate, no filter choice, no interlace
+    Chunk(out, "IHDR", header.data(), header.size());
+
+    // Every row is filter 0 and the colour; one colour compresses about a thousand to one.
+    std::vector<uint8_t> row(1 + static_cast<size_t>(w) * 4);
+    row[0] = 0;
+    for (size_t x = 0; x < static_cast<size_t>(w); x++) {
+        row[1 + x * 4] = static_cast<uint8_t>(argb >> 16);
+        row[2 + x * 4] = static_cast<uint8_t>(argb >> 8);
+        row[3 + x * 4] = static_cast<uint8_t>(argb);
+        row[4 + x * 4] = static_cast<uint8_t>(argb >> 24);
+    }
+    z_stream z{};
+    if (deflateInit(&z, 6) != Z_OK) return {};
+    std::vector<uint8_t> idat(1 << 16);
+    const int written = rows < 0 ? h : std::min(rows, h);
+    auto pump = [&](int flush) {
+        do {
+            z.next_out = idat.data();
+            z.avail_out = static_cast<uInt>(idat.size());
+            deflate(&z, flush);
+            const size_t made = idat.size() - z.avail_out;
+            if (made > 0) Chunk(out, "IDAT", idat.data(), made);
+        } while (z.avail_out == 0);
+    };
+    for (int y = 0; y < written; y++) {
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        pump(Z_NO_FLUSH);
+    }
+    // A picture cut short ends with the rows written so far, and no end chunk.
+    pump(rows < 0 ? Z_FINISH : Z_SYNC_FLUSH);
+    deflateEnd(&z);
+    if (rows < 0) Chunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+namespace {
+
+struct JpegFailure {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegFailure*>(cinfo->err)->jump, 1);
+}
+
+struct JpegWriting {
+    jpeg_compress_struct c{};
+    JpegFailure err{};
+    std::vector<uint8_t> row;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+};
+
+} // namespace
+
+std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive) {
+    if (w <= 0 || h <= 0) return {};
+    auto writing = std::make_unique<JpegWriting>();
+    JpegWriting* const d = writing.get();
+    d->row.resize(static_cast<size_t>(w) * 3);
+    for (size_t x = 0; x < static_cast<size_t>(w); x++) {
+        d->row[x * 3] = static_cast<uint8_t>(rgb >> 16);
+        d->row[x * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
+        d->row[x * 3 + 2] = static_cast<uint8_t>(rgb);
+    }
+    d->c.err = jpeg_std_error(&d->err.mgr);
+    d->err.mgr.error_exit = JpegFail;
+    if (setjmp(d->err.jump)) {
+        jpeg_destroy_compress(&d->c);
+        std::free(d->out);
+        return {};
+    }
+    jpeg_create_compress(&d->c);
+    jpeg_mem_dest(&d->c, &d->out, &d->size);
+    d->c.image_width = static_cast<JDIMENSION>(w);
+    d->c.image_height = static_cast<JDIMENSION>(h);
+    d->c.input_components = 3;
+    d->c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&d->c);
+    jpeg_set_quality(&d->c, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&d->c);
+    jpeg_start_compress(&d->c, TRUE);
+    while (d->c.next_scanline < d->c.image_height) {
+        JSAMPROW row = d->row.data();
+        jpeg_write_scanlines(&d->c, &row, 1);
+    }
+    jpeg_finish_compress(&d->c);
+    jpeg_destroy_compress(&d->c);
+    std::vector<uint8_t> bytes(d->out, d->out + d->size);
+    std::free(d->out);
+    return bytes;
+}
+
+namespace {
+
+// The offset of the first marker of the kind (0xFF, code) after the start of image; its segment
+// length follows it. npos when there is none.
+size_t FindMarker(const std::vector<uint8_t>& jpeg, bool (*wanted)(uint8_t code)) {
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const uint8_t code = jpeg[at + 1];
+        if (wanted(code)) return at;
+        at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+bool DeclareJpegSize(std::vector<uint8_t>& jpeg, int w, int h) {
+    // SOF0 to SOF15, leaving out DHT (C4), JPG (C8) and DAC (CC).
+    const size_t sof = FindMarker(
+        jpeg, [](uint8_t c) { return c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC; });
+    if (sof == std::string::npos || sof + 9 > jpeg.size()) return false;
+    jpeg[sof + 5] = static_cast<uint8_t>(h >> 8);
+    jpeg[sof + 6] = static_cast<uint8_t>(h);
+    jpeg[sof + 7] = static_cast<uint8_t>(w >> 8);
+    jpeg[sof + 8] = static_cast<uint8_t>(w);
+    return true;
+}
+
+std::vector<uint8_t> JpegHeaderOnly(const std::vector<uint8_t>& jpeg) {
+    const size_t sos = FindMarker(jpeg, [](uint8_t c) { return c == 0xDA; });
+    return sos == std::string::npos ? jpeg : std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + sos);
+}
+
+bool WritePictureFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+} // namespace vsm::tools
