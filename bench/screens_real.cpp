@@ -64,15 +64,18 @@ void KeepFrameAndClose(HeadlessBackendControl& control, int typeAt, int at) {
     });
 }
 
-// The title screen's main menu with its sparks, a few seconds after the player named himself.
-bool CaptureTitle() {
-    const std::string home = (std::filesystem::temp_directory_path() / "vsm-screens-title").string();
+// The headless backend made ready for a first start of the game in a scratch per-user folder.
+HeadlessBackendControl& FirstStartHeadless(const std::string& home) {
     std::filesystem::remove_all(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("VSM_RESOURCES", ResourcesFolder().c_str(), 1);
     HeadlessBackendControl& control = UseHeadlessBackend();
     control.overrunFrames = 5;
-    KeepFrameAndClose(control, 420, 600);
+    return control;
+}
+
+// The whole game played until the script set on the backend closes it; true when it kept a frame.
+bool PlayUntilClosed(const std::string& home) {
     try {
         StartUp();
         MainFlow();
@@ -82,17 +85,21 @@ bool CaptureTitle() {
     return !kept.empty();
 }
 
+// The title screen's main menu with its sparks, a few seconds after the player named himself.
+bool CaptureTitle() {
+    const std::string home = (std::filesystem::temp_directory_path() / "vsm-screens-title").string();
+    HeadlessBackendControl& control = FirstStartHeadless(home);
+    KeepFrameAndClose(control, 420, 600);
+    return PlayUntilClosed(home);
+}
+
 // The title left alone until its attract pages come: the credits fading in over the title
 // (`fade`, the first frame with them at alpha one half or more), a page typing itself out with its
 // sparks (`page`, the 40th frame of the pages) and, after a click on that page, the title fading
 // back over the credits with the menu window (`fadeback`, the title at one half or more).
 bool CaptureAttract(const std::string& scene) {
     const std::string home = (std::filesystem::temp_directory_path() / "vsm-screens-attract").string();
-    std::filesystem::remove_all(home);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    setenv("VSM_RESOURCES", ResourcesFolder().c_str(), 1);
-    HeadlessBackendControl& control = UseHeadlessBackend();
-    control.overrunFrames = 5;
+    HeadlessBackendControl& control = FirstStartHeadless(home);
     int pageFrames = 0;
     bool clicked = false, keeping = false, done = false;
     auto drawnAt = [](const std::vector<DrawCall>& calls, const ImagePtr& image, float from, float to) {
@@ -132,13 +139,7 @@ bool CaptureAttract(const std::string& scene) {
         }
         return frame < 6000;
     });
-    try {
-        StartUp();
-        MainFlow();
-    } catch (const ProgramEnd&) {
-    }
-    std::filesystem::remove_all(home);
-    return !kept.empty();
+    return PlayUntilClosed(home);
 }
 
 // A full board with the holyfire cross and the bomb burst running, sparks and a bursting sphere.
