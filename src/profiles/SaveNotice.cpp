@@ -124,8 +124,8 @@ std::string OtherCause(const Failure& f) {
     case TSC_SAVE_FILE_SIZE_LIMIT:
         // Not the disk: a limit the system sets on the size of the files the game writes.
         return Named(f.what, true) + " could not be saved: the file" + file +
-               "\nwould be larger than the system lets the game write (a limit on file size,\nas ulimit -f "
-               "sets). What was saved before is kept.";
+               "\nwould be larger than the system lets the game write\n(a limit on file size, as ulimit -f "
+               "sets).\nWhat was saved before is kept.";
     case TSC_SAVE_LEFT_OUT:
         return Named(f.what, true) + " was saved in the file" + file +
                "\nwithout some entries whose names the game could not write.";

@@ -67,9 +67,8 @@ void SayNotWritten(const std::string& what) {
 void SayNotMade(const std::string& name, int made) {
     if (made == PROFILE_OVER_FILE_SIZE_LIMIT)
         Notify("The profile \"" + name +
-               "\" could not be saved: its file would be larger than\nthe system lets the game write (a "
-               "limit on "
-               "file size, as ulimit -f sets).");
+               "\" could not be saved: its file would be larger than\nthe system lets the game write\n(a "
+               "limit on file size, as ulimit -f sets).");
     else if (made == PROFILE_NOT_WRITTEN)
         SayNotWritten("The profile \"" + name + "\" could not be saved in the folder");
 }

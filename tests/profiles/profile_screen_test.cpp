@@ -648,7 +648,7 @@ TEST_F(ProfileScreen, AProfileOverTheFileSizeLimitIsToldSo) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(said, std::string("The profile \"bob\" could not be saved: its file would be larger than\nthe "
-                                "system lets the game write (a limit on file size, as ulimit -f sets).") +
+                                "system lets the game write\n(a limit on file size, as ulimit -f sets).") +
                         '\0');
     EXPECT_TRUE(Files().empty()) << Files().front();
 }

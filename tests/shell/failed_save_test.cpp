@@ -211,8 +211,8 @@ TEST_F(FailedSave, AFileSizeLimitIsToldAsSuchAndTheProgramEndsByItself) {
     EXPECT_EQ(
         said.substr(at + marker.size()),
         "Your progress could not be saved: the file\n" + ProfileFile() +
-            "\nwould be larger than the system lets the game write (a limit on file size,\nas ulimit -f "
-            "sets). What was saved before is kept.\n");
+            "\nwould be larger than the system lets the game write\n(a limit on file size, as ulimit -f "
+            "sets).\nWhat was saved before is kept.\n");
     EXPECT_EQ(LoadText(ProfileFile()), oldProfile);
     for (const auto& entry : std::filesystem::directory_iterator(profile.path))
         EXPECT_FALSE(IsSaveTempName(entry.path().filename().string())) << entry.path();

@@ -8,6 +8,7 @@
 #include "../audio/SilentAudioDevice.h"
 #include "../audio/TSound.h"
 #include "Gl.h"
+#include "MessageBoxText.h"
 #include "RealBackendGl.h"
 
 #include <SDL.h>
@@ -747,9 +748,17 @@ bool RealBackend::MessageBoxesUsable() const {
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
+std::string RealBackend::BoxText(const std::string& text) {
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable.w = 0;
+    return WrapForMessageBox(text, MessageBoxColumns(usable.w));
+}
+
 void RealBackend::Notify(const std::string& text, bool serious) {
     Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    if (MessageBoxesUsable() && SDL_ShowSimpleMessageBox(flags, title_.c_str(), text.c_str(), window_) == 0)
+    if (MessageBoxesUsable() &&
+        SDL_ShowSimpleMessageBox(flags, title_.c_str(), BoxText(text).c_str(), window_) == 0)
         return;
     // The message the box would have shown, not a diagnostic: a player who started the game from a
     // terminal sees it on the error stream, as any program's failure message.
@@ -766,11 +775,12 @@ bool RealBackend::Confirm(const std::string& text) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
     };
+    const std::string shown = BoxText(text);
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.window = window_;
     box.title = title_.c_str();
-    box.message = text.c_str();
+    box.message = shown.c_str();
     box.numbuttons = 2;
     box.buttons = buttons;
     int pressed = 0;
