@@ -21,13 +21,17 @@ int ResolveFlags(int flags) {
     return flags == DEFAULT_IMAGE_FLAGS ? (MASKEDIMAGE | FILTEREDIMAGE) : flags & 7;
 }
 
+// Makes the pixels of the mask colour (0x00RRGGBB) transparent.
+void ClearMaskColour(std::vector<uint32_t>& pixels, uint32_t mask) {
+    for (uint32_t& px : pixels)
+        if ((px & 0x00FFFFFFu) == mask) px &= 0x00FFFFFFu;
+}
+
 // Makes the mask colour transparent in place when the flags ask for it and the picture has no
 // alpha of its own; true when it did.
 bool Mask(TPixmap& p, int flags) {
     if (!(flags & MASKEDIMAGE) || p.hasAlpha) return false;
-    const uint32_t mask = MaskRGB();
-    for (uint32_t& px : p.pixels)
-        if ((px & 0x00FFFFFFu) == mask) px &= 0x00FFFFFFu;
+    ClearMaskColour(p.pixels, MaskRGB());
     p.hasAlpha = true;
     return true;
 }
@@ -88,20 +92,8 @@ void GetMaskColor(int& r, int& g, int& b) {
 }
 
 ImagePtr LoadImage(const std::string& path, int flags) {
-    PictureFile read = ReadPictureFile(path);
-    if (!read.pixmap) return nullptr;
-    const int w = read.pixmap->width, h = read.pixmap->height;
-    try {
-        flags = ResolveFlags(flags);
-        ImagePtr image = MakeImage(w, h, flags);
-        // The decoded picture is the image's own: masked where it lies, no copy made.
-        const bool masked = Mask(*read.pixmap, flags);
-        image->frames.push_back(std::move(read.pixmap));
-        return FromFile(std::move(image), std::move(read.bytes), w, h, 0, masked, path);
-    } catch (const std::bad_alloc&) {
-        TellOutOfMemory(path, w, h);
-        return nullptr;
-    }
+    // Every picture that decodes lies within the limits' side: it is loaded whole.
+    return LoadImageClipped(path, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE, flags);
 }
 
 ImagePtr LoadImageClipped(const std::string& path, int width, int height, int flags) {
@@ -244,10 +236,7 @@ bool DecodeImageFrame(TImage& image, int frame) {
                                            image.width, image.height);
         if (!cut) throw std::bad_alloc(); // the cell lay inside the picture when it was loaded
         if (cut->width != p->width || cut->height != p->height) return false;
-        if (file.masked) {
-            for (uint32_t& px : cut->pixels)
-                if ((px & 0x00FFFFFFu) == file.maskRGB) px &= 0x00FFFFFFu;
-        }
+        if (file.masked) ClearMaskColour(cut->pixels, file.maskRGB);
         p->pixels = std::move(cut->pixels);
         return true;
     } catch (const std::bad_alloc&) {

@@ -99,7 +99,8 @@ int CauseOf(int result) {
     }
 }
 
-// A folder or a file on a line of its own: a message box does not wrap its text.
+// A folder or a file on a line of its own, where it reads whole: a message box breaks a line only
+// where the screen has no room for it.
 std::string Line(const std::string& place) {
     return "\n" + (place.empty() ? std::string("(no folder for saved games was found)") : place);
 }
@@ -221,7 +222,7 @@ int TellIfFoldersCannotBeSaved(const std::string& profilesFolder, const std::str
     for (const std::string& folder : refusing)
         text += Line(folder);
     const std::string lost = both ? "your progress, your options and the hiscores" : KeptIn(refusing[0]);
-    // A message box does not wrap: no line much longer than the path's.
+    // A message box is as wide as its longest line: none much longer than the path's.
     text += "\nYou can play, but " + lost + " will not be kept\nuntil " +
             (both ? "they can be written to. Check that the folders exist, have room"
                   : "it can be written to. Check that the folder exists, has room") +

@@ -56,8 +56,8 @@ TextPtr MakeCentredText(const std::string& s, float y, const BitmapFontPtr& font
     return t;
 }
 
-// Tells the player what the profiles folder refused; the dialog stays open to try again. A message
-// box does not wrap its text, so the folder and the advice stand on lines of their own.
+// Tells the player what the profiles folder refused; the dialog stays open to try again. The folder
+// and the advice stand on lines of their own, to be read at a glance.
 void SayNotWritten(const std::string& what) {
     Notify(what + "\n" + profile.path +
            ".\nCheck that the folder exists and can be written to, then try again.");

@@ -415,11 +415,16 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
     return true;
 }
 
-WindowFit RealBackend::WindowSizeFor(int width, int height, SDL_Rect* area) {
+SDL_Rect RealBackend::UsableArea() const {
     SDL_Rect usable{0, 0, 0, 0};
     const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
     // Without a window manager's word on it (its work area), the whole display.
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    return usable;
+}
+
+WindowFit RealBackend::WindowSizeFor(int width, int height, SDL_Rect* area) {
+    const SDL_Rect usable = UsableArea();
     if (area) *area = usable;
     return FitWindow(width, height, usable.w, usable.h, frame_[1] + frame_[3], frame_[0] + frame_[2]);
 }
@@ -748,11 +753,8 @@ bool RealBackend::MessageBoxesUsable() const {
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-std::string RealBackend::BoxText(const std::string& text) {
-    SDL_Rect usable{0, 0, 0, 0};
-    const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable.w = 0;
-    return WrapForMessageBox(text, MessageBoxColumns(usable.w));
+std::string RealBackend::BoxText(const std::string& text) const {
+    return WrapForMessageBox(text, MessageBoxColumns(UsableArea().w));
 }
 
 void RealBackend::Notify(const std::string& text, bool serious) {

@@ -90,6 +90,9 @@ class RealBackend : public Backend {
     bool CreateWindow(int width, int height, bool fullScreen, std::string* error);
     // Whether the window really covers the desktop, and no more, after asking for full screen.
     bool FullScreenGranted();
+    // The usable area (less a desktop's panels where a window manager tells it) of the display the
+    // window is on (display 0 before there is a window); no size when it cannot be known.
+    SDL_Rect UsableArea() const;
     // The window's size (not full screen) for a screen of width x height on the display it is on
     // (display 0 before there is a window), with the window manager's frame as last seen.
     WindowFit WindowSizeFor(int width, int height, SDL_Rect* area = nullptr);
@@ -106,7 +109,7 @@ class RealBackend : public Backend {
     void Use(const DrawState& s, unsigned texture, unsigned primitive);
     bool MessageBoxesUsable() const;
     // A box's text broken into lines that fit the display the window is on.
-    std::string BoxText(const std::string& text);
+    std::string BoxText(const std::string& text) const;
     // The back buffer's age where the window system tells it (1: it holds the last frame shown,
     // 0: nothing defined), else -1.
     int BufferAge() const;

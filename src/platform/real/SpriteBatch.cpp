@@ -88,6 +88,13 @@ bool SpriteBatch::MakeOnePassFade() {
     return true;
 }
 
+void SpriteBatch::PointAt(const Vertex* vertices) {
+    const GLsizei stride = sizeof(Vertex);
+    glVertexPointer(2, GL_FLOAT, stride, &vertices->x);
+    glTexCoordPointer(2, GL_FLOAT, stride, &vertices->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &vertices->rgba);
+}
+
 size_t SpriteBatch::LightEnd(const std::vector<FrameItem>& items, size_t i, size_t to,
                              const ScreenBox* within, bool* mixed) {
     const FrameItem& first = items[i];
@@ -132,10 +139,7 @@ void SpriteBatch::DrawLight(const FrameList& frame, size_t from, size_t to, cons
         }
         run.count = static_cast<uint32_t>(light_.size()) - run.first;
     }
-    const GLsizei stride = sizeof(Vertex);
-    glVertexPointer(2, GL_FLOAT, stride, &light_[0].x);
-    glTexCoordPointer(2, GL_FLOAT, stride, &light_[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &light_[0].rgba);
+    PointAt(light_.data());
     BatchState state = RunState(items[from]);
     for (const LightRun& run : lightRuns_) {
         state.texture = run.texture;
@@ -143,9 +147,7 @@ void SpriteBatch::DrawLight(const FrameList& frame, size_t from, size_t to, cons
         glDrawArrays(state.primitive, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
         draws_++;
     }
-    glVertexPointer(2, GL_FLOAT, stride, &vertices[0].x);
-    glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &vertices[0].rgba);
+    PointAt(vertices.data());
 }
 
 BatchState SpriteBatch::RunState(const FrameItem& item) {
@@ -177,12 +179,7 @@ void SpriteBatch::Draw(const FrameList& frame, size_t from, size_t to, const Scr
     to = std::min(to, items.size());
     if (from >= to) return;
     const std::vector<Vertex>& vertices = frame.Vertices();
-    if (!vertices.empty()) {
-        const GLsizei stride = sizeof(Vertex);
-        glVertexPointer(2, GL_FLOAT, stride, &vertices[0].x);
-        glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, &vertices[0].rgba);
-    }
+    if (!vertices.empty()) PointAt(vertices.data());
     // The run being gathered: consecutive vertices under one state and one scissor.
     BatchState runState;
     ScreenBox runScissor;

@@ -59,6 +59,8 @@ class SpriteBatch {
   private:
     // The state an item's vertices are drawn with: an opaque picture's without blending.
     static BatchState RunState(const FrameItem& item);
+    // Points the vertex, texture coordinate and colour arrays at these vertices.
+    static void PointAt(const Vertex* vertices);
     // Items that add light (LIGHTBLEND) one after another, under one clip and primitive, give the
     // same picture in any order: each adds what it adds to the screen, the sum saturating at
     // white. LightEnd tells where such a stretch from item i (which adds light and shows) ends:
