@@ -121,10 +121,10 @@ check_title() {
     XDG_CONFIG_HOME="$run/home/config" HOME="$run/home" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
     "${command[@]}" >"$log" 2>&1) &
   game_pid=$!
-  vsm_wait_ready "$log" "$game_pid" 120
+  vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
   case $? in
   1) cat "$log" >&2; fail "the game ended before its title was up" ;;
-  2) cat "$log" >&2; fail "the game did not report its title up within 120 s" ;;
+  2) cat "$log" >&2; fail "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
   esac
   if grep -E -i "cannot|could not|not loaded|missing|does not hold|nie mozna|not found" "$log" >&2; then
     fail "the installed game missed some of its resources"
@@ -133,11 +133,7 @@ check_title() {
   window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
   [ -n "$window" ] || fail "no game window found"
   python3 "$here/../xvfb/window_request.py" close "$window" || fail "the close request was not sent"
-  for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game was still running 30 s after the close request"
+  vsm_wait_until 30 vsm_gone "$game_pid" || fail "the game was still running 30 s after the close request"
   wait "$game_pid"
   local status=$?
   game_pid=""

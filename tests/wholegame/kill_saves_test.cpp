@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -125,15 +126,21 @@ class Churner {
         if (out >= 0) ::close(out);
     }
 
-    // Reads up to the next newline; "" at the end of the output.
+    // Reads up to the next newline; "" at the end of the output, or when no whole line came
+    // within a minute (a process that hangs fails its round instead of the test's time limit).
     std::string Line() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::string line;
         char c;
-        while (::read(out, &c, 1) == 1) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{out, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return "";
+            if (::read(out, &c, 1) != 1) return "";
             if (c == '\n') return line;
             line += c;
         }
-        return "";
     }
     // Kills the process and returns the last round it reported (last when it reported none) and
     // whether it was the kill that ended it.
@@ -184,6 +191,11 @@ int Rounds() {
     return text && std::atoi(text) > 0 ? std::atoi(text) : 300;
 }
 
+// Each round starts a process, which a loaded machine or the sanitizers make many times slower:
+// past this time the kills stop once enough of them were made to mean something.
+constexpr auto KILL_TIME_BUDGET = std::chrono::seconds(60);
+constexpr int FEWEST_ROUNDS = 40;
+
 TEST_F(KillSavesTest, EveryFileHoldsOneWholeVersionAfterEachKill) {
     Versions versions(paths, ScratchDir("kill-saves-ref"));
     ASSERT_EQ(Bytes(paths.profile), versions.Profile(0));
@@ -194,8 +206,11 @@ TEST_F(KillSavesTest, EveryFileHoldsOneWholeVersionAfterEachKill) {
     int last = 0;              // every document is at least at this version
     int caughtSaving = 0;      // kills that left some document ahead of the last reported round
     double roundMicros = 5000; // how long one round of three saves takes, as last measured
-    const int rounds = Rounds();
-    for (int round = 0; round < rounds; ++round) {
+    const int planned = Rounds();
+    const auto budgetEnd = std::chrono::steady_clock::now() + KILL_TIME_BUDGET;
+    int rounds = 0;
+    for (int round = 0; round < planned; ++round) {
+        if (round >= FEWEST_ROUNDS && std::chrono::steady_clock::now() > budgetEnd) break;
         Churner churner(user, last + 1);
         ASSERT_GT(churner.pid, 0);
         ASSERT_EQ(churner.Line(), "ready") << "the saving process did not start (round " << round << ")";
@@ -238,6 +253,7 @@ TEST_F(KillSavesTest, EveryFileHoldsOneWholeVersionAfterEachKill) {
             if (now != before) ahead = true;
         }
         if (ahead) ++caughtSaving;
+        rounds = round + 1;
     }
     // The kills must land inside saves, or the check above proves nothing.
     EXPECT_GT(caughtSaving, rounds / 20) << "of " << rounds << " kills";

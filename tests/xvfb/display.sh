@@ -5,21 +5,56 @@
 # What the game prints once, when its title's first frame is on the screen (TITLE_READY_LINE).
 VSM_READY_LINE="vessamoor: title ready"
 
+# How long the game may take to show its title: about 5 s here, many times that under the
+# sanitizers on a machine loaded by other builds and tests.
+VSM_TITLE_SECONDS=300
+
+# Every wait below is bounded by the clock (bash's SECONDS), never by a count of turns: on a
+# loaded machine one turn (a screenshot, an X request) can take seconds.
+
+# vsm_wait_until <seconds> <command> [args...]: runs the command every tenth of a second until it
+# succeeds, then returns 0; returns 1 when the seconds have passed first.
+vsm_wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# vsm_gone <pid>: the process has ended.
+vsm_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# vsm_windows_named <name>: the display's top-level windows whose name is <name>, one a line. Each
+# is asked its name: a message box's name is UTF-8, which xdotool's name search does not read.
+vsm_windows_named() {
+  local w
+  for w in $(xdotool search --maxdepth 1 --classname '' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"
+  done
+  return 0
+}
+
+# vsm_answer_box <window>: answers a message box as a player at the keyboard does, by Return sent
+# to the box's own window, which takes it for its default button; no point on the screen is
+# guessed, so the box's size and font do not matter. A box not ready for keys yet takes no
+# harm: the caller sends it again while the box is there.
+vsm_answer_box() {
+  xdotool key --window "$1" Return 2>/dev/null
+}
+
 # vsm_start_display <work folder> [WxH] [log file]: starts Xvfb on a free display number (Xvfb
 # picks it and writes it to a pipe, so no lock-file scan), sets xvfb_pid and exports DISPLAY.
 # The screen is 800x600 unless told: exactly the game's size, so full screen maps the picture
-# 1:1 and pointer coordinates are the game's own. Returns 1 when Xvfb did not start in 10 s.
+# 1:1 and pointer coordinates are the game's own. Returns 1 when Xvfb did not start in 30 s.
 vsm_start_display() {
   local work="$1" size="${2:-800x600}" log="${3:-/dev/null}"
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || return 1
+  vsm_wait_until 30 test -s "$work/display" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
@@ -27,10 +62,7 @@ vsm_start_display() {
 # once (and a game that lost its display may never finish): it gets 3 s, then SIGKILL.
 vsm_stop() {
   kill "$1" 2>/dev/null || return 0
-  for _ in $(seq 30); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
+  vsm_wait_until 3 vsm_gone "$1" && return 0
   kill -9 "$1" 2>/dev/null || true
 }
 
@@ -45,24 +77,25 @@ vsm_wait_ready() {
   done
 }
 
-# vsm_start_game_on_own_display <script name> <game> <resources> <work folder>: for the scripts
-# that take the game's display or window away. Makes <work>/home the per-user folder, starts a
-# display of its own and the game on it (output in <work>/game.log), kills both when the script
-# ends, and waits for the title: sets xvfb_pid and game_pid. Exits the script with 3 when Xvfb
-# did not start and 2 when the game never reported its title up.
+# vsm_start_game_on_own_display <script name> <game> <resources> <work folder> [WxH]: for the
+# scripts that take the game's display or window away. Makes <work>/home the per-user folder,
+# starts a display of its own (800x600 unless told) and the game on it (output in
+# <work>/game.log), kills both when the script ends, and waits for the title: sets xvfb_pid and
+# game_pid. Exits the script with 3 when Xvfb did not start and 2 when the game never reported
+# its title up.
 vsm_start_game_on_own_display() {
-  local name="$1" game="$2" resources="$3" work="$4"
+  local name="$1" game="$2" resources="$3" work="$4" size="${5:-800x600}"
   rm -rf "$work"
   mkdir -p "$work/home"
   xvfb_pid=""
   game_pid=""
   trap 'vsm_kill_own_display' EXIT
   trap 'exit 1' TERM INT HUP
-  vsm_start_display "$work" 800x600 "$work/xvfb.log" || { echo "$name: Xvfb did not start" >&2; exit 3; }
+  vsm_start_display "$work" "$size" "$work/xvfb.log" || { echo "$name: Xvfb did not start" >&2; exit 3; }
   XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
     SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
-  if ! vsm_wait_ready "$work/game.log" "$game_pid" 120; then
+  if ! vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS"; then
     echo "$name: the game did not report its title up; its output:" >&2
     tail -n 20 "$work/game.log" >&2
     exit 2

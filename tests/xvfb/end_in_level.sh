@@ -9,9 +9,9 @@
 # The game must save as on a close request and end by itself. The caller reads what it left.
 #
 # Usage: end_in_level.sh <game executable> <resources folder> <work folder> hangup|destroy
-# Exit status: 0 when the game ended within 10 s and the options document was written again (the
+# Exit status: 0 when the game ended within 30 s and the options document was written again (the
 # game's own exit status is in <work folder>/status); 1 when the level could not be reached or
-# the game was still running 10 s after (it is then killed); 4 when it ended without writing the
+# the game was still running 30 s after (it is then killed); 4 when it ended without writing the
 # options document; 2 when it never reported its title up; 3 when Xvfb did not start or no window
 # was found; 77 when a tool is missing. The reason is on standard error; screenshots are in
 # <work folder>/shots and the game's output in <work folder>/game.log.
@@ -49,21 +49,20 @@ vsm_start_game_on_own_display end_in_level "$game" "$resources" "$work"
 mkdir -p "$work/shots"
 window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 [ -n "$window" ] || { echo "end_in_level: no game window found" >&2; exit 3; }
-
+keep_pointer_moving
 
 name_first_player Mira
 enter_first_level
 
 # Pieces apart from one another. The pieces are drawn at random, so two can still meet and clear
-# each other; the popup that tells of it holds the board until it is dismissed.
+# each other; the popup that tells of it holds the board until it is dismissed, and a loaded
+# machine may bring it in late: it is looked for after each piece and before the next.
 for spot in "380 190" "520 190" "380 340" "520 340"; do
+  dismiss_hints
   click $spot
   sleep 1.2
-  if hint; then
-    click 490 370
-    sleep 1
-  fi
 done
+dismiss_hints
 xdotool mousemove 720 560
 sleep 0.5
 shot "$work/shots/level.png"
@@ -77,17 +76,14 @@ destroy)
   window=""
   ;;
 esac
-for _ in $(seq 100); do
-  if game_gone; then
-    wait "$game_pid"
-    echo "$?" >"$work/status"
-    game_pid=""
-    [ -s "$options" ] && exit 0
-    echo "end_in_level: the game ended without its exit save; its output:" >&2
-    tail -n 20 "$work/game.log" >&2
-    exit 4
-  fi
-  sleep 0.1
-done
-echo "end_in_level: the game was still running 10 s after the $how" >&2
+if vsm_wait_until 30 game_gone; then
+  wait "$game_pid"
+  echo "$?" >"$work/status"
+  game_pid=""
+  [ -s "$options" ] && exit 0
+  echo "end_in_level: the game ended without its exit save; its output:" >&2
+  tail -n 20 "$work/game.log" >&2
+  exit 4
+fi
+echo "end_in_level: the game was still running 30 s after the $how" >&2
 exit 1

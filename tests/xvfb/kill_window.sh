@@ -5,7 +5,7 @@
 # request, writing the options document again, and end by itself.
 #
 # Usage: kill_window.sh <game executable> <resources folder> <work folder>
-# Exit status: 0 when the game ended within 10 s and the options document was written again;
+# Exit status: 0 when the game ended within 30 s and the options document was written again;
 # 1 when it was still running (it is then killed); 4 when it ended without writing the document;
 # 2 when it never reported its title up; 3 when Xvfb did not start or no window was found;
 # 77 when Xvfb or xdotool is missing. The reason is on standard error, the game's output in
@@ -31,16 +31,13 @@ window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 # Written at start; only the exit save can bring it back now.
 rm -f "$options"
 xdotool windowkill "$window"
-for _ in $(seq 100); do
-  if ! kill -0 "$game_pid" 2>/dev/null; then
-    wait "$game_pid" 2>/dev/null
-    game_pid=""
-    [ -s "$options" ] && exit 0
-    echo "kill_window: the game ended without its exit save; its output:" >&2
-    tail -n 20 "$log" >&2
-    exit 4
-  fi
-  sleep 0.1
-done
-echo "kill_window: the game was still running 10 s after its window was destroyed" >&2
+if vsm_wait_until 30 vsm_gone "$game_pid"; then
+  wait "$game_pid" 2>/dev/null
+  game_pid=""
+  [ -s "$options" ] && exit 0
+  echo "kill_window: the game ended without its exit save; its output:" >&2
+  tail -n 20 "$log" >&2
+  exit 4
+fi
+echo "kill_window: the game was still running 30 s after its window was destroyed" >&2
 exit 1

@@ -64,20 +64,14 @@ XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" HOME="$work/home"
   "$game" >"$log" 2>&1 &
 game_pid=$!
 
-window=""
-for _ in $(seq 600); do
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window showed"
-  window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no game window after 60 s"
-
-vsm_wait_ready "$log" "$game_pid" 180
+vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
 case $? in
 1) fail "the game ended before its title was up" ;;
-2) fail "the game did not report its title up within 180 s" ;;
+2) fail "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
 esac
+window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
+[ -n "$window" ] || fail "no game window, though the title is up"
+keep_pointer_moving
 
 # The endless game's board and its pause window.
 level_list() { is_night 400 250 && is_gold 152 400; }
@@ -103,22 +97,18 @@ for spot in "360 160" "460 260" "560 360" "400 420" "600 180" "360 330" "520 200
 done
 shot "$work/shots/endless.png"
 
-# The pause menu, the title, Exit and yes.
+# The pause menu, the title, Exit and yes: each click waits for the screen it leads to, so a
+# click that a loaded machine dropped into a fade is made again, and none lands on the screen
+# before the one it was meant for.
 click_until 105 209 paused 4 4
 sleep 1
 shot "$work/shots/pause-menu.png"
-click_until 400 360 menu_scroll 4 6
+click_until 400 360 main_menu 4 10
 sleep 1
-for _ in 1 2 3 4; do
-  click 400 460
-  sleep 1
-  shot "$work/shots/exit-question.png"
-  click 360 400
-  wait_for 10 game_gone && break
-  # Not gone: whatever screen the clicks reached, go back to the main menu and try again.
-  menu_scroll || fail "neither the exit question nor the main menu after Exit"
-done
-game_gone || fail "the game did not end after Exit and yes"
+click_until 400 460 exit_question 4 10
+sleep 0.5
+shot "$work/shots/exit-question.png"
+click_until 360 400 game_gone 3 20
 
 wait "$game_pid"
 status=$?

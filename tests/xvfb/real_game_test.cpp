@@ -119,7 +119,7 @@ TEST(RealGameGl, EndsWhenItsDisplayGoesAway) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "Xvfb is not installed";
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << "exit status 1: still running 10 s after its display went away; "
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "exit status 1: still running 30 s after its display went away; "
                                       "2: never reported its title up; 3: no display (see "
                                    << work << "/game.log)";
 }
@@ -136,7 +136,7 @@ TEST(RealGameGl, ItsWindowDestroyedByAnotherClientSavesBeforeItEnds) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << "1: still running 10 s after its window was destroyed; 2: never "
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "1: still running 30 s after its window was destroyed; 2: never "
                                       "reported its title up; 3: no display or window; 4: ended without "
                                       "its exit save (see "
                                    << work << "/game.log)";
@@ -166,7 +166,7 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
-        ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: the level was not reached or the game still ran 10 s after; 2: "
+        ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: the level was not reached or the game still ran 30 s after; 2: "
                                           "never reported its title up; 3: no display or window; 4: ended "
                                           "without its exit save (see "
                                        << work << "/game.log and " << work << "/shots)";
@@ -198,24 +198,21 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
 // A first start asks for full screen. An X server with no window manager never grants it: the
 // window keeps its 800x600 size while SDL takes it for the screen's. The game must see that and
 // carry on in an 800x600 window (and remember the window mode), not draw a picture scaled for a
-// screen it does not cover. The window is waited for up to 90 s: a sanitizer build on a loaded
-// machine has taken more than 30 s to open it.
+// screen it does not cover. The window is read once the title is up.
 TEST(RealGameGl, ARefusedFullScreenGivesAWindowOfTheGamesSize) {
-    for (const char* tool : {"Xvfb", "xdotool"})
+    for (const char* tool : {"Xvfb", "xdotool", "python3"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
     const std::string work = ScratchDir("xvfb-refused");
-    const std::string command =
-        "cd " + Quoted(work) + " && for d in $(seq 191 240); do [ -e /tmp/.X$d-lock ] || break; done; " +
-        "Xvfb :$d -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & x=$!; sleep 1; export DISPLAY=:$d; " +
-        "XDG_DATA_HOME=" + Quoted(work + "/home") + " VSM_RESOURCES=" + Quoted(ResourcesDir()) +
-        " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null " + Quoted(VSM_GAME_EXE) + " >game.log 2>&1 & g=$!; " +
-        "for i in $(seq 1 900); do w=$(xdotool search --name \"^Vessamoor$\" 2>/dev/null | head -n 1); " +
-        "[ -n \"$w\" ] && break; sleep 0.1; done; sleep 3; " +
-        "xdotool getwindowgeometry --shell \"$w\" >geometry; kill $g; " +
-        "for i in $(seq 1 100); do kill -0 $g 2>/dev/null || break; sleep 0.1; done; kill -9 $g "
-        "2>/dev/null; " +
-        "kill $x; wait";
-    ASSERT_EQ(std::system(("bash -c " + Quoted(command)).c_str()), 0);
+    const std::string script = SourceDir() + "/tests/xvfb/window_at_title.sh";
+    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
+                                Quoted(ResourcesDir()) + " " + Quoted(work) + " 1024x768";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after the close request; 2: never reported its title "
+                                      "up; 3: no display or window (see "
+                                   << work << "/game.log)";
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0);
     const std::string geometry = FileText(work + "/geometry");
     EXPECT_NE(geometry.find("WIDTH=800\n"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("HEIGHT=600\n"), std::string::npos) << geometry;
@@ -282,7 +279,7 @@ TEST(RealGameGl, WithNoDisplayItEndsWithOneLineAndAFailingStatus) {
 // must say so in its own message, not end in Xlib's lines, and end through its exit save with a
 // failing status.
 TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
     const std::string work = ScratchDir("xvfb-no-context");
     const std::string script = SourceDir() + "/tests/xvfb/refuse_context.sh";
@@ -292,7 +289,7 @@ TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     if (WEXITSTATUS(raw) == 5) GTEST_SKIP() << "this X server made the GL context it was to refuse";
-    ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after 60 s; 3: no display";
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after the time it has to show its title; 3: no display";
     const std::string out = FileText(work + "/out.log"), err = FileText(work + "/err.log");
     const std::string said = "\nits output:\n" + out + "\nits errors:\n" + err;
     EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << said;

@@ -25,10 +25,29 @@ is_parchment() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -ge 1
 is_night() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -lt 90 ] && [ "$g" -lt 90 ] && [ "$b" -gt "$r" ]; }
 is_sky() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$b" -ge 200 ] && [ $((b - r)) -ge 60 ]; }
 
-# The title screen's name prompt and menu scroll.
+# The title screen's name prompt and menu scroll; the main menu (its scroll with the "Change
+# player" button below it) and the exit question (the scroll alone, "Yes" where the menu has
+# "Options").
 name_prompt() { is_gold 238 350; }
 menu_scroll() { is_parchment 400 250; }
+main_menu() { menu_scroll && is_gold 100 537; }
+exit_question() { menu_scroll && is_gold 360 400 && ! is_gold 100 537; }
 game_gone() { ! kill -0 "$game_pid" 2>/dev/null; }
+
+# keep_pointer_moving: from now until the game ends, the pointer moves by a pixel every second,
+# as a player's hand on the mouse does, so that the title's attract pages never take the menu
+# over. Waiting in wait_for moves it too, but a loaded machine can take longer than the menu's
+# quiet time over one look at the screen.
+keep_pointer_moving() {
+  (
+    local step=1
+    while kill -0 "$game_pid" 2>/dev/null; do
+      xdotool mousemove_relative -- "$step" 0 2>/dev/null
+      step=$((-step))
+      sleep 1
+    done
+  ) &
+}
 
 jiggle=1
 # Waits up to $1 seconds for the check named $2; the pointer keeps moving by a pixel meanwhile,
@@ -103,4 +122,14 @@ enter_first_level() {
   done
   [ "$hints" -gt 0 ] || fail "the first level showed no hint"
   if hint; then fail "the first level's hints did not go away"; fi
+}
+
+# dismiss_hints: while a hint shows over the level, its button is clicked (for up to 60 s).
+dismiss_hints() {
+  local end=$((SECONDS + 60))
+  while hint; do
+    [ "$SECONDS" -lt "$end" ] || fail "a hint did not go away"
+    click 490 370
+    sleep 1
+  done
 }

@@ -44,11 +44,11 @@ vsm_start_display "$work" 640x480 "$work/xvfb.log" || { echo "small_screen: Xvfb
 XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
   "$game" >"$log" 2>&1 &
 game_pid=$!
-vsm_wait_ready "$log" "$game_pid" 180
+vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
 case $? in
 1) fail "the game ended before its title was up" ;;
 2)
-  echo "small_screen: the game did not report its title up within 180 s" >&2
+  echo "small_screen: the game did not report its title up within $VSM_TITLE_SECONDS s" >&2
   exit 2
   ;;
 esac
@@ -56,6 +56,7 @@ game_window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 [ -n "$game_window" ] || { echo "small_screen: no game window found" >&2; exit 3; }
 # Screenshots of the whole screen: what lies off it is what a player cannot see.
 window=""
+keep_pointer_moving
 
 geometry() { xdotool getwindowgeometry --shell "$game_window" >"$work/geometry-$1"; }
 # The landmarks, at four fifths of their place on an 800x600 screen.
@@ -74,8 +75,9 @@ xdotool type --delay 80 Mira
 sleep 0.5
 click_until 320 314 small_menu_scroll 5 5
 sleep 1
+# The button fades in with the menu, which a loaded machine shows a while after the scroll.
+wait_for 30 change_player || fail "the Change player button is not on the screen"
 shot "$work/shots/main-menu.png"
-change_player || fail "the Change player button is not on the screen"
 
 click_until 320 324 options_window 4 5
 sleep 0.5
@@ -83,7 +85,7 @@ shot "$work/shots/options.png"
 for when in window full; do
   click 381 310
   sleep 1
-  wait_for 10 options_window || fail "the options window is gone after switching to $when"
+  wait_for 60 options_window || fail "the options window is gone after switching to $when"
   geometry "$when"
   shot "$work/shots/options-$when.png"
 done
