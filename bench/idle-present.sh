@@ -8,6 +8,7 @@
 #          movement, its attract pages (credits, hiscores);
 #   level  the campaign's first level at rest: Play, the opening story skipped, the help page,
 #          the level's hints answered, then nothing clicked (the pointer beside the board);
+#   board  the same level with the pointer resting over the board, the held piece under it;
 #   pause  the pause menu over that level (its Menu button);
 #   map    the campaign map at rest, as it shows after the first level is won (the level is won
 #          with the game's cheat key G, which works where a file cheats.txt is in the game's
@@ -22,7 +23,7 @@
 # average is printed at the start and at the end.
 #
 # Usage: bench/idle-present.sh [executable] [seconds] [screen size]; LP_NUM_THREADS passes through.
-#   VSM_IDLE_SCENES="menu title level pause map" (the default) picks the screens measured; the route
+#   VSM_IDLE_SCENES="menu title level board pause map" (the default) picks the screens measured; the route
 #     through the others is walked all the same, without measuring them.
 #   VSM_SHOT_DIR=<folder> keeps a screenshot of each screen, taken right after its stretch
 #     (<scene>.png), and failure.png when the route got stuck.
@@ -37,13 +38,13 @@ exe="${1:-$root/build/vessamoor}"
 exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")" # the game runs in the work folder
 seconds="${2:-10}"
 size="${3:-800x600}"
-scenes=" ${VSM_IDLE_SCENES:-menu title level pause map} "
+scenes=" ${VSM_IDLE_SCENES:-menu title level board pause map} "
 shot_dir="${VSM_SHOT_DIR:-}"
 for scene in $scenes; do
   case "$scene" in
-  menu | title | level | pause | map) ;;
+  menu | title | level | board | pause | map) ;;
   *)
-    echo "idle-present: unknown scene '$scene' (menu, title, level, pause, map)" >&2
+    echo "idle-present: unknown scene '$scene' (menu, title, level, board, pause, map)" >&2
     exit 64
     ;;
   esac
@@ -175,7 +176,7 @@ fail() {
   exit 1
 }
 
-vsm_wait_ready "$work/game.log" "$game_pid" 120 || fail "the title never came up"
+vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS" || fail "the title never came up"
 window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 wait "$clock_pid" 2>/dev/null || true
 
@@ -207,7 +208,7 @@ if wants menu; then
   sleep 3 # as before the title: the quiet time starts at the last move
 fi
 wants title && measure title
-wants level || wants pause || wants map || { finish; exit 0; }
+wants level || wants board || wants pause || wants map || { finish; exit 0; }
 
 # The pause window's golden frame; the map is parchment to its foot under no sky (the first
 # level's screens are read as tests/xvfb/screen.sh reads them).
@@ -215,11 +216,20 @@ paused() { in_level && is_gold 238 300; }
 playing() { in_level && ! is_gold 238 300; }
 on_map() { is_parchment 200 560 && is_parchment 700 560 && ! is_sky 760 40; }
 
-wait_for 10 menu_scroll || fail "the attract pages did not give the menu back"
+# A page of the attract cycle stays until it ends or a press sends it away: pressed beside
+# the menu's items until the menu shows.
+click_until 720 560 main_menu 6 10
 enter_first_level
 xdotool mousemove 720 560 # beside the board: no piece follows the pointer
 sleep 2
 wants level && measure level
+if wants board; then
+  xdotool mousemove 450 300 # over the board's middle, where the held piece follows it
+  sleep 2
+  measure board
+  xdotool mousemove 720 560
+  sleep 1
+fi
 
 if wants pause; then
   click_until 105 209 paused 4 4

@@ -33,14 +33,24 @@ function(vsm_add_library folder)
   set_property(GLOBAL APPEND PROPERTY VSM_LIBRARIES vsm_${folder})
 endfunction()
 
-# vsm_add_tests(<folder> SOURCES ... [DEPS ...]): the test executable tests_<folder>, its tests
-# named "<folder>.<Suite>.<Test>". Suites whose names end in "Gl" need OpenGL: they get the
-# label "gl" and run on the off-screen video driver. Every test runs with the null sound driver
-# unless the suite's name ends in "Sound" (those choose their driver themselves). A folder whose
-# fixtures start from the game's own assembly (ResetCoreGame and InstallGameHooks) lists vsm_shell
-# among its DEPS, since the one list of hooks lives there.
+# vsm_add_tests(<folder> SOURCES ... [DEPS ...] [TIMEOUT <s>] [COST <n>]): the test executable
+# tests_<folder>, its tests named "<folder>.<Suite>.<Test>". Suites whose names end in "Gl" need
+# OpenGL: they get the label "gl" and run on the off-screen video driver. Every test runs with the
+# null sound driver unless the suite's name ends in "Sound" (those choose their driver
+# themselves). A folder whose fixtures start from the game's own assembly (ResetCoreGame and
+# InstallGameHooks) lists vsm_shell among its DEPS, since the one list of hooks lives there.
+# TIMEOUT (300 s unless told) only catches a test that hangs: a folder whose tests play the whole
+# game takes minutes under the sanitizers on a loaded machine, and says so with a longer one.
+# COST (0 unless told) starts a folder's long tests first when CTest runs tests side by side, so
+# that the run does not end waiting on one of them.
 function(vsm_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   set(target tests_${folder})
   add_executable(${target} ${ARG_SOURCES})
   vsm_target_defaults(${target})
@@ -53,24 +63,22 @@ function(vsm_add_tests folder)
     set(glasan "")
   endif()
   gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
-    TEST_FILTER "-*Gl.*:*Sound.*" TEST_LIST ${target}_plain PROPERTIES TIMEOUT 300)
+    TEST_FILTER "-*Gl.*:*Sound.*" TEST_LIST ${target}_plain PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
   gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
-    TEST_FILTER "*Gl.*" TEST_LIST ${target}_gl PROPERTIES LABELS gl TIMEOUT 300)
+    TEST_FILTER "*Gl.*" TEST_LIST ${target}_gl PROPERTIES LABELS gl TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
   gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
-    TEST_FILTER "*Sound.*" TEST_LIST ${target}_sound PROPERTIES LABELS sound TIMEOUT 300)
-  # gtest_discover_tests keeps only the first entry of a list-valued property, so the
-  # environments are set by a script that CTest runs after the discovered tests are added.
-  set(envfile "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
-  file(WRITE "${envfile}" "")
-  foreach(kind plain gl sound)
-    if(kind STREQUAL "plain")
-      set(kindenv "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${env}")
-    elseif(kind STREQUAL "gl")
-      set(kindenv "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${glasan};${env}")
-    else()
-      set(kindenv "SDL_VIDEODRIVER=offscreen;${glasan};${env}")
-    endif()
-    file(APPEND "${envfile}" "if(${target}_${kind})\n  set_tests_properties(\${${target}_${kind}} PROPERTIES ENVIRONMENT [==[${kindenv}]==])\nendif()\n")
-  endforeach()
+    TEST_FILTER "*Sound.*" TEST_LIST ${target}_sound PROPERTIES LABELS sound TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
+  vsm_discovered_tests_environment(${target}_plain "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${env}")
+  vsm_discovered_tests_environment(${target}_gl "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${glasan};${env}")
+  vsm_discovered_tests_environment(${target}_sound "SDL_VIDEODRIVER=offscreen;${glasan};${env}")
+endfunction()
+
+# vsm_discovered_tests_environment(<test list> <environment>): the environment of the tests that
+# gtest_discover_tests named in <test list> (its TEST_LIST). gtest_discover_tests keeps only the
+# first entry of a list-valued property, and shifts the properties after it, so the environment
+# is set by a script that CTest runs after the discovered tests are added.
+function(vsm_discovered_tests_environment list environment)
+  set(envfile "${CMAKE_CURRENT_BINARY_DIR}/${list}_environment.cmake")
+  file(WRITE "${envfile}" "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${envfile}")
 endfunction()

@@ -109,16 +109,16 @@ TEST(RealExecutableGl, StartsWithAnEmptyUserFolderAndSavesAsItEndsOnASignal) {
             _exit(127);
         }
         // The loading screen, its end effect and the splash pictures take about 4 s; a loaded
-        // machine or the sanitizers take many times that.
+        // machine or the sanitizers take many times that (the scripts under Xvfb allow as long).
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (FileText(log).find(std::string(TITLE_READY_LINE) + "\n") == std::string::npos) {
             if (waitpid(child, &status, WNOHANG) == child)
                 FAIL() << "the game ended before its title was up; its output:\n" << FileText(log);
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
-                FAIL() << "the game did not report its title up within 120 s; its output:\n" << FileText(log);
+                FAIL() << "the game did not report its title up within 300 s; its output:\n" << FileText(log);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -126,7 +126,8 @@ TEST(RealExecutableGl, StartsWithAnEmptyUserFolderAndSavesAsItEndsOnASignal) {
         ASSERT_TRUE(std::filesystem::remove(options));
         kill(child, c.signal);
         bool exited = false;
-        for (int waited = 0; waited < 300 && !exited; ++waited) {
+        const auto endBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!exited && std::chrono::steady_clock::now() < endBy) {
             exited = waitpid(child, &status, WNOHANG) == child;
             if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -289,7 +289,8 @@ TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     if (WEXITSTATUS(raw) == 5) GTEST_SKIP() << "this X server made the GL context it was to refuse";
-    ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after the time it has to show its title; 3: no display";
+    ASSERT_EQ(WEXITSTATUS(raw), 0)
+        << "1: still running after the time it has to show its title; 3: no display";
     const std::string out = FileText(work + "/out.log"), err = FileText(work + "/err.log");
     const std::string said = "\nits output:\n" + out + "\nits errors:\n" + err;
     EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << said;
