@@ -534,9 +534,10 @@ TEST_F(MainMenu, AClickOnTheMenuAsTheCreditsWouldStartActsOnTheMenu) {
     }
 }
 
-// A player who sends the attract pages away is at the menu, and may look at it for longer than
-// the quiet time that brings the next page, the pointer still, before pressing an item: the
-// press is the menu's. (The hiscores used to follow 5.5 s after the credits and take it.)
+// A player who sends the attract pages away, or presses as the menu comes back after them, is at
+// the menu, and may look at it for longer than the quiet time that brings the next page, the
+// pointer still, before pressing an item: the press is the menu's. (The hiscores used to follow
+// 5.5 s after the credits and take it.)
 class MainMenuAfterTheAttractPages : public MainMenu {
   protected:
     // Longer than the quiet time before an attract page.
@@ -545,28 +546,34 @@ class MainMenuAfterTheAttractPages : public MainMenu {
     struct Look {
         int restOn = 0;           // the button the pointer rests on from the start; 0: beside the menu
         bool leaveByKey = false;  // Enter sends the credits away instead of a click
+        bool runOut = false;      // nobody sends the credits away: their pages run their course
+        bool pressInFade = false; // a press on the window's empty part as the menu fades back
         int moveTo = 0;           // the button the pointer moves onto as the menu is back; 0: none
         bool pressBefore = false; // a press on the window's empty part as the menu is back
         int press = 0;            // the button pressed after the look
         int heldFrames = 0;       // frames the press is held after its first
     };
     struct Seen {
-        int left = -1; // the frame whose input sent the credits away
+        int left = -1; // the frame whose input sent the credits away, or their fade back began
         int pressed = -1;
         bool hiscores = false; // the hiscores were drawn after the credits
     };
 
-    // Runs the menu: the credits come after a quiet start, are sent away, the menu comes back,
-    // the player looks at it and presses.
+    // Runs the menu: the credits come after a quiet start, are sent away (or run their course),
+    // the menu comes back, the player looks at it and presses.
     Seen Play(const Look& look) {
         Seen seen;
-        int shown = -1; // the frame the credits' picture first stood whole
+        int shown = -1;    // the frame the credits' picture first stood whole
+        int fadeBack = -1; // the frame the title first faded in over them
         control->ClearDrawLog();
         control->SetScript([&](int frame, FrameInput& in) {
             for (const DrawCall& call : control->DrawLog()) {
                 if (shown < 0 && call.op == "image" && call.image == titleScreen.credits &&
                     call.state.alpha >= 1.0f)
                     shown = frame;
+                if (shown >= 0 && fadeBack < 0 && call.op == "image" && call.image == titleScreen.title &&
+                    call.state.alpha < 1.0f)
+                    fadeBack = frame;
                 if (call.op == "image" && call.image == titleScreen.hiscores) seen.hiscores = true;
             }
             control->ClearDrawLog();
@@ -576,12 +583,20 @@ class MainMenuAfterTheAttractPages : public MainMenu {
             }
             // The quiet time runs out at once.
             if (frame == MENU_FIRST_FRAME + 2) control->AdvanceClock(6000);
-            if (shown >= 0 && seen.left < 0 && frame == shown + 20) {
+            if (look.runOut) {
+                // A page ends every frame.
+                if (shown >= 0 && frame >= shown + 20 && fadeBack < 0) control->AdvanceClock(5001);
+                if (fadeBack >= 0 && seen.left < 0) seen.left = fadeBack;
+            } else if (shown >= 0 && seen.left < 0 && frame == shown + 20) {
                 if (look.leaveByKey)
                     in = Key(KEY_ENTER);
                 else
                     in.clicks = {1};
                 seen.left = frame;
+            }
+            if (look.pressInFade && fadeBack >= 0 && frame == fadeBack + FADE_FRAMES / 2) {
+                in = At(400, 270);
+                in.clicks = {1};
             }
             if (seen.left < 0) return frame < 1000;
             const int back = seen.left + FADE_FRAMES + 5; // the menu stands again
@@ -610,7 +625,8 @@ class MainMenuAfterTheAttractPages : public MainMenu {
     }
 };
 
-TEST_F(MainMenuAfterTheAttractPages, AnItemPressedAfterTheCreditsWereSentAwayActsHoweverLongThePlayerLooks) {
+TEST_F(MainMenuAfterTheAttractPages,
+       AnItemPressedAfterThePlayerPressedOnTheCreditsActsHoweverLongThePlayerLooks) {
     struct Row {
         const char* what;
         std::string keys; // profile keys
@@ -635,6 +651,11 @@ TEST_F(MainMenuAfterTheAttractPages, AnItemPressedAfterTheCreditsWereSentAwayAct
          {.leaveByKey = true, .press = BUTTON_OPTIONS},
          -1,
          MENU_OPTIONS},
+        {"Options, the credits ran their course and the player pressed as the menu came back",
+         "",
+         {.runOut = true, .pressInFade = true, .press = BUTTON_OPTIONS},
+         -1,
+         MENU_OPTIONS},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -651,12 +672,26 @@ TEST_F(MainMenuAfterTheAttractPages, AnItemPressedAfterTheCreditsWereSentAwayAct
     }
 }
 
-// Once the player has pressed on the menu again, a quiet menu gives way to the next page as
-// before: the hiscores follow the credits.
-TEST_F(MainMenuAfterTheAttractPages, AfterThePlayersNextPressTheQuietMenuPlaysTheNextPage) {
-    const Seen seen = Play({.pressBefore = true, .press = BUTTON_OPTIONS});
-    ASSERT_GE(seen.left, 0) << "the credits never showed";
-    EXPECT_TRUE(seen.hiscores);
+// Once the player has pressed on the menu again, or when nobody pressed while the credits ran
+// their course, a quiet menu gives way to the next page as before: the hiscores follow the credits.
+TEST_F(MainMenuAfterTheAttractPages, AQuietMenuPlaysTheNextPageAfterThePlayersNextPressOrWhenNobodyPressed) {
+    struct Row {
+        const char* what;
+        Look look;
+    };
+    const Row rows[] = {
+        {"a press on the menu's empty part after the credits were sent away",
+         {.pressBefore = true, .press = BUTTON_OPTIONS}},
+        {"the credits ran their course", {.runOut = true, .press = BUTTON_OPTIONS}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Player();
+        optionsWindow.SetState(MENU_MAIN, 0, MENU_WINDOW_X, MENU_WINDOW_Y);
+        const Seen seen = Play(row.look);
+        ASSERT_GE(seen.left, 0) << "the credits never showed";
+        EXPECT_TRUE(seen.hiscores);
+    }
 }
 
 } // namespace

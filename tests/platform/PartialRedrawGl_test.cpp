@@ -8,11 +8,14 @@
 #include "platform/real/RealBackendGl.h"
 #include "support/RealWindow.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vsm {
 namespace {
@@ -234,34 +237,75 @@ TEST_F(PartialRedrawGl, StillFramesAreNotShownAndOnlyAProvenBackBufferIsDrawnInP
     }
 }
 
-// A back buffer that does not hold the frame shown (a GPU that flips its buffers, with no buffer
-// age told): after each swap it holds something else, here magenta. The probe finds that out and
-// every frame is drawn whole: nothing of the magenta shows.
-TEST_F(PartialRedrawGl, ABackBufferThatLosesItsPictureAtTheSwapIsDrawnWhole) {
-    Open("auto");
-    auto loseBackBuffer = [] {
+// A back buffer that does not hold the frame shown after the swap, with no buffer age told (a GPU
+// that flips its buffers): painted over (here magenta), or holding the frame before the one shown,
+// brought back by a flip between two buffers. The probe finds that out and every frame is drawn
+// whole: nothing of the other picture shows. The window is uncovered just after the first frame,
+// which carried the probe's first mark, and the probe starts again: the flip then brings back a
+// buffer that carries the first mark where the new probe drew its own, and only the second mark
+// tells that older buffer apart.
+TEST_F(PartialRedrawGl, ABackBufferThatDoesNotHoldTheFrameShownAfterTheSwapIsDrawnWhole) {
+    // The whole 800x600 drawable, as GL reads and writes it.
+    auto readAll = [] {
+        std::vector<uint32_t> pixels(800 * 600);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, 800, 600, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    // Writes over the whole back buffer, then sets back what the backend keeps set between frames.
+    auto overwrite = [](const std::vector<uint32_t>* pixels) {
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(1, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        // Back as the backend left it.
-        glClearColor(0, 0, 0, 1);
+        if (pixels) {
+            glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
+            glDisable(GL_TEXTURE_2D);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelZoom(1.0f, 1.0f);
+            glWindowPos2i(0, 0);
+            glDrawPixels(800, 600, GL_BGRA, GL_UNSIGNED_BYTE, pixels->data());
+        } else {
+            glClearColor(1, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(0, 0, 0, 1);
+        }
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         glEnable(GL_SCISSOR_TEST);
     };
-    const PresentCounts before = FramePresentCounts();
-    for (int t = 0; t < 20; t++) {
-        DrawScene(t);
-        Flip(0);
-        // What was shown, read before the back buffer loses it (this renderer's swap keeps it).
-        for (const auto& [x, y] : {std::pair{5, 5}, {400, 300}, {790, 590}})
-            EXPECT_EQ(ScreenAt(x, y), Argb(x % 256, y % 256, (x + y) % 256))
-                << x << "," << y << ", frame " << t;
-        loseBackBuffer();
+    for (const bool flips : {false, true}) {
+        SCOPED_TRACE(flips ? "the frame before brought back by a flip" : "painted over");
+        Open("auto");
+        // The flip's other buffer: black until it holds a frame shown.
+        std::vector<uint32_t> other(800 * 600, 0xFF000000u);
+        const PresentCounts before = FramePresentCounts();
+        for (int t = 0; t < 20; t++) {
+            DrawScene(t);
+            if (t == 0) {
+                SDL_Event uncovered{};
+                uncovered.type = SDL_WINDOWEVENT;
+                uncovered.window.event = SDL_WINDOWEVENT_EXPOSED;
+                ASSERT_EQ(SDL_PushEvent(&uncovered), 1) << SDL_GetError();
+            }
+            Flip(0);
+            // What was shown, read before the back buffer loses it (this renderer's swap keeps it).
+            for (const auto& [x, y] : {std::pair{5, 5}, {400, 300}, {790, 590}})
+                EXPECT_EQ(ScreenAt(x, y), Argb(x % 256, y % 256, (x + y) % 256))
+                    << x << "," << y << ", frame " << t;
+            if (flips) {
+                std::vector<uint32_t> shown = readAll();
+                overwrite(&other);
+                other = std::move(shown);
+            } else {
+                overwrite(nullptr);
+            }
+        }
+        const PresentCounts d = Since(before);
+        EXPECT_EQ(d.whole, 20);
+        EXPECT_EQ(d.partial, 0);
+        Close();
     }
-    const PresentCounts d = Since(before);
-    EXPECT_EQ(d.whole, 20);
-    EXPECT_EQ(d.partial, 0);
 }
 
 // Changes scattered over the screen are drawn whole once the patches that would cover them cover

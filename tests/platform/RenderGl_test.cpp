@@ -585,9 +585,10 @@ TEST(CrossFadeGl, OnePassGivesThePixelsOfTwo) {
 }
 
 // Sparks that add light to the screen (LIGHTBLEND), of several pictures mixed, are drawn a picture
-// at a time between those that do not (alpha blended, one in twenty): the screen is the same as when
-// each is drawn in turn (each adds what it adds, the sum saturating at white), in a few draws
-// instead of one each time the picture changes.
+// at a time between those that do not (alpha blended) and within one clip: the screen is the same
+// as when each is drawn in turn (each adds what it adds, the sum saturating at white), in a few
+// draws instead of one each time the picture changes. Sparks under two clips in a row are two
+// stretches: gathered as one, the second clip's sparks would be drawn within the first.
 TEST(AddedLightGl, SparksOfManyPicturesAreDrawnAPictureAtATimeWithTheSamePixels) {
     std::string error;
     ASSERT_TRUE(test::OpenRealWindow(&error)) << error;
@@ -614,44 +615,72 @@ TEST(AddedLightGl, SparksOfManyPicturesAreDrawnAPictureAtATimeWithTheSamePixels)
                           static_cast<float>(80 + below(230)), 0.3f + 0.1f * static_cast<float>(below(8)),
                           static_cast<float>(below(360)), 0.1f + 0.1f * static_cast<float>(below(10)),
                           below(256), below(256), below(256)});
-    // The frame, read back, and the GL draws it took; with `apart`, a spark after another with
-    // a pixel drawn between them far from them, so that each is drawn in turn.
-    const PixmapPtr dot = CreatePixmap(1, 1);
-    auto frame = [&](bool apart, int64_t* draws) {
-        Cls();
-        SetBlend(ALPHABLEND);
-        SetAlpha(1);
-        SetColor(255, 255, 255);
-        DrawImage(backdrop, 100, 80);
-        for (size_t i = 0; i < flying.size(); i++) {
-            const Spark& s = flying[i];
-            SetBlend(i % 20 == 19 ? ALPHABLEND : LIGHTBLEND);
-            SetAlpha(s.alpha);
-            SetColor(s.r, s.g, s.b);
-            SetTransform(s.degrees, s.scale, s.scale);
-            DrawImage(sparks[s.picture], s.x, s.y);
-            if (apart) DrawPixmap(dot, 790, 590);
-        }
-        SetTransform(0, 1, 1);
-        const int64_t before = FramePresentCounts().draws;
-        PixmapPtr shot = GrabPixmap(0, 0, 800, 600);
-        *draws = FramePresentCounts().draws - before;
-        Flip(0);
-        return shot ? shot->pixels : std::vector<uint32_t>{};
+    struct Row {
+        const char* what;
+        size_t alphaEvery;   // every this many sparks, one is alpha blended; 0: none
+        bool twoClips;       // the first half of the sparks under one clip, the second under another
+        int64_t mostDraws;   // the sparks together
+        int64_t fewestApart; // apart: a draw each, and a dot's each, less those their clip hides
     };
-    int64_t together = 0, apart = 0;
-    const std::vector<uint32_t> a = frame(false, &together), b = frame(true, &apart);
+    const Row rows[] = {
+        // A draw a picture between two alpha-blended sparks.
+        {"one spark in twenty alpha-blended", 20, false, 4 * 11 + 10 + 1, 350},
+        // A draw a picture a clip.
+        {"the sparks under two clips in a row", 0, true, 4 * 2 + 1, 250},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The frame, read back, and the GL draws it took; with `apart`, a spark after another with
+        // a pixel drawn between them far from them, so that each is drawn in turn.
+        const PixmapPtr dot = CreatePixmap(1, 1);
+        auto frame = [&](bool apart, int64_t* draws) {
+            Cls();
+            SetBlend(ALPHABLEND);
+            SetAlpha(1);
+            SetColor(255, 255, 255);
+            DrawImage(backdrop, 100, 80);
+            for (size_t i = 0; i < flying.size(); i++) {
+                const Spark& s = flying[i];
+                // Two clips that overlap, each cutting through the sparks.
+                if (row.twoClips) {
+                    if (i < flying.size() / 2)
+                        SetViewport(90, 70, 160, 200);
+                    else
+                        SetViewport(180, 140, 180, 200);
+                }
+                SetBlend(row.alphaEvery > 0 && i % row.alphaEvery == row.alphaEvery - 1 ? ALPHABLEND
+                                                                                        : LIGHTBLEND);
+                SetAlpha(s.alpha);
+                SetColor(s.r, s.g, s.b);
+                SetTransform(s.degrees, s.scale, s.scale);
+                DrawImage(sparks[s.picture], s.x, s.y);
+                if (apart) {
+                    SetViewport(0, 0, 800, 600);
+                    DrawPixmap(dot, 790, 590);
+                }
+            }
+            SetViewport(0, 0, 800, 600);
+            SetTransform(0, 1, 1);
+            const int64_t before = FramePresentCounts().draws;
+            PixmapPtr shot = GrabPixmap(0, 0, 800, 600);
+            *draws = FramePresentCounts().draws - before;
+            Flip(0);
+            return shot ? shot->pixels : std::vector<uint32_t>{};
+        };
+        int64_t together = 0, apart = 0;
+        const std::vector<uint32_t> a = frame(false, &together), b = frame(true, &apart);
+        EXPECT_LE(together, row.mostDraws);
+        EXPECT_GT(apart, row.fewestApart);
+        ASSERT_EQ(a.size(), b.size());
+        size_t differing = 0, first = a.size();
+        for (size_t i = 0; i < a.size(); i++)
+            if ((a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu)) {
+                differing++;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << "the first at (" << first % 800 << ", " << first / 800 << ")";
+    }
     test::CloseRealWindow();
-    EXPECT_LE(together, 4 * 11 + 10 + 1); // a draw a picture between two alpha-blended ones
-    EXPECT_GT(apart, 350);
-    ASSERT_EQ(a.size(), b.size());
-    size_t differing = 0, first = a.size();
-    for (size_t i = 0; i < a.size(); i++)
-        if ((a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu)) {
-            differing++;
-            first = std::min(first, i);
-        }
-    EXPECT_EQ(differing, 0u) << "the first at (" << first % 800 << ", " << first / 800 << ")";
 }
 
 class InputPumpGl : public RenderGl {

@@ -121,14 +121,46 @@ TEST(FrameDamage, OnlyWhatOneFrameDrawsAndTheOtherDoesNotIsDamaged) {
     }
 }
 
-TEST(FrameDamage, TwoOverlappingSpritesThatChangePlacesInTheOrderAreDamaged) {
-    const Sprite a{300, 200, 40, 40}, b{310, 210, 40, 40, 0xFFFFFFFFu, PAGE, 0.5f, 0, 0.75f, 0.25f};
+// Items that change places in the order are damaged where they overlap, whether the shortest edit
+// script matches the frames or, past its limit, the items each draws once: those are matched only
+// as far as they keep their order in both frames. A translucent glow drawn twice is no anchor; if
+// the two pictures that changed places were both taken as anchors, each copy of the glow would be
+// matched with the one glow of the last frame, and where the glow lies alone it would shine twice
+// as bright, unmarked.
+TEST(FrameDamage, ItemsThatChangePlacesInTheOrderAreDamaged) {
     const Sprite backdrop = Scene()[0];
-    DamageTiles damage;
-    damage.Clear();
-    FindDamage(Frame({backdrop, b, a}), Frame({backdrop, a, b}), damage, 10);
-    EXPECT_TRUE(TileAt(damage, 320, 220)); // where they overlap, the one on top changed
-    EXPECT_FALSE(TileAt(damage, 100, 100));
+    const Sprite a{300, 200, 40, 40}, b{310, 210, 40, 40, 0xFFFFFFFFu, PAGE, 0.5f, 0, 0.75f, 0.25f};
+    const Sprite left{100, 100, 64, 64}, right{132, 100, 64, 64, 0xFFFFFFFFu, PAGE, 0.5f, 0, 0.75f, 0.25f},
+        glow{100, 132, 64, 64, 0x80FFFFFFu, PAGE, 0.25f, 0.5f, 0.5f, 0.75f};
+    struct Case {
+        std::string what;
+        std::vector<Sprite> now, last;
+        std::vector<std::pair<int, int>> damaged, intact; // screen points
+    };
+    const std::vector<Case> cases = {
+        {"two overlapping sprites change places",
+         {backdrop, b, a},
+         {backdrop, a, b},
+         {{320, 220}}, // where they overlap, the one on top changed
+         {{100, 100}}},
+        {"a picture comes to the front and a glow is drawn twice",
+         {backdrop, glow, left, right, glow},
+         {backdrop, right, glow, left},
+         {{104, 184}}, // the glow alone, once in the last frame and twice now
+         {{400, 400}}},
+    };
+    for (const Case& c : cases) {
+        for (const int limit : {0, 10}) {
+            SCOPED_TRACE(c.what + ", at most " + std::to_string(limit) + " differences followed");
+            DamageTiles damage;
+            damage.Clear();
+            FindDamage(Frame(c.now), Frame(c.last), damage, limit);
+            for (auto [x, y] : c.damaged)
+                EXPECT_TRUE(TileAt(damage, x, y)) << x << "," << y << " not damaged";
+            for (auto [x, y] : c.intact)
+                EXPECT_FALSE(TileAt(damage, x, y)) << x << "," << y << " damaged";
+        }
+    }
 }
 
 TEST(FrameDamage, ClearsAndPixelsAreDamagedWhereTheyChange) {

@@ -282,7 +282,11 @@ void GiveBigBlocksBack() {
 
 } // namespace
 
-RealBackend::RealBackend() : gl_(std::make_unique<Gl>()), quitAfterFrames_(QuitAfterFromEnvironment()) {
+RealBackend::RealBackend()
+    // The debug clear paints the back buffer after every swap: its age is 0, and every frame is
+    // drawn whole and shown.
+    : gl_(std::make_unique<Gl>([this] { return debugClear_ != 0 ? 0 : BufferAge(); })),
+      quitAfterFrames_(QuitAfterFromEnvironment()) {
     WatchHangUp();
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
@@ -627,9 +631,8 @@ void RealBackend::Flip(int sync) {
     const bool showing = window_ && open_;
     Gl::Shown shown = Gl::Shown::Not;
     if (gl_->Live()) {
-        // The debug clear paints the back buffer after every swap: there every frame is drawn
-        // whole and shown.
-        shown = gl_->FinishFrame(showing, debugClear_ != 0 ? 0 : BufferAge(), debugClear_ == 0);
+        // The debug clear paints the back buffer after every swap: there every frame is shown.
+        shown = gl_->FinishFrame(showing, debugClear_ == 0);
         AfterFrameSent();
         // A software renderer draws the frame during the swap, after the wait, and the frame
         // would be shown late: it is drawn before it waits its turn. A GPU draws while the CPU

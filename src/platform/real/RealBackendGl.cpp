@@ -29,10 +29,6 @@ constexpr double MAX_SHARE = 0.5;
 constexpr int MAX_PATCHES = 16;
 constexpr int MERGE_BELOW = 6000;
 
-// The probe's two marks, drawn into the picture's bottom-left pixel over one frame each: the bits
-// each turns in red, green and blue, in steps of the buffer's least step.
-constexpr int MARK_ONE[3] = {1, 2, 1}, MARK_TWO[3] = {2, 1, 2};
-
 int64_t framesEnded = 0; // shown or not
 
 } // namespace
@@ -76,17 +72,11 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
         name.find("Software Rasterizer") != std::string::npos || name.find("swrast") != std::string::npos;
     if (rendererStandIn) softwareRenderer_ = !rendererStandIn->gpu;
-    // The least step of each colour of the buffer, in 0..255.
     GLint bits[3] = {8, 8, 8};
     glGetIntegerv(GL_RED_BITS, &bits[0]);
     glGetIntegerv(GL_GREEN_BITS, &bits[1]);
     glGetIntegerv(GL_BLUE_BITS, &bits[2]);
-    markFlips_[0] = markFlips_[1] = 0;
-    for (int c = 0; c < 3; c++) {
-        const uint32_t step = bits[c] >= 2 && bits[c] <= 8 ? 1u << (8 - bits[c]) : 1u;
-        markFlips_[0] |= MARK_ONE[c] * step << (16 - 8 * c);
-        markFlips_[1] |= MARK_TWO[c] * step << (16 - 8 * c);
-    }
+    backBuffer_.NewContext(bits[0], bits[1], bits[2]);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
@@ -94,9 +84,7 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     frame_.Clear();
     shown_.Clear();
-    shownValid_ = false;
     drawnUpTo_ = 0;
-    probe_ = Probe::NotYet;
     BeginFrame(drawableW_, drawableH_);
     batch_.UseOnePassFades(softwareRenderer_ && onePassFadesAllowed_ && batch_.MakeOnePassFade() &&
                            OnePassFadeMatchesTwoPasses());
@@ -159,7 +147,7 @@ void RealBackend::Gl::Destroy() {
     if (!Live()) return;
     frame_.Clear();
     shown_.Clear();
-    shownValid_ = false;
+    backBuffer_.Lost();
     AfterFrameSent();
     context_ = 0;
 }
@@ -188,8 +176,7 @@ void RealBackend::Gl::BeginFrame(int dw, int dh) {
 }
 
 void RealBackend::Gl::Exposed() {
-    wholeNext_ = true;
-    probe_ = Probe::NotYet;
+    backBuffer_.Exposed();
 }
 
 void RealBackend::Gl::ClearBars() {
@@ -234,42 +221,25 @@ uint32_t RealBackend::Gl::PixelAt(int x, int y) const {
     return static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
 }
 
-void RealBackend::Gl::ProbeBefore() {
-    if (probe_ != Probe::MarkedOne && probe_ != Probe::MarkedTwo) return;
+uint32_t RealBackend::Gl::ProbePixel() const {
     const ScreenPlacement& p = batch_.Placement();
-    if (PixelAt(p.x, p.y) != mark_)
-        probe_ = Probe::DoesNotHold;
-    else if (probe_ == Probe::MarkedTwo)
-        probe_ = Probe::Holds;
+    return PixelAt(p.x, p.y);
 }
 
-void RealBackend::Gl::ProbeAfter() {
-    if (probe_ != Probe::NotYet && probe_ != Probe::MarkedOne) return;
-    // The mark is the pixel the frame drew with its lowest bits turned: every pixel of the back
-    // buffer is shown at the swap, the mark's too, so it is kept to what no one sees. Its two
-    // patterns differ from each other and from what a fade's step does to a pixel, so that an
-    // older frame or the other mark is not taken for it.
+void RealBackend::Gl::PaintProbePixel(uint32_t rgb) {
     const ScreenPlacement& p = batch_.Placement();
-    const uint32_t drawn = PixelAt(p.x, p.y);
-    const uint32_t mark = drawn ^ (probe_ == Probe::NotYet ? markFlips_[0] : markFlips_[1]);
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, 1, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(static_cast<float>(mark >> 16) / 255.0f, static_cast<float>((mark >> 8) & 255) / 255.0f,
-                 static_cast<float>(mark & 255) / 255.0f, 1.0f);
+    glClearColor(static_cast<float>(rgb >> 16) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                 static_cast<float>(rgb & 255) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     batch_.Forget();
-    // As the buffer holds it; a buffer that cannot hold it apart from the picture cannot be probed.
-    mark_ = PixelAt(p.x, p.y);
-    if (mark_ == drawn)
-        probe_ = Probe::DoesNotHold;
-    else
-        probe_ = probe_ == Probe::NotYet ? Probe::MarkedOne : Probe::MarkedTwo;
 }
 
-RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown) {
+RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, bool mayLeaveUnshown) {
     const int64_t number = framesEnded++;
     shownPart_ = {};
     if (!Live()) return Shown::Not;
@@ -278,21 +248,11 @@ RealBackend::Gl::Shown RealBackend::Gl::FinishFrame(bool showing, int bufferAge,
         DropFrame();
         return Shown::Not;
     }
-    const bool readBack = drawnUpTo_ > 0;
-    const bool probing = ProbesThisFrame(bufferAge);
-    if (!MustDrawWhole(readBack, probing)) {
-        // A frame that draws what the last one shown did is not shown again: the window still
-        // shows that picture, whatever the back buffer holds.
-        if (mayLeaveUnshown && frame_.SameAs(shown_)) return LeaveUnshown();
-        std::vector<ScreenBox> patches;
-        if (BackBufferHolds(bufferAge) && FindPatches(patches)) {
-            if (patches.empty() && mayLeaveUnshown) return LeaveUnshown();
-            DrawPatches(patches, number);
-            return FrameShown(readBack);
-        }
-    }
-    DrawWhole(probing, readBack);
-    return FrameShown(readBack);
+    const BackBufferState::Drawn drawn = backBuffer_.EndFrame(
+        *this, drawnUpTo_ > 0, [&](bool holds) { return DrawInPart(holds, mayLeaveUnshown, number); },
+        [&] { DrawWhole(); });
+    if (drawn == BackBufferState::Drawn::Not) return LeaveUnshown();
+    return FrameShown();
 }
 
 void RealBackend::Gl::SealFrame() {
@@ -303,32 +263,18 @@ void RealBackend::Gl::SealFrame() {
 void RealBackend::Gl::DropFrame() {
     frame_.Clear();
     drawnUpTo_ = 0;
-    wholeNext_ = true;
+    backBuffer_.Lost();
 }
 
-bool RealBackend::Gl::ProbesThisFrame(int bufferAge) const {
-    return mode_ == PartialRedraw::Auto && bufferAge < 0 && softwareRenderer_ && ProbeUnderWay();
-}
-
-bool RealBackend::Gl::MustDrawWhole(bool readBack, bool probing) const {
-    return wholeNext_ || !shownValid_ || readBack || probing;
-}
-
-bool RealBackend::Gl::BackBufferHolds(int bufferAge) const {
-    switch (mode_) {
-    case PartialRedraw::Off:
-        return false;
-    case PartialRedraw::On:
-    case PartialRedraw::Check:
-        return true;
-    case PartialRedraw::Auto:
-        break;
-    }
-    if (bufferAge >= 0) return bufferAge == 1;
-    // Without a buffer age, a GPU may flip its buffers or copy them, and change from one to the
-    // other with no word to the game (a compositor that stops redirecting a full-screen window, or
-    // starts again): a probe's answer would not last, and a whole frame costs a GPU little.
-    return softwareRenderer_ && probe_ == Probe::Holds;
+BackBufferState::Drawn RealBackend::Gl::DrawInPart(bool holds, bool mayLeaveUnshown, int64_t number) {
+    // A frame that draws what the last one shown did is not shown again: the window still shows
+    // that picture, whatever the back buffer holds.
+    if (mayLeaveUnshown && frame_.SameAs(shown_)) return BackBufferState::Drawn::Not;
+    std::vector<ScreenBox> patches;
+    if (!holds || !FindPatches(patches)) return BackBufferState::Drawn::Whole;
+    if (patches.empty() && mayLeaveUnshown) return BackBufferState::Drawn::Not;
+    DrawPatches(patches, number);
+    return BackBufferState::Drawn::Part;
 }
 
 RealBackend::Gl::Shown RealBackend::Gl::LeaveUnshown() {
@@ -346,31 +292,22 @@ void RealBackend::Gl::DrawPatches(const std::vector<ScreenBox>& patches, int64_t
     PresentCounts& counts = FramePresentCounts();
     counts.partial++;
     counts.partShown += shownPart_.Area();
-    if (mode_ == PartialRedraw::Check) {
+    if (backBuffer_.Mode() == PartialRedraw::Check) {
         const int64_t before = counts.differing;
         CheckAgainstWhole();
         if (counts.differing > before && counts.firstDiffering < 0) counts.firstDiffering = number;
     }
 }
 
-void RealBackend::Gl::DrawWhole(bool probing, bool readBack) {
-    // A frame read back drew over the last mark before the probe could read it: it takes no step,
-    // and the probe starts again with the next frame.
-    if (probing && readBack) probe_ = Probe::NotYet;
-    if (probing && !readBack) ProbeBefore();
+void RealBackend::Gl::DrawWhole() {
     DrawRest();
-    if (probing && !readBack && ProbeUnderWay()) ProbeAfter();
     FramePresentCounts().whole++;
 }
 
-RealBackend::Gl::Shown RealBackend::Gl::FrameShown(bool readBack) {
+RealBackend::Gl::Shown RealBackend::Gl::FrameShown() {
     std::swap(frame_, shown_);
     frame_.Clear();
-    shownValid_ = true;
     drawnUpTo_ = 0;
-    // A frame read back part-way was drawn in two goes, with texels perhaps written between
-    // them: the next is drawn whole rather than compared with it.
-    wholeNext_ = readBack;
     return shownPart_.Empty() ? Shown::Whole : Shown::Part;
 }
 
@@ -427,8 +364,7 @@ void RealBackend::Gl::ClearTarget() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     batch_.Begin();
-    shownValid_ = false;
-    wholeNext_ = true;
+    backBuffer_.Lost();
 }
 
 void RealBackend::Gl::PaintPicture(int r, int g, int b) {
@@ -443,8 +379,7 @@ void RealBackend::Gl::PaintPicture(int r, int g, int b) {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
     batch_.Begin();
-    shownValid_ = false;
-    wholeNext_ = true;
+    backBuffer_.Lost();
 }
 
 void RealBackend::Gl::Read(int x0, int y0, int x1, int y1, uint32_t* out) {

@@ -3,25 +3,23 @@
 // only where it differs from the last frame shown, or not at all when it shows the same.
 #pragma once
 
+#include "BackBufferState.h"
 #include "FrameDamage.h"
 #include "FrameList.h"
 #include "Gl.h"
 #include "RealBackend.h"
 #include "SpriteBatch.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vsm {
 
-// How the frames are drawn, from VSM_PARTIAL_REDRAW: "auto" (the default) redraws only what
-// changed where the back buffer is known to hold the last frame shown: on any renderer where the
-// window system tells a buffer age of 1, and on a software renderer where a probe shows it (a GPU
-// may stop keeping it, or start flipping, with no word to the game: there every frame is drawn
-// whole); "off" draws every frame whole, "on" redraws only what changed without asking, and
-// "check" does as "on" and then draws each such frame whole again to compare the two.
-enum class PartialRedraw { Auto, Off, On, Check };
+// How the frames are drawn (PartialRedraw), from VSM_PARTIAL_REDRAW: "auto", "off", "on" or
+// "check"; anything else is "auto".
 PartialRedraw PartialRedrawFromEnvironment();
 
 // Whether a cross-fade of two pictures may be drawn in one pass (SpriteBatch::MakeOnePassFade),
@@ -60,19 +58,25 @@ struct PresentCounts {
 };
 PresentCounts& FramePresentCounts();
 
-class RealBackend::Gl {
+// The GL side answers what the back buffer's state is found out from (BackBufferQueries): the
+// renderer and the probe's pixel from GL, the buffer age from the window system, as the backend
+// asks it.
+class RealBackend::Gl : private BackBufferQueries {
   public:
+    // `windowBufferAge` tells the back buffer's age as the window system does (BufferAge).
+    explicit Gl(std::function<int()> windowBufferAge) : windowBufferAge_(std::move(windowBufferAge)) {}
+
     // Sets up the current context for drawing. False (with the reason) when it cannot draw.
     bool Create(std::string* why);
     void Destroy();
     bool Live() const { return context_ != 0 && context_ == LiveGlContext(); }
-    void SetMode(PartialRedraw mode) { mode_ = mode; }
+    void SetMode(PartialRedraw mode) { backBuffer_.SetMode(mode); }
     // Whether cross-fades may be drawn in one pass (OnePassFadesFromEnvironment), from the next
     // context made on.
     void AllowOnePassFades(bool allow) { onePassFadesAllowed_ = allow; }
     // The context draws on the CPU (Mesa's llvmpipe, softpipe, swrast): it draws a frame only
     // when asked to finish it or during the swap.
-    bool SoftwareRenderer() const { return softwareRenderer_; }
+    bool SoftwareRenderer() const override { return softwareRenderer_; }
 
     // The frame being drawn, as the drawing calls record it.
     FrameList& Frame() { return frame_; }
@@ -84,12 +88,11 @@ class RealBackend::Gl {
     // whole and shown, and the back buffer is probed again.
     void Exposed();
     // Ends the frame: draws what must be drawn into the back buffer and answers how to show it:
-    // not at all, whole, or only its part that changed (ShownPartRect). `bufferAge` is the back
-    // buffer's age where the window system tells it (1: it holds the last frame shown), else -1;
-    // `mayLeaveUnshown` allows a frame that draws what the last one did to be left unshown;
-    // `showing` is false while no window shows the frames (nothing is drawn).
+    // not at all, whole, or only its part that changed (ShownPartRect), as the back buffer's state
+    // decides (BackBufferState). `mayLeaveUnshown` allows a frame that draws what the last one did
+    // to be left unshown; `showing` is false while no window shows the frames (nothing is drawn).
     enum class Shown { Not, Whole, Part };
-    Shown FinishFrame(bool showing, int bufferAge, bool mayLeaveUnshown);
+    Shown FinishFrame(bool showing, bool mayLeaveUnshown);
     // Where the part shown of the frame last drawn in part lies on the framebuffer.
     FramebufferRect ShownPartRect() const { return batch_.OnFramebuffer(shownPart_); }
     // The whole drawable black, opaque.
@@ -102,21 +105,15 @@ class RealBackend::Gl {
     void Read(int x0, int y0, int x1, int y1, uint32_t* out);
 
   private:
-    // The decisions of FinishFrame, in the order it takes them.
+    // The steps of FinishFrame, in the order it takes them.
     // The frame's items sealed; the texel writes they saw are the last frame's news no more.
     void SealFrame();
     // Nothing shows the frames: the frame goes, and the window's next picture starts afresh.
     void DropFrame();
-    // Whether the back buffer is probed in this frame: only in the default mode on a software
-    // renderer, where the window system tells no buffer age, until the probe has its answer.
-    bool ProbesThisFrame(int bufferAge) const;
-    // Whether the frame is drawn whole whatever it changed: nothing known is in the back buffer
-    // (a new size, an exposed window), it was drawn in part already for a read-back, or it is a
-    // frame of the probe.
-    bool MustDrawWhole(bool readBack, bool probing) const;
-    // Whether the back buffer holds the last frame shown, by the mode, the buffer age or (on a
-    // software renderer) the probe.
-    bool BackBufferHolds(int bufferAge) const;
+    // A frame that need not be drawn whole: left unshown when it draws what the last one shown
+    // did, else drawn in the patches where it differs when the back buffer `holds` that frame and
+    // they cover little; Whole, with nothing drawn, otherwise.
+    BackBufferState::Drawn DrawInPart(bool holds, bool mayLeaveUnshown, int64_t number);
     // The patches to draw the frame in, where it differs from the last one shown; false when the
     // frame is better drawn whole.
     bool FindPatches(std::vector<ScreenBox>& patches) const;
@@ -124,11 +121,16 @@ class RealBackend::Gl {
     Shown LeaveUnshown();
     // Draws the frame only within the patches (and in "check" mode compares it with the whole).
     void DrawPatches(const std::vector<ScreenBox>& patches, int64_t number);
-    // Draws what is left of the frame whole, with the probe's steps around it unless the frame was
-    // read back.
-    void DrawWhole(bool probing, bool readBack);
+    // Draws what is left of the frame whole.
+    void DrawWhole();
     // The frame drawn becomes the last one shown.
-    Shown FrameShown(bool readBack);
+    Shown FrameShown();
+
+    // BackBufferQueries: the window system's buffer age, and the picture's bottom-left pixel
+    // (the renderer's kind is SoftwareRenderer above).
+    int BufferAge() const override { return windowBufferAge_ ? windowBufferAge_() : -1; }
+    uint32_t ProbePixel() const override;
+    void PaintProbePixel(uint32_t rgb) override;
 
     // Draws the items of the frame not drawn yet, whole (the bars first when none was drawn).
     void DrawRest();
@@ -141,39 +143,25 @@ class RealBackend::Gl {
     // Draws over the back buffer: only before the first frame of a context.
     bool OnePassFadeMatchesTwoPasses();
     void ClearBars();
-    // One step of the probe before the frame is drawn (reads the last mark) and after (draws the
-    // next); the frames of the probe are drawn whole.
-    void ProbeBefore();
-    void ProbeAfter();
     // The colour (0xRRGGBB) of the framebuffer's pixel (x, y), counted from the bottom-left.
     uint32_t PixelAt(int x, int y) const;
-    bool ProbeUnderWay() const {
-        return probe_ == Probe::NotYet || probe_ == Probe::MarkedOne || probe_ == Probe::MarkedTwo;
-    }
     // The "check" mode: the frame drawn in part, then whole, and the two pictures of the whole
     // drawable compared pixel for pixel, at any scale.
     void CheckAgainstWhole();
     // The drawable's pixels as ARGB, top row first.
     std::vector<uint32_t> ReadDrawable() const;
 
+    std::function<int()> windowBufferAge_;
     uint64_t context_ = 0;
     SpriteBatch batch_;
-    FrameList frame_;         // the frame being drawn
-    FrameList shown_;         // the last frame shown, as the back buffer holds it
-    bool shownValid_ = false; // `shown_` is in the back buffer (when the back buffer holds it)
-    size_t drawnUpTo_ = 0;    // items of `frame_` drawn already: a read-back drew them
-    bool wholeNext_ = true;   // the next frame is drawn whole: a new size, an exposed window, …
-    ScreenBox shownPart_;     // the bounds of the patches drawn, when only they were
+    FrameList frame_;            // the frame being drawn
+    FrameList shown_;            // the last frame shown, as the back buffer holds it
+    BackBufferState backBuffer_; // whether it does, and so how the next frame is drawn
+    size_t drawnUpTo_ = 0;       // items of `frame_` drawn already: a read-back drew them
+    ScreenBox shownPart_;        // the bounds of the patches drawn, when only they were
     int drawableW_ = SCREEN_WIDTH, drawableH_ = SCREEN_HEIGHT;
     bool softwareRenderer_ = false;
-    PartialRedraw mode_ = PartialRedraw::Auto;
     bool onePassFadesAllowed_ = true;
-    // Whether the back buffer holds the last frame shown after the swap, as told by two marks
-    // drawn over two swaps and read back.
-    enum class Probe { NotYet, MarkedOne, MarkedTwo, Holds, DoesNotHold };
-    Probe probe_ = Probe::NotYet;
-    uint32_t markFlips_[2] = {0x010201, 0x020102}; // the bits each mark turns in the pixel
-    uint32_t mark_ = 0;                            // the last mark drawn, as the buffer holds it
 };
 
 } // namespace vsm
