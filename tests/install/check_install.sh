@@ -18,7 +18,8 @@
 #   appstream the metainfo without a single note of appstreamcli --pedantic, and appstream-util's
 #             relaxed validation
 #   menu      the desktop entry: no hint of desktop-file-validate, a TryExec that finds the game
-#   icon      the installed game's window under Xvfb carries the icon it ships (_NET_WM_ICON)
+#   icon      the installed game's window under Xvfb carries the icon it ships (_NET_WM_ICON), to
+#             the pixel
 #
 # Usage: check_install.sh <step>, with in the environment VSM_CMAKE (cmake), VSM_BUILD (the build
 # folder), VSM_INSTALL_WORK (a scratch folder), VSM_BUILT_RESOURCES (the built resources folder),
@@ -162,6 +163,8 @@ check_title() {
 
 game="$prefix/$VSM_BINDIR/vessamoor"
 manual="$prefix/$VSM_MANDIR/man6/vessamoor.6"
+# Debian's own, which has the picture library the build uses (another python3 may come first on PATH).
+py=/usr/bin/python3
 
 # run_command <name> <argument>...: the installed game with these arguments, given no display (a
 # game that tried to open one would end with status 1) and a per-user folder of its own that must
@@ -180,7 +183,7 @@ run_command() {
 }
 
 check_version() {
-  need timeout python3
+  need timeout "$py"
   run_command version --version
   [ "$status" = 0 ] || fail "--version ended with status $status: $(cat "$run/err")"
   [ ! -s "$run/err" ] || fail "--version wrote on standard error: $(cat "$run/err")"
@@ -188,7 +191,7 @@ check_version() {
     fail "--version printed '$(cat "$run/out")', not the line 'Vessamoor $VSM_VERSION'"
   # A software centre shows the metainfo's newest release as the version installed.
   local release
-  release="$(python3 -c 'import sys, xml.etree.ElementTree as T
+  release="$("$py" -c 'import sys, xml.etree.ElementTree as T
 r = T.parse(sys.argv[1]).getroot().find("releases/release")
 print("" if r is None else r.get("version", ""))' "$metainfo")" || fail "the metainfo cannot be read"
   [ "$release" = "$VSM_VERSION" ] || fail "the metainfo's newest release is '$release', the game's version $VSM_VERSION"
@@ -290,13 +293,30 @@ check_menu() {
 
 # The width and height that a PNG's header declares.
 png_size() {
-  python3 -c 'import struct, sys
+  "$py" -c 'import struct, sys
 with open(sys.argv[1], "rb") as f: head = f.read(24)
 print("%d x %d" % struct.unpack(">II", head[16:24]))' "$1"
 }
 
+# same_icon <png> <xprop's "=$0+" line>: whether the property holds the picture, its width and
+# height and then one 0xAARRGGBB word a pixel, row by row; what differs on standard error.
+same_icon() {
+  "$py" -c 'import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGBA")
+words = [int(w) for w in sys.argv[2].split("=", 1)[1].split(",")]
+w, h = picture.size
+want = [w, h] + [a << 24 | r << 16 | g << 8 | b for r, g, b, a in picture.getdata()]
+if words[:len(want)] != want:
+    wrong = [i for i, (x, y) in enumerate(zip(words, want)) if x != y]
+    print("%d of %d words differ, the first at %d: %#x, not %#x" % (len(wrong), len(want), wrong[0] if wrong else len(words),
+          words[wrong[0]] if wrong else 0, want[wrong[0]] if wrong else 0), file=sys.stderr)
+    sys.exit(1)' "$1" "$2"
+}
+
 check_icon() {
-  need Xvfb xdotool xprop python3
+  need Xvfb xdotool xprop "$py"
+  "$py" -c 'import PIL' 2>/dev/null || { echo "check_install icon: python3-pil is not installed" >&2; exit 77; }
   source "$here/../xvfb/display.sh"
   local run="$work/icon" shipped expected
   rm -rf "$run"
@@ -329,7 +349,9 @@ check_icon() {
   done
   grep -qF "$expected" <<<"$said" ||
     fail "the window's _NET_WM_ICON is not the $expected shipped: $(head -n 2 <<<"$said")"
-  python3 "$here/../xvfb/window_request.py" close "$window" || fail "the close request was not sent"
+  said="$(xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON 2>&1)"
+  same_icon "$shipped" "$said" || fail "the window's _NET_WM_ICON is not the picture of $shipped"
+  "$py" "$here/../xvfb/window_request.py" close "$window" || fail "the close request was not sent"
   end=$((SECONDS + 30))
   while kill -0 "$game_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
     sleep 0.1
