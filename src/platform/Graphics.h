@@ -277,8 +277,8 @@ bool GraphicsOpen();
 int GraphicsFullScreen();
 void AppTitle(const std::string& title);
 // Gives the window the picture in the file as its icon (its title bar, the task switcher), now or
-// when it opens. A file that is missing or cannot be loaded is told in one printed line and leaves
-// the window without an icon of the game's; returns false then.
+// when it opens. A file that is missing or cannot be loaded is told in one printed line, and a
+// window opened later gets no icon of the game's; returns false then.
 bool AppIcon(const std::string& path);
 void HideMouse();
 void ShowMouse();
