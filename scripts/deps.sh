@@ -10,7 +10,7 @@ VSM_BUILD_PACKAGES=(
 )
 VSM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14
-  xvfb xauth xdotool imagemagick desktop-file-utils appstream
+  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream appstream-util groff-base man-db
 )
 
 vsm_install_missing() {

@@ -1,10 +1,18 @@
-// main: the game's entry point: start-up, then the main flow until a screen ends the program.
+// main: the game's entry point: the arguments answered, or start-up, then the main flow until a
+// screen ends the program.
 #include "platform/Headless.h"
 #include "platform/System.h"
+#include "shell/CommandLine.h"
 #include "shell/MainFlow.h"
 #include "shell/StartUp.h"
 
-int main(int, char**) {
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // Before anything starts: --help and --version open no display and leave the per-user folder
+    // alone, so they work on a machine without a desktop and for a player who never played.
+    const vsm::CommandLine line = vsm::ParseCommandLine(argc, argv);
+    if (line.action != vsm::CommandAction::Play) return vsm::AnswerCommandLine(line, stdout, stderr);
     return vsm::RunProgram([] {
         vsm::UseRealBackend();
         vsm::StartUp();

@@ -62,6 +62,9 @@ class Backend {
     virtual bool IsOpen() = 0;
     virtual bool IsFullScreen() = 0;
     virtual void SetTitle(const std::string& title) = 0;
+    // The window's icon, now and for a window opened later; null for none (an icon already on an
+    // open window stays there).
+    virtual void SetIcon(const PixmapPtr& icon) = 0;
     virtual void SetPointerVisible(bool visible) = 0;
     virtual void WarpPointer(int x, int y) = 0;
 

@@ -2,7 +2,9 @@
 #include "Graphics.h"
 
 #include "Backend.h"
+#include "Files.h"
 #include "ImageCodec.h"
+#include "System.h"
 #include "TImageFont.h"
 
 #include <algorithm>
@@ -271,6 +273,14 @@ int GraphicsFullScreen() {
 }
 void AppTitle(const std::string& title) {
     CurrentBackend().SetTitle(title);
+}
+bool AppIcon(const std::string& path) {
+    // LoadPixmap tells a file that is there but cannot be loaded; a missing one is told here.
+    const PixmapPtr icon = LoadPixmap(path);
+    if (!icon && FileType(path) == FILETYPE_NONE)
+        Print("window icon not found: " + path + "; the window has none");
+    CurrentBackend().SetIcon(icon);
+    return icon != nullptr;
 }
 void HideMouse() {
     CurrentBackend().SetPointerVisible(false);

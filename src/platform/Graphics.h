@@ -276,6 +276,10 @@ bool GraphicsOpen();
 // 1 when the display is full screen.
 int GraphicsFullScreen();
 void AppTitle(const std::string& title);
+// Gives the window the picture in the file as its icon (its title bar, the task switcher), now or
+// when it opens. A file that is missing or cannot be loaded is told in one printed line, and a
+// window opened later gets no icon of the game's; returns false then.
+bool AppIcon(const std::string& path);
 void HideMouse();
 void ShowMouse();
 

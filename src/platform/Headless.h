@@ -81,6 +81,8 @@ class HeadlessBackendControl {
     virtual void ClearSoundLog() = 0;
     // Every Notify text, in order.
     std::vector<std::string> notifications;
+    // The icon last given to the window (null for none).
+    PixmapPtr windowIcon;
     // What Confirm answers.
     bool confirmAnswer = true;
     // Whether a full-screen Graphics call succeeds (tests of the fallback set false).

@@ -199,6 +199,7 @@ class HeadlessBackend : public Backend, public HeadlessBackendControl {
     bool IsOpen() override { return open; }
     bool IsFullScreen() override { return open && fullScreen; }
     void SetTitle(const std::string& t) override { title = t; }
+    void SetIcon(const PixmapPtr& icon) override { windowIcon = icon; }
     void SetPointerVisible(bool visible) override { pointerVisible = visible; }
     void WarpPointer(int, int) override {}
 

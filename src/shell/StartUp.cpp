@@ -30,6 +30,7 @@ namespace vsm {
 
 const char* const GAME_TITLE = "Vessamoor";
 const char* const USER_FOLDER_LOCK = ".lock";
+const char* const WINDOW_ICON = "gfx/window-icon.png";
 
 namespace {
 
@@ -131,6 +132,9 @@ void StartUp() {
 
     std::vector<std::string> broken;
     if (CheckLPFiles(bDir, &broken) == 0) EndWithMessage(BrokenArchivesMessage(broken), false);
+    // For the window about to open. Without it the window only looks like any other program's,
+    // which is no reason for a box.
+    AppIcon(bDir + WINDOW_ICON);
     if (GetDataFolders() != 0) TellUnmadeFolders();
     // Before anything is read or tidied there. Without the lock another copy may be saving into
     // the folder this moment, so its temporary files are left alone.

@@ -9,10 +9,23 @@
 #   title     the command of the desktop entry's Exec line, with the prefix's bin on PATH, started
 #             under Xvfb from another working folder with no VSM_RESOURCES: the game reports its
 #             title up with no load failure and ends with status 0 on a close request to its window
+#   version   the installed game's --version: the project's version, the metainfo's latest release
+#   help      its --help
+#   usage     an argument it does not take: status 2 and one line on standard error
+#             (these three without a display, leaving the per-user folder as it was)
+#   manual    the manual page: installed, renders without a warning, says every option --help
+#             lists and every variable the game reads (but its tests' own)
+#   appstream the metainfo without a single note of appstreamcli --pedantic, and appstream-util's
+#             relaxed validation
+#   menu      the desktop entry: no hint of desktop-file-validate, a TryExec that finds the game
+#   icon      the installed game's window under Xvfb carries the icon it ships (_NET_WM_ICON), to
+#             the pixel
 #
 # Usage: check_install.sh <step>, with in the environment VSM_CMAKE (cmake), VSM_BUILD (the build
 # folder), VSM_INSTALL_WORK (a scratch folder), VSM_BUILT_RESOURCES (the built resources folder),
-# VSM_APP_ID, VSM_ICON_SIZES ("16 32 ..."), VSM_BINDIR and VSM_DATADIR (the install's folders).
+# VSM_APP_ID, VSM_ICON_SIZES ("16 32 ..."), VSM_BINDIR and VSM_DATADIR (the install's folders),
+# VSM_MANDIR (the manual's folder), VSM_VERSION (the project's version) and VSM_SOURCE (the
+# source tree).
 # Exit status: 0 passed, 1 failed (the reason on standard error), 77 when a tool is missing.
 set -uo pipefail
 
@@ -63,6 +76,7 @@ check_files() {
       echo "usr/$VSM_DATADIR/icons/hicolor/${size}x${size}/apps/$id.png"
     done
     echo "usr/$VSM_DATADIR/icons/hicolor/scalable/apps/$id.svg"
+    echo "usr/$VSM_MANDIR/man6/vessamoor.6"
     (cd "$VSM_BUILT_RESOURCES" && find gfx sfx data ! -type d) | sed "s|^|usr/$VSM_DATADIR/vessamoor/|"
   } | LC_ALL=C sort >"$expected"
   (cd "$stage" && find . ! -type d) | sed 's|^\./||' | LC_ALL=C sort >"$actual"
@@ -141,12 +155,216 @@ check_title() {
   echo "check_install title: the installed game reached its title and ended on the close request"
 }
 
+# ---- The game as a command, its manual page, its metainfo and menu entry, its window's icon.
+
+game="$prefix/$VSM_BINDIR/vessamoor"
+manual="$prefix/$VSM_MANDIR/man6/vessamoor.6"
+# Debian's own, which has the picture library the build uses (another python3 may come first on PATH).
+py=/usr/bin/python3
+
+# run_command <name> <argument>...: the installed game with these arguments, given no display (a
+# game that tried to open one would end with status 1) and a per-user folder of its own that must
+# stay empty; its output in $run/out and $run/err, its status in $status (124 after 60 s).
+run_command() {
+  run="$work/$1"
+  shift
+  rm -rf "$run"
+  mkdir -p "$run/home"
+  (cd "$run" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VSM_RESOURCES \
+    HOME="$run/home" XDG_DATA_HOME="$run/home/share" timeout 60 "$game" "$@" >"$run/out" 2>"$run/err")
+  status=$?
+  local touched
+  touched="$(cd "$run/home" && find . -mindepth 1)"
+  [ -z "$touched" ] || fail "'vessamoor $*' made files in its per-user folder:"$'\n'"$touched"
+}
+
+check_version() {
+  need timeout "$py"
+  run_command version --version
+  [ "$status" = 0 ] || fail "--version ended with status $status: $(cat "$run/err")"
+  [ ! -s "$run/err" ] || fail "--version wrote on standard error: $(cat "$run/err")"
+  [ "$(cat "$run/out")" = "Vessamoor $VSM_VERSION" ] && [ "$(wc -l <"$run/out")" = 1 ] ||
+    fail "--version printed '$(cat "$run/out")', not the line 'Vessamoor $VSM_VERSION'"
+  # A software centre shows the metainfo's newest release as the version installed.
+  local release
+  release="$("$py" -c 'import sys, xml.etree.ElementTree as T
+r = T.parse(sys.argv[1]).getroot().find("releases/release")
+print("" if r is None else r.get("version", ""))' "$metainfo")" || fail "the metainfo cannot be read"
+  [ "$release" = "$VSM_VERSION" ] || fail "the metainfo's newest release is '$release', the game's version $VSM_VERSION"
+  echo "check_install version: Vessamoor $VSM_VERSION, as the metainfo's newest release"
+}
+
+check_help() {
+  need timeout
+  run_command help --help
+  [ "$status" = 0 ] || fail "--help ended with status $status: $(cat "$run/err")"
+  [ ! -s "$run/err" ] || fail "--help wrote on standard error: $(cat "$run/err")"
+  [ "$(head -n 1 "$run/out")" = "Usage: vessamoor [--help | --version]" ] ||
+    fail "--help does not start with the usage:"$'\n'"$(cat "$run/out")"
+  local option
+  for option in --help --version; do
+    grep -q -- "^  $option " "$run/out" || fail "--help does not list $option:"$'\n'"$(cat "$run/out")"
+  done
+  echo "check_install help: the usage and both options"
+}
+
+check_usage() {
+  need timeout
+  local argument
+  # A mistyped option, an option of another program, a file the game does not open.
+  for argument in --versoin -h level.tsc; do
+    run_command usage "$argument"
+    [ "$status" = 2 ] || fail "'vessamoor $argument' ended with status $status, not 2"
+    [ ! -s "$run/out" ] || fail "'vessamoor $argument' wrote on standard output: $(cat "$run/out")"
+    [ "$(wc -l <"$run/err")" = 1 ] || fail "'vessamoor $argument' wrote not one line:"$'\n'"$(cat "$run/err")"
+    grep -qF "'$argument'" "$run/err" && grep -qF "usage: vessamoor [--help | --version]" "$run/err" ||
+      fail "'vessamoor $argument' did not name it and the usage: $(cat "$run/err")"
+  done
+  echo "check_install usage: each unknown argument refused in one line, status 2"
+}
+
+check_manual() {
+  need groff timeout
+  [ -f "$manual" ] || fail "no manual page at $manual"
+  local rendered="$work/manual.txt" warnings="$work/manual.warnings"
+  groff -man -ww -Tutf8 "$manual" >"$rendered" 2>"$warnings" || fail "groff failed on $manual"
+  [ ! -s "$warnings" ] || fail "groff warns about $manual:"$'\n'"$(cat "$warnings")"
+  if command -v man >/dev/null 2>&1; then
+    MANWIDTH=80 man --warnings -l "$manual" >/dev/null 2>"$warnings" || fail "man failed on $manual"
+    [ ! -s "$warnings" ] || fail "man warns about $manual:"$'\n'"$(cat "$warnings")"
+  fi
+  # Section headings are set in bold, by overstriking: read them plain.
+  sed -i 's/.\x08//g' "$rendered"
+  local section
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS"; do
+    grep -qx "$section" "$rendered" || fail "the manual page has no section $section"
+  done
+  grep -q "^Vessamoor $VSM_VERSION " "$rendered" || fail "the manual page is not of version $VSM_VERSION"
+  # Every option that --help lists, described.
+  run_command manual --help
+  local option listed=0
+  for option in $(sed -n 's/^  \(--[a-z-]*\) .*/\1/p' "$run/out"); do
+    listed=$((listed + 1))
+    sed -n '/^OPTIONS$/,/^ENVIRONMENT$/p' "$rendered" | grep -q "^       $option\b" ||
+      fail "the manual page's OPTIONS do not describe $option"
+  done
+  [ "$listed" -gt 0 ] || fail "--help lists no options"
+  # Every variable the game reads, named, but for the knobs of its own tests and benchmarks.
+  local name
+  for name in $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$VSM_SOURCE/src" | sed 's/getenv("\(.*\)")/\1/' | sort -u); do
+    case "$name" in VSM_QUIT_AFTER_FRAMES | VSM_FRAME_TIMES | VSM_DEBUG_CLEAR) continue ;; esac
+    sed -n '/^ENVIRONMENT$/,/^FILES$/p' "$rendered" | grep -q "^       $name\( \|$\)" ||
+      fail "the manual page's ENVIRONMENT does not describe $name, which the game reads"
+  done
+  echo "check_install manual: installed, no warnings, its options and variables described"
+}
+
+check_appstream() {
+  need appstreamcli appstream-util
+  local said
+  said="$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)" || fail "appstreamcli refused $metainfo:"$'\n'"$said"
+  # Errors, warnings, infos and pedantic notes each start a line with their letter.
+  ! grep -E '^[EWIP]: ' <<<"$said" >&2 || fail "appstreamcli --pedantic has notes on $metainfo"
+  appstream-util validate-relax --nonet "$metainfo" >&2 || fail "appstream-util refused $metainfo"
+  echo "check_install appstream: no notes, accepted by both"
+}
+
+check_menu() {
+  need desktop-file-validate
+  local said
+  said="$(desktop-file-validate "$entry" 2>&1)"
+  [ -z "$said" ] || fail "desktop-file-validate has something to say about $entry:"$'\n'"$said"
+  local key
+  for key in GenericName Keywords; do
+    [ -n "$(sed -n "s/^$key=//p" "$entry")" ] || fail "the desktop entry has no $key"
+  done
+  # A menu hides an entry whose TryExec it cannot find: with the prefix's bin on PATH, it is the game.
+  local try found
+  try="$(sed -n 's/^TryExec=//p' "$entry")"
+  [ -n "$try" ] || fail "the desktop entry has no TryExec"
+  found="$(PATH="$prefix/$VSM_BINDIR:$PATH" command -v "$try")"
+  [ "$found" = "$game" ] || fail "TryExec $try is not the installed game, with the prefix's bin first on PATH: '$found'"
+  echo "check_install menu: no hints, TryExec finds the game"
+}
+
+# The width and height that a PNG's header declares.
+png_size() {
+  "$py" -c 'import struct, sys
+with open(sys.argv[1], "rb") as f: head = f.read(24)
+print("%d x %d" % struct.unpack(">II", head[16:24]))' "$1"
+}
+
+# same_icon <png> <xprop's "=$0+" line>: whether the property holds the picture, its width and
+# height and then one 0xAARRGGBB word a pixel, row by row; what differs on standard error.
+same_icon() {
+  "$py" -c 'import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGBA")
+words = [int(w) for w in sys.argv[2].split("=", 1)[1].split(",")]
+w, h = picture.size
+want = [w, h] + [a << 24 | r << 16 | g << 8 | b for r, g, b, a in picture.getdata()]
+if words[:len(want)] != want:
+    wrong = [i for i, (x, y) in enumerate(zip(words, want)) if x != y]
+    print("%d of %d words differ, the first at %d: %#x, not %#x" % (len(wrong), len(want), wrong[0] if wrong else len(words),
+          words[wrong[0]] if wrong else 0, want[wrong[0]] if wrong else 0), file=sys.stderr)
+    sys.exit(1)' "$1" "$2"
+}
+
+check_icon() {
+  need Xvfb xdotool xprop "$py"
+  "$py" -c 'import PIL' 2>/dev/null || { echo "check_install icon: python3-pil is not installed" >&2; exit 77; }
+  source "$here/../xvfb/display.sh"
+  local run="$work/icon" shipped expected
+  rm -rf "$run"
+  mkdir -p "$run/home"
+  shipped="$prefix/$VSM_DATADIR/vessamoor/gfx/window-icon.png"
+  [ -f "$shipped" ] || fail "the window's icon is not installed: $shipped"
+  expected="Icon ($(png_size "$shipped")):"
+  xvfb_pid=""
+  game_pid=""
+  trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
+  vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
+  local log="$run/game.log"
+  (cd "$run" && exec env -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
+    ALSOFT_DRIVERS=null "$game" >"$log" 2>&1) &
+  game_pid=$!
+  vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
+  case $? in
+  1) cat "$log" >&2; fail "the game ended before its title was up" ;;
+  2) cat "$log" >&2; fail "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
+  esac
+  local window
+  window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
+  [ -n "$window" ] || fail "no game window found"
+  # Set as the window is made, long before the title is up; a slow display is given 30 s all the same.
+  icon_declared() { xprop -id "$window" _NET_WM_ICON 2>&1 | grep -qF "$expected"; }
+  vsm_wait_until 30 icon_declared ||
+    fail "the window's _NET_WM_ICON is not the $expected shipped: $(xprop -id "$window" _NET_WM_ICON 2>&1 | head -n 2)"
+  local said
+  said="$(xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON 2>&1)"
+  same_icon "$shipped" "$said" || fail "the window's _NET_WM_ICON is not the picture of $shipped"
+  "$py" "$here/../xvfb/window_request.py" close "$window" || fail "the close request was not sent"
+  vsm_wait_until 30 vsm_gone "$game_pid" || fail "the game was still running 30 s after the close request"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ "$status" = 0 ] || { cat "$log" >&2; fail "the game ended with status $status"; }
+  echo "check_install icon: the window carries the shipped icon, $expected"
+}
+
 case "$step" in
 stage) stage_install ;;
 files) check_files ;;
 entry) check_entry ;;
 metainfo) check_metainfo ;;
 title) check_title ;;
+version) check_version ;;
+help) check_help ;;
+usage) check_usage ;;
+manual) check_manual ;;
+appstream) check_appstream ;;
+menu) check_menu ;;
+icon) check_icon ;;
 *)
   echo "check_install: no step '$step'" >&2
   exit 64

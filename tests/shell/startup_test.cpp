@@ -10,6 +10,7 @@
 #include "magic/TRingOfSpells.h"
 #include "modes/ModesSeams.h"
 #include "platform/Files.h"
+#include "platform/Graphics.h"
 #include "platform/System.h"
 #include "profiles/ProfileDefaults.h"
 #include "profiles/TProfileManager.h"
@@ -130,6 +131,33 @@ TEST_F(StartUpGame, AFirstRunOverTheBuiltGameReachesTheTitleAndSavesTheOptionsOn
     EXPECT_EQ(GetTSCNumberKey(doc, "Settings", "soundVol", 0), 7);
     EXPECT_EQ(doc->GetKeyList("Settings").size(), 4u);
     EXPECT_TRUE(control->notifications.empty());
+    // The window carries the game's icon.
+    ASSERT_TRUE(control->windowIcon);
+    EXPECT_EQ(PixmapWidth(control->windowIcon), 64);
+    EXPECT_EQ(PixmapHeight(control->windowIcon), 64);
+}
+
+TEST_F(StartUpGame, AMissingWindowIconIsOneLineAndTheGamePlaysOn) {
+    // The test's pictures are the built ones but for the window's icon.
+    const std::filesystem::path gfx = resources + "gfx";
+    const std::filesystem::path built = std::filesystem::read_symlink(gfx);
+    std::filesystem::remove(gfx);
+    std::filesystem::create_directory(gfx);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(built))
+        if ("gfx/" + entry.path().filename().string() != WINDOW_ICON)
+            std::filesystem::create_symlink(entry.path(), gfx / entry.path().filename());
+    ASSERT_FALSE(std::filesystem::exists(resources + WINDOW_ICON));
+    std::vector<std::string> lines;
+    SetPrintListener([&](const std::string& line) {
+        if (line.find("icon") != std::string::npos) lines.push_back(line);
+    });
+    const int titleFrame = RunProgram();
+    SetPrintListener(nullptr);
+    EXPECT_GE(titleFrame, 0) << "the title screen is reached";
+    EXPECT_EQ(lines, std::vector<std::string>{"window icon not found: " + resources + WINDOW_ICON +
+                                              "; the window has none"});
+    EXPECT_FALSE(control->windowIcon);
+    EXPECT_TRUE(control->notifications.empty()) << "no box for an icon";
 }
 
 TEST_F(StartUpGame, TheLastPlayerIsSelectedAndLoaded) {

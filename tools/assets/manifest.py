@@ -426,6 +426,9 @@ def entries():
         A(img("icons/vessamoor-%d.png" % s, s, s, "icons.icon"))
     A({"path": "icons/vessamoor.svg", "kind": "vector", "size": [256, 256], "recipe": "icons.icon_svg",
        "args": {"size": 256}})
+    # The game's own window carries the same drawing (title bars, task switchers), from its
+    # resources like any picture it draws.
+    A(img("gfx/window-icon.png", 64, 64, "icons.icon"))
     return E
 
 

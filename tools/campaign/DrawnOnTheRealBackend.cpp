@@ -43,6 +43,7 @@ class DrawnOnTheRealBackend : public Backend {
     bool IsOpen() override { return headless_->IsOpen(); }
     bool IsFullScreen() override { return headless_->IsFullScreen(); }
     void SetTitle(const std::string& title) override { headless_->SetTitle(title); }
+    void SetIcon(const PixmapPtr& icon) override { headless_->SetIcon(icon); }
     void SetPointerVisible(bool visible) override { headless_->SetPointerVisible(visible); }
     void WarpPointer(int x, int y) override { headless_->WarpPointer(x, y); }
 

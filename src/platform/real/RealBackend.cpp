@@ -413,6 +413,7 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
     }
     context_ = context;
     NoteGameWindow(window_);
+    ShowIcon();
     SDL_StartTextInput();
     SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
     if (!fullScreen) PlaceWindow(width, height);
@@ -568,6 +569,25 @@ void RealBackend::CloseGraphics() {
 void RealBackend::SetTitle(const std::string& title) {
     title_ = title;
     if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void RealBackend::SetIcon(const PixmapPtr& icon) {
+    icon_ = icon;
+    if (window_) ShowIcon();
+}
+
+void RealBackend::ShowIcon() {
+    if (!icon_ || icon_->pixels.empty()) return;
+    // The pixmap's 0xAARRGGBB words are the library's ARGB8888; it copies them into the window's
+    // property, so the surface only borrows them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon_->pixels.data(), icon_->width, icon_->height, 32, icon_->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Print(std::string("window icon not set: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void RealBackend::SetPointerVisible(bool visible) {

@@ -39,6 +39,7 @@ class RealBackend : public Backend {
     bool IsOpen() override { return open_; }
     bool IsFullScreen() override { return open_ && fullScreen_; }
     void SetTitle(const std::string& title) override;
+    void SetIcon(const PixmapPtr& icon) override;
     void SetPointerVisible(bool visible) override;
     void WarpPointer(int x, int y) override;
 
@@ -103,6 +104,8 @@ class RealBackend : public Backend {
     // Takes the window manager's frame around the window into frame_ when it tells one; false
     // when it tells none (no window manager, full screen, not told yet).
     bool SeeFrame();
+    // Puts icon_ on the window; one printed line when the video library refuses it.
+    void ShowIcon();
     // Places the next frame in the window's drawable as it is now.
     void BeginFrame();
     // Collects the following vertices under the call's blend mode and clip.
@@ -138,6 +141,7 @@ class RealBackend : public Backend {
     bool pressedThisFrame_[4] = {};
     bool releaseAtFlip_[4] = {};
     std::string title_;
+    PixmapPtr icon_; // the window's icon; null for none
     // The window manager's frame around the window as last seen in a window: the widths of its
     // top, left, bottom and right edges (all 0 where there is no window manager).
     int frame_[4] = {};
