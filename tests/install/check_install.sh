@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game as an installed copy: `cmake --install` into a scratch prefix under DESTDIR, then the
 # checks of what it put there. One step a call, the install first:
-#   stage     installs the build into <work>/stage with the prefix /usr
+#   stage     installs the build, stripped, into <work>/stage with the prefix /usr
 #   files     the prefix holds exactly the game, its resources, its desktop entry, metainfo and icons
 #   entry     desktop-file-validate on the desktop entry; its icon is installed
 #   metainfo  appstreamcli validate on the metainfo, and on the installed tree (the metainfo's
@@ -20,10 +20,14 @@
 #   menu      the desktop entry: no hint of desktop-file-validate, a TryExec that finds the game
 #   icon      the installed game's window under Xvfb carries the icon it ships (_NET_WM_ICON), to
 #             the pixel
+#   stripped  the installed game holds no debug information or symbol table, and is small
+#   layout    a build for Debian's games layout (games/, share/games/vessamoor) installed: the files
+#             where it puts them, and its game started from its desktop entry finds its data
 #
 # Usage: check_install.sh <step>, with in the environment VSM_CMAKE (cmake), VSM_BUILD (the build
 # folder), VSM_INSTALL_WORK (a scratch folder), VSM_BUILT_RESOURCES (the built resources folder),
-# VSM_APP_ID, VSM_ICON_SIZES ("16 32 ..."), VSM_BINDIR and VSM_DATADIR (the install's folders),
+# VSM_APP_ID, VSM_ICON_SIZES ("16 32 ..."), VSM_BINDIR, VSM_DATADIR and VSM_GAME_DATADIR (the
+# install's folders: the program's, the desktop's data and the game's own),
 # VSM_MANDIR (the manual's folder), VSM_VERSION (the project's version) and VSM_SOURCE (the
 # source tree).
 # Exit status: 0 passed, 1 failed (the reason on standard error), 77 when a tool is missing.
@@ -60,7 +64,8 @@ stage_install() {
     kept="$work/install_manifest.kept"
     cp -p "$manifest" "$kept"
   fi
-  DESTDIR="$stage" "$VSM_CMAKE" --install "$VSM_BUILD" --prefix /usr >"$work/install.log" 2>&1
+  # Stripped, as the README installs it and a package ships it.
+  DESTDIR="$stage" "$VSM_CMAKE" --install "$VSM_BUILD" --prefix /usr --strip >"$work/install.log" 2>&1
   local status=$?
   if [ -n "$kept" ]; then mv -f "$kept" "$manifest"; else rm -f "$manifest"; fi
   [ "$status" = 0 ] || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
@@ -77,7 +82,7 @@ check_files() {
     done
     echo "usr/$VSM_DATADIR/icons/hicolor/scalable/apps/$id.svg"
     echo "usr/$VSM_MANDIR/man6/vessamoor.6"
-    (cd "$VSM_BUILT_RESOURCES" && find gfx sfx data ! -type d) | sed "s|^|usr/$VSM_DATADIR/vessamoor/|"
+    (cd "$VSM_BUILT_RESOURCES" && find gfx sfx data ! -type d) | sed "s|^|usr/$VSM_GAME_DATADIR/|"
   } | LC_ALL=C sort >"$expected"
   (cd "$stage" && find . ! -type d) | sed 's|^\./||' | LC_ALL=C sort >"$actual"
   local extra missing
@@ -317,7 +322,7 @@ check_icon() {
   local run="$work/icon" shipped expected
   rm -rf "$run"
   mkdir -p "$run/home"
-  shipped="$prefix/$VSM_DATADIR/vessamoor/gfx/window-icon.png"
+  shipped="$prefix/$VSM_GAME_DATADIR/gfx/window-icon.png"
   [ -f "$shipped" ] || fail "the window's icon is not installed: $shipped"
   expected="Icon ($(png_size "$shipped")):"
   xvfb_pid=""
@@ -352,6 +357,49 @@ check_icon() {
   echo "check_install icon: the window carries the shipped icon, $expected"
 }
 
+# ---- The installed program stripped, and the layout Debian gives games.
+
+check_stripped() {
+  need readelf
+  local sections size
+  sections="$(readelf -S -W "$game" | grep -o -E '\.(debug_[a-z_]+|symtab)' | sort -u | tr '\n' ' ')"
+  [ -z "$sections" ] || fail "the installed game keeps its debug information or symbols: $sections"
+  size="$(stat -c %s "$game")"
+  # 1.7 MB stripped when this was written; the sanitizers' build is several times larger.
+  if [ -z "${VSM_SANITIZE:-}" ] && [ "$size" -gt $((4 * 1024 * 1024)) ]; then
+    fail "the installed game is $size bytes, over 4 MB"
+  fi
+  echo "check_install stripped: no debug information or symbol table, $size bytes"
+}
+
+# A build configured with the program in games/ and the data in share/games/vessamoor (unoptimised
+# and without the tests, from the built resources), installed under another stage: the files where
+# that layout puts them and the desktop's where desktops look, then the installed game started from
+# its desktop entry finds its data from there.
+check_layout() {
+  need ninja
+  local build="$work/layout-build"
+  mkdir -p "$work"
+  if ! "$VSM_CMAKE" -S "$VSM_SOURCE" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DVSM_TESTS=OFF \
+      -DVSM_BENCH=OFF -DVSM_ASSETS=OFF -DVSM_RESOURCES_FROM="$VSM_BUILT_RESOURCES" \
+      -DVSM_INSTALL_BINDIR=games -DVSM_INSTALL_DATADIR=share/games/vessamoor >"$work/layout.log" 2>&1 ||
+    ! "$VSM_CMAKE" --build "$build" --target vessamoor >>"$work/layout.log" 2>&1; then
+    tail -40 "$work/layout.log" >&2
+    fail "the build for the games layout failed"
+  fi
+  VSM_BUILD="$build"
+  VSM_BINDIR=games
+  VSM_GAME_DATADIR=share/games/vessamoor
+  stage="$work/layout-stage"
+  prefix="$stage/usr"
+  entry="$prefix/$VSM_DATADIR/applications/$id.desktop"
+  game="$prefix/$VSM_BINDIR/vessamoor"
+  stage_install
+  check_files
+  check_title
+  echo "check_install layout: the games layout installs and its game finds its data"
+}
+
 case "$step" in
 stage) stage_install ;;
 files) check_files ;;
@@ -365,6 +413,8 @@ manual) check_manual ;;
 appstream) check_appstream ;;
 menu) check_menu ;;
 icon) check_icon ;;
+stripped) check_stripped ;;
+layout) check_layout ;;
 *)
   echo "check_install: no step '$step'" >&2
   exit 64
