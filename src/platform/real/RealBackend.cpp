@@ -793,8 +793,12 @@ bool RealBackend::MessageBoxesUsable() const {
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-std::string RealBackend::BoxText(const std::string& text) const {
-    return WrapForMessageBox(text, MessageBoxColumns(UsableArea().w));
+std::string RealBackend::BoxText(const std::string& text) {
+    // The display's size is known only once the video library is up: a box shown before the
+    // window (a data archive missing at start) would be fitted to a guess.
+    InitVideo(nullptr);
+    const SDL_Rect area = UsableArea();
+    return FitMessageBox(text, MessageBoxColumns(area.w), MessageBoxRows(area.h));
 }
 
 void RealBackend::Notify(const std::string& text, bool serious) {
