@@ -267,9 +267,11 @@ int TTitleScreen::show() {
     delta = 1.0;
     FrontDrawState();
     playMusic();
+    bool pressedOnHiscores = false;
     if (forceHiscores) {
         MenuState(MENU_MAIN, 0);
         RunViewerBackToMenu([this] { showHiscores(0); });
+        pressedOnHiscores = playerPressedInViewer;
         alphaOne = 1.0f;
         FlushMouse();
     }
@@ -295,6 +297,10 @@ int TTitleScreen::show() {
 
     MenuRun run;
     run.idleSince = MilliSecs64();
+    // The hiscores that open the menu count as an attract page: a player who sent them away, or
+    // pressed as the menu came back, is looking at the menu, and no page comes over it before
+    // their next press.
+    run.awaitingPress = pressedOnHiscores;
     while (quit == 0 && action == 0) {
         if (pendingClick != 0) {
             // Clicked while a viewer faded back to the menu.

@@ -117,18 +117,20 @@ int TLevelManager::Load(int flag) {
 }
 
 bool TLevelManager::_findBackground(std::string& recorded) const {
-    const std::string fileName = StripDir(bgName);
-    if (!bgName.empty() && IsFile(bDir + bgName)) {
-        recorded = bgName;
-        return true;
-    }
-    if (!fileName.empty() && !myDocsFolder.empty() && IsFile(myDocsFolder + "/custom-art/" + fileName)) {
-        recorded = myDocsFolder + "/custom-art/" + fileName;
-        return true;
-    }
-    if (!fileName.empty() && IsFile(bDir + "gfx/slides/" + fileName)) {
-        recorded = "gfx/slides/" + fileName;
-        return true;
+    for (const std::string& name : FileNameSpellings(bgName)) {
+        const std::string fileName = StripDir(name);
+        if (!name.empty() && IsFile(bDir + name)) {
+            recorded = name;
+            return true;
+        }
+        if (!fileName.empty() && !myDocsFolder.empty() && IsFile(myDocsFolder + "/custom-art/" + fileName)) {
+            recorded = myDocsFolder + "/custom-art/" + fileName;
+            return true;
+        }
+        if (!fileName.empty() && IsFile(bDir + "gfx/slides/" + fileName)) {
+            recorded = "gfx/slides/" + fileName;
+            return true;
+        }
     }
     recorded = "gfx/slides/1a.jpg";
     return false;
@@ -208,7 +210,10 @@ int TLevelManager::Draw() {
 int TLevelManager::loadGfx() {
     if (bgName != loadedBgName) {
         std::string recorded;
-        _findBackground(recorded);
+        // The level plays on the default picture; whoever made it learns why theirs is not shown.
+        if (!_findBackground(recorded) && !bgName.empty())
+            Print("level " + levelName + ": background \"" + bgName + "\" not found, \"" + recorded +
+                  "\" shown instead");
         const bool absolute = !recorded.empty() && recorded[0] == '/';
         const std::string file = absolute ? recorded : bDir + recorded;
         bgImg = LoadLevelBackground(file);

@@ -78,6 +78,24 @@ int64_t FileSize(const std::string& path) {
     return ec ? -1 : static_cast<int64_t>(size);
 }
 
+std::vector<std::string> FileNameSpellings(const std::string& name) {
+    std::vector<std::string> spellings{name};
+    std::string bytes;
+    bool high = false;
+    for (uint32_t c : DecodeUtf8(name)) {
+        if (c > 0xFF) return spellings;
+        high = high || c >= 0x80;
+        bytes += static_cast<char>(c);
+    }
+    if (!high) return spellings;
+    std::string again;
+    for (uint32_t c : DecodeUtf8(bytes))
+        AppendUtf8(again, c);
+    // Bytes that are not UTF-8 come back changed (U+FFFD): no file is named by them.
+    if (again == bytes) spellings.push_back(bytes);
+    return spellings;
+}
+
 std::vector<DirEntry> ListDir(const std::string& path) {
     std::vector<DirEntry> out;
     if (path.empty()) return out;

@@ -24,6 +24,12 @@ constexpr int FILETYPE_DIR = 2;
 int FileType(const std::string& path);
 // True when path itself is a regular file: not a folder, a link, a pipe or a device.
 bool IsPlainFile(const std::string& path);
+// The spellings a file name read from a document may have on disk, to be tried in turn: the name
+// itself, then the name spelled by its characters taken as bytes, when they are all below 256 and
+// spell UTF-8 with some above 127. A document without a byte-order mark is read a byte per
+// character, so one written in UTF-8 names "Schloß.png" as "SchloÃ\u009F.png"; the second
+// spelling finds it.
+std::vector<std::string> FileNameSpellings(const std::string& name);
 // Size in bytes; 0 for a folder; -1 when nothing is there.
 int64_t FileSize(const std::string& path);
 

@@ -61,16 +61,21 @@ bool InHintBox(int x, int y) {
     return x > 417 && x < 530 && y > 572 && y < 592;
 }
 
-// Where the picture of a level or replay is found: as given, in the resources, under its bare
-// name in the custom pictures folder, else the default slide.
+// Where the picture of a level or replay is found, under each spelling of its name in turn: as
+// given, in the resources, under its bare name in the custom pictures folder; else the default
+// slide, and a line says so.
 std::string FindPicture(const std::string& given) {
-    const std::string path = given.empty() ? DEFAULT_PICTURE : given;
-    if (FileType(path) == FILETYPE_FILE) return path;
-    if (FileType(bDir + path) == FILETYPE_FILE) return bDir + path;
-    const size_t cut = path.find_last_of("/\\");
-    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-    const std::string custom = myDocsFolder + "/custom-art/" + name;
-    if (!myDocsFolder.empty() && FileType(custom) == FILETYPE_FILE) return custom;
+    for (const std::string& path : FileNameSpellings(given.empty() ? DEFAULT_PICTURE : given)) {
+        if (FileType(path) == FILETYPE_FILE) return path;
+        if (FileType(bDir + path) == FILETYPE_FILE) return bDir + path;
+        const size_t cut = path.find_last_of("/\\");
+        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+        const std::string custom = myDocsFolder + "/custom-art/" + name;
+        if (!myDocsFolder.empty() && FileType(custom) == FILETYPE_FILE) return custom;
+    }
+    // The puzzle is played on the default picture; whoever made the level learns why.
+    if (!given.empty())
+        Print("puzzle picture \"" + given + "\" not found, \"" + DEFAULT_PICTURE + "\" shown instead");
     return bDir + DEFAULT_PICTURE;
 }
 

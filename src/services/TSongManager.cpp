@@ -91,14 +91,18 @@ void TAudioStream::setVolume(float v) {
 
 AudioStreamPtr playMusicStream(const std::string& file, int loop, float volume) {
     std::string name;
-    if (IsFile(file) || IsFile(bDir + file)) {
-        name = file;
-    } else {
-        const std::string custom = myDocsFolder + "/custom-art/" + StripDir(file);
-        if (!StripDir(file).empty() && IsFile(custom))
+    for (const std::string& spelling : FileNameSpellings(file)) {
+        const std::string custom = myDocsFolder + "/custom-art/" + StripDir(spelling);
+        if (IsFile(spelling) || IsFile(bDir + spelling))
+            name = spelling;
+        else if (!StripDir(spelling).empty() && IsFile(custom))
             name = custom;
-        else
-            name = "sfx/game-song-" + std::to_string(Rand(1, 7)) + ".ogg";
+        if (!name.empty()) break;
+    }
+    if (name.empty()) {
+        name = "sfx/game-song-" + std::to_string(Rand(1, 7)) + ".ogg";
+        // Whoever named a song learns why another one plays.
+        if (!file.empty()) Print("song \"" + file + "\" not found, \"" + name + "\" plays instead");
     }
     auto stream = std::make_shared<TAudioStream>();
     stream->mf = songManager.playSong(name, loop, volume);

@@ -537,7 +537,8 @@ TEST_F(MainMenu, AClickOnTheMenuAsTheCreditsWouldStartActsOnTheMenu) {
 // A player who sends the attract pages away, or presses as the menu comes back after them, is at
 // the menu, and may look at it for longer than the quiet time that brings the next page, the
 // pointer still, before pressing an item: the press is the menu's. (The hiscores used to follow
-// 5.5 s after the credits and take it.)
+// 5.5 s after the credits and take it; and the credits, the hiscores that open the menu after the
+// campaign's closing story.)
 class MainMenuAfterTheAttractPages : public MainMenu {
   protected:
     // Longer than the quiet time before an attract page.
@@ -552,37 +553,40 @@ class MainMenuAfterTheAttractPages : public MainMenu {
         bool pressBefore = false; // a press on the window's empty part as the menu is back
         int press = 0;            // the button pressed after the look
         int heldFrames = 0;       // frames the press is held after its first
+        bool opening = false;     // the hiscores that open the menu instead of the credits
     };
     struct Seen {
-        int left = -1; // the frame whose input sent the credits away, or their fade back began
+        int left = -1; // the frame whose input sent the page away, or its fade back began
         int pressed = -1;
-        bool hiscores = false; // the hiscores were drawn after the credits
+        bool nextPage = false; // the next page (the hiscores after the credits, or the credits) came
     };
 
-    // Runs the menu: the credits come after a quiet start, are sent away (or run their course),
-    // the menu comes back, the player looks at it and presses.
+    // Runs the menu: the credits come after a quiet start (or the hiscores open it), are sent
+    // away (or run their course), the menu comes back, the player looks at it and presses.
     Seen Play(const Look& look) {
         Seen seen;
-        int shown = -1;    // the frame the credits' picture first stood whole
-        int fadeBack = -1; // the frame the title first faded in over them
+        const ImagePtr page = look.opening ? titleScreen.hiscores : titleScreen.credits;
+        const ImagePtr next = look.opening ? titleScreen.credits : titleScreen.hiscores;
+        titleScreen.forceHiscores = look.opening ? 1 : 0;
+        int shown = -1;    // the frame the page's picture first stood whole
+        int fadeBack = -1; // the frame the title first faded in over it
         control->ClearDrawLog();
         control->SetScript([&](int frame, FrameInput& in) {
             for (const DrawCall& call : control->DrawLog()) {
-                if (shown < 0 && call.op == "image" && call.image == titleScreen.credits &&
-                    call.state.alpha >= 1.0f)
+                if (shown < 0 && call.op == "image" && call.image == page && call.state.alpha >= 1.0f)
                     shown = frame;
                 if (shown >= 0 && fadeBack < 0 && call.op == "image" && call.image == titleScreen.title &&
                     call.state.alpha < 1.0f)
                     fadeBack = frame;
-                if (call.op == "image" && call.image == titleScreen.hiscores) seen.hiscores = true;
+                if (shown >= 0 && call.op == "image" && call.image == next) seen.nextPage = true;
             }
             control->ClearDrawLog();
             if (frame == MENU_FIRST_FRAME) {
                 in = look.restOn != 0 ? ClickOn(look.restOn) : At(700, 60);
                 in.clicks.clear();
             }
-            // The quiet time runs out at once.
-            if (frame == MENU_FIRST_FRAME + 2) control->AdvanceClock(6000);
+            // The quiet time before the credits runs out at once.
+            if (!look.opening && frame == MENU_FIRST_FRAME + 2) control->AdvanceClock(6000);
             if (look.runOut) {
                 // A page ends every frame.
                 if (shown >= 0 && frame >= shown + 20 && fadeBack < 0) control->AdvanceClock(5001);
@@ -656,15 +660,25 @@ TEST_F(MainMenuAfterTheAttractPages,
          {.runOut = true, .pressInFade = true, .press = BUTTON_OPTIONS},
          -1,
          MENU_OPTIONS},
+        {"Options, the opening hiscores sent away",
+         "",
+         {.press = BUTTON_OPTIONS, .opening = true},
+         -1,
+         MENU_OPTIONS},
+        {"Play, the opening hiscores ran their course and the player pressed as the menu came back",
+         "",
+         {.restOn = BUTTON_PLAY, .runOut = true, .pressInFade = true, .press = BUTTON_PLAY, .opening = true},
+         TITLE_NEW_CAMPAIGN,
+         MENU_MAIN},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Player(row.keys);
         optionsWindow.SetState(MENU_MAIN, 0, MENU_WINDOW_X, MENU_WINDOW_Y);
         const Seen seen = Play(row.look);
-        ASSERT_GE(seen.left, 0) << "the credits never showed";
+        ASSERT_GE(seen.left, 0) << "the page never showed";
         ASSERT_GE(seen.pressed, 0);
-        EXPECT_FALSE(seen.hiscores) << "the hiscores came over the menu";
+        EXPECT_FALSE(seen.nextPage) << "the next page came over the menu";
         if (row.action >= 0) {
             EXPECT_EQ(titleScreen.action, row.action);
         }
@@ -683,14 +697,15 @@ TEST_F(MainMenuAfterTheAttractPages, AQuietMenuPlaysTheNextPageAfterThePlayersNe
         {"a press on the menu's empty part after the credits were sent away",
          {.pressBefore = true, .press = BUTTON_OPTIONS}},
         {"the credits ran their course", {.runOut = true, .press = BUTTON_OPTIONS}},
+        {"the opening hiscores ran their course", {.runOut = true, .press = BUTTON_OPTIONS, .opening = true}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Player();
         optionsWindow.SetState(MENU_MAIN, 0, MENU_WINDOW_X, MENU_WINDOW_Y);
         const Seen seen = Play(row.look);
-        ASSERT_GE(seen.left, 0) << "the credits never showed";
-        EXPECT_TRUE(seen.hiscores);
+        ASSERT_GE(seen.left, 0) << "the page never showed";
+        EXPECT_TRUE(seen.nextPage);
     }
 }
 

@@ -203,6 +203,48 @@ TEST_F(BackgroundTest, SearchFallsBackAndRecordsOnlyRealPictures) {
     }
 }
 
+// A background named in letters beyond ASCII is shown however its level was written: in UTF-8
+// (read a byte per character, as a document without a byte-order mark is), in UTF-8 behind the
+// mark, or in Latin-1. One found nowhere is told in one line before the default is shown.
+TEST_F(BackgroundTest, ANameBeyondAsciiIsFoundAsTheLevelWroteItOrToldOnce) {
+    const std::string custom = "zz-Schlo\xC3\x9F-\xE6\x97\xA5\xE6\x9C\xAC.png"; // UTF-8 on disk
+    SavePixmapPNG(CreatePixmap(14, 14), myDocsFolder + "/custom-art/" + custom);
+    SavePixmapPNG(CreatePixmap(15, 15), resources + "gfx/bg/Schlo\xC3\x9F.png");
+    struct Case {
+        const char* what;
+        std::string document; // its bytes
+        int width;
+        bool told;
+    };
+    const auto named = [](const std::string& name) {
+        return "Settings{ Graphics{ BackgroundImage=\"" + name + "\" } }";
+    };
+    const Case cases[] = {
+        {"custom art, a UTF-8 level", named(custom), 14, false},
+        {"custom art, a UTF-8 level with its mark", "\xEF\xBB\xBF" + named(custom), 14, false},
+        {"resources, a UTF-8 level", named("gfx/bg/Schlo\xC3\x9F.png"), 15, false},
+        {"resources, a Latin-1 level", named("gfx/bg/Schlo\xDF.png"), 15, false},
+        {"nowhere", named("zz-Burg-\xE6\x97\xA5.png"), 11, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level.loadedBgName = "---";
+        std::vector<std::string> told;
+        SetPrintListener([&](const std::string& line) {
+            if (line.find("not found") != std::string::npos) told.push_back(line);
+        });
+        Archive("davar_levels_lp.bca", {{"bg.tsc", c.document}});
+        LoadNamed("bg.tsc", 0);
+        level.loadGfx();
+        SetPrintListener(nullptr);
+        EXPECT_EQ(ImageWidth(level.bgImg), c.width);
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_NE(told[0].find("zz-Burg-"), std::string::npos) << told[0];
+        }
+    }
+}
+
 TEST_F(BackgroundTest, SameResourcePictureIsLoadedOnce) {
     LoadBackground("gfx/bg/forest.png");
     const ImagePtr first = level.bgImg;

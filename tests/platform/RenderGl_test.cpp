@@ -584,6 +584,51 @@ TEST(CrossFadeGl, OnePassGivesThePixelsOfTwo) {
                              << ", " << first / 256 % 200 << ")";
 }
 
+// Memory running out as the window's drawing is set up is a graphics failure like the others: no
+// window, and the reason comes back for the box that tells the player the game closes; nothing is
+// left half made, so a window opens afterwards. Running out as the one-pass fade's program is made
+// only leaves the fades to two passes.
+TEST(OutOfMemoryGl, MakingTheContextFailsToldAndTheFadeProgramFallsBackToTwoPasses) {
+    const ImagePtr under = LoadImage(Picture(64, 64, [](int, int) { return Argb(200, 0, 0); }), 0);
+    const ImagePtr over = LoadImage(Picture(64, 64, [](int, int) { return Argb(0, 0, 200); }), 0);
+    struct Row {
+        const char* what;
+        RendererStandIn standIn;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"setting up the drawing", {.gpu = false, .setUpRunsOutOfMemory = true}, false},
+        {"making the one-pass fade's program", {.gpu = false, .fadeProgramRunsOutOfMemory = true}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        StandInRendererForTests(row.standIn);
+        std::string error;
+        bool opened = false;
+        EXPECT_NO_THROW(opened = test::OpenRealWindow(&error, "VSM_CROSS_FADE", "one-pass"));
+        StandInRendererForTests(std::nullopt);
+        EXPECT_EQ(opened, row.opens);
+        if (!opened) {
+            EXPECT_EQ(error, "Out of memory.");
+            EXPECT_FALSE(GraphicsOpen());
+        } else {
+            const int64_t before = FramePresentCounts().onePassFades;
+            Cls();
+            SetBlend(ALPHABLEND);
+            SetAlpha(1);
+            DrawImage(under, 10, 10);
+            SetAlpha(0.5f);
+            DrawImage(over, 10, 10);
+            EXPECT_TRUE(Near(ScreenAt(40, 40), {100, 0, 100}));
+            Flip(0);
+            EXPECT_EQ(FramePresentCounts().onePassFades, before) << "drawn in one pass";
+        }
+        test::CloseRealWindow();
+        ASSERT_TRUE(test::OpenRealWindow(&error)) << error;
+        test::CloseRealWindow();
+    }
+}
+
 // Sparks that add light to the screen (LIGHTBLEND), of several pictures mixed, are drawn a picture
 // at a time between those that do not (alpha blended) and within one clip: the screen is the same
 // as when each is drawn in turn (each adds what it adds, the sum saturating at white), in a few

@@ -69,6 +69,30 @@ TEST(Text, LoadTextDecodesByByteOrderMark) {
     EXPECT_FALSE(LoadText(dir + "/missing.txt").has_value());
 }
 
+// A file name read from a document a byte per character is looked for under the name its bytes
+// spell too, when they spell UTF-8: a level written in UTF-8 names its pictures as they are on disk.
+TEST(Text, AFileNameReadFromAUtf8DocumentIsAlsoSpelledAsItsBytes) {
+    const auto asRead = [](const std::string& bytes) {
+        return DecodeText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    };
+    const std::string onDisk = "zz-Schlo\xC3\x9F-\xE6\x97\xA5\xE6\x9C\xAC.png";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::vector<std::string> spellings;
+    } cases[] = {
+        {"ascii: one spelling", "gfx/bg/forest.png", {"gfx/bg/forest.png"}},
+        {"a UTF-8 document's name", asRead(onDisk), {asRead(onDisk), onDisk}},
+        {"a Latin-1 document's name: its bytes are no UTF-8", asRead("Schlo\xDF.png"), {"Schlo\xC3\x9F.png"}},
+        {"a character beyond 255: no bytes", "\xE6\x97\xA5.png", {"\xE6\x97\xA5.png"}},
+        {"empty", "", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FileNameSpellings(c.name), c.spellings);
+    }
+}
+
 TEST(Text, SaveTextPicksLatin1OrUtf16LittleEndian) {
     std::string dir = test::ScratchDir("text");
     struct Case {

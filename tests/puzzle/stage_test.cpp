@@ -137,26 +137,39 @@ TEST_F(PuzzleStage, PicturesAreFoundScaledOrReplaced) {
         std::ofstream bad(resources + "gfx/levels/broken.png");
         bad << "not a picture";
     }
+    // Named in UTF-8 on disk; a level written in UTF-8 without a byte-order mark is read a byte
+    // per character.
+    const std::string utf8 = "zz-Schlo\xC3\x9F-\xE6\x97\xA5\xE6\x9C\xAC.png";
+    ASSERT_TRUE(WriteFlatPicture(myDocsFolder + "/custom-art/" + utf8, 670, 494, 0xFF0A0B0Cu));
+    const std::string utf8AsRead = DecodeText(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
     struct Case {
         std::string path;
         uint32_t colour;
+        bool told = false; // a line says the picture was not found
     };
     const Case cases[] = {
         {"gfx/levels/wide.png", 0xFF405060u},             // in the resources, scaled down
         {"gfx/levels/small.png", 0xFF708090u},            // scaled up
         {"some/where/mine.png", 0xFFA0B0C0u},             // the custom pictures folder by bare name
-        {"gfx/levels/nowhere.png", slide},                // found nowhere
+        {"some/where/" + utf8AsRead, 0xFF0A0B0Cu},        // ... named in a UTF-8 level
+        {"gfx/levels/nowhere.png", slide, true},          // found nowhere
         {"", slide},                                      // no picture named
         {"gfx/levels/broken.png", slide},                 // exists but cannot be decoded
         {resources + "gfx/levels/wide.png", 0xFF405060u}, // as given
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        int told = 0;
+        SetPrintListener([&](const std::string& line) {
+            if (line.find("not found") != std::string::npos) told++;
+        });
         puzzle.Create(c.path, 4, 3);
+        SetPrintListener(nullptr);
         const auto& grid = *puzzle.puzzle;
         ASSERT_EQ(ImageFrames(grid.image), 12);
         EXPECT_EQ(ImageWidth(grid.image), 167);
         EXPECT_EQ(ReadPixel(LockImage(grid.image, 11), 80, 80), c.colour);
+        EXPECT_EQ(told, c.told ? 1 : 0);
     }
     // Neither the picture nor the slide decodes: a plain picture stands in.
     {

@@ -2,7 +2,12 @@
 #include "ServicesFixture.h"
 #include "TinyOgg.h"
 #include "data/DataFolders.h"
+#include "platform/Files.h"
+#include "platform/System.h"
 #include "support/TestSupport.h"
+
+#include <string>
+#include <vector>
 
 namespace vsm::test {
 namespace {
@@ -106,6 +111,29 @@ TEST_F(SongTest, TheFileIsChosenFromItsPathTheResourcesTheCustomArtFolderOrAtRan
         EXPECT_LE(name[14], '7');
         EXPECT_EQ(name.substr(15), ".ogg");
     }
+}
+
+// A level written in UTF-8 without a byte-order mark is read a byte per character: the song it
+// names in letters beyond ASCII is still the one played. A named song found nowhere is told in
+// one line; no name at all is not.
+TEST_F(SongTest, ASongNamedBeyondAsciiInAUtf8LevelPlaysAndOneFoundNowhereIsTold) {
+    const std::string onDisk = "zz-Schlo\xC3\x9F-\xE6\x97\xA5\xE6\x9C\xAC.ogg";
+    AddSong(myDocsFolder + "/custom-art/" + onDisk);
+    const auto asRead = [](const std::string& bytes) {
+        return DecodeText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    };
+    std::vector<std::string> told;
+    SetPrintListener([&](const std::string& line) {
+        if (line.find("not found") != std::string::npos) told.push_back(line);
+    });
+    AudioStreamPtr mine = playMusicStream(asRead("sfx/music/" + onDisk), 1, 1.0f);
+    EXPECT_EQ(mine->mf->name, myDocsFolder + "/custom-art/" + onDisk);
+    EXPECT_TRUE(told.empty());
+    playMusicStream(asRead("sfx/music/zz-Burg-\xE6\x97\xA5.ogg"), 1, 1.0f);
+    playMusicStream("", 1, 1.0f);
+    SetPrintListener(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("zz-Burg-"), std::string::npos) << told[0];
 }
 
 TEST_F(SongTest, SetStreamVolumeCutsTheVolumeDownToTenths) {

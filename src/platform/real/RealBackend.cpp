@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -395,7 +397,22 @@ bool RealBackend::CreateWindow(int width, int height, bool fullScreen, std::stri
         context = SDL_GL_CreateContext(window_);
     }
     std::string why;
-    const bool made = context && gl_->Create(&why);
+    bool made = false;
+    if (context) {
+        // Whatever goes wrong as the drawing is set up (a driver out of memory) is a graphics
+        // failure like the others: the caller tells it and the game closes.
+        try {
+            made = gl_->Create(&why);
+        } catch (const std::bad_alloc&) {
+            why = "Out of memory.";
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!made) {
+            gl_->Destroy();
+            SetGlContextLive(false);
+        }
+    }
     if (!made && !context) why = SDL_GetError();
     // The display's errors come in after the requests that met them: the window counts as made
     // only once the display has answered them all.
@@ -776,8 +793,12 @@ bool RealBackend::MessageBoxesUsable() const {
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-std::string RealBackend::BoxText(const std::string& text) const {
-    return WrapForMessageBox(text, MessageBoxColumns(UsableArea().w));
+std::string RealBackend::BoxText(const std::string& text) {
+    // The display's size is known only once the video library is up: a box shown before the
+    // window (a data archive missing at start) would be fitted to a guess.
+    InitVideo(nullptr);
+    const SDL_Rect area = UsableArea();
+    return FitMessageBox(text, MessageBoxColumns(area.w), MessageBoxRows(area.h));
 }
 
 void RealBackend::Notify(const std::string& text, bool serious) {

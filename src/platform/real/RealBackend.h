@@ -111,8 +111,9 @@ class RealBackend : public Backend {
     // Collects the following vertices under the call's blend mode and clip.
     void Use(const DrawState& s, unsigned texture, unsigned primitive);
     bool MessageBoxesUsable() const;
-    // A box's text broken into lines that fit the display the window is on.
-    std::string BoxText(const std::string& text) const;
+    // A box's text in lines as wide, and as many, as fit the display the window is on (the video
+    // library is started to learn it).
+    std::string BoxText(const std::string& text);
     // The back buffer's age where the window system tells it (1: it holds the last frame shown,
     // 0: nothing defined), else -1.
     int BufferAge() const;

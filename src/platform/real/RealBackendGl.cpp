@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -86,10 +87,21 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
     shown_.Clear();
     drawnUpTo_ = 0;
     BeginFrame(drawableW_, drawableH_);
-    batch_.UseOnePassFades(softwareRenderer_ && onePassFadesAllowed_ && batch_.MakeOnePassFade() &&
-                           OnePassFadeMatchesTwoPasses());
+    if (rendererStandIn && rendererStandIn->setUpRunsOutOfMemory) throw std::bad_alloc();
+    batch_.UseOnePassFades(softwareRenderer_ && onePassFadesAllowed_ && MakeCheckedOnePassFade());
     ClearTarget();
     return true;
+}
+
+bool RealBackend::Gl::MakeCheckedOnePassFade() {
+    // A shader compiler out of memory leaves the two passes, which need no program: the game
+    // draws its fades as it does on a GPU.
+    try {
+        if (rendererStandIn && rendererStandIn->fadeProgramRunsOutOfMemory) throw std::bad_alloc();
+        return batch_.MakeOnePassFade() && OnePassFadeMatchesTwoPasses();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool RealBackend::Gl::OnePassFadeMatchesTwoPasses() {

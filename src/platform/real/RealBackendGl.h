@@ -31,10 +31,14 @@ bool OnePassFadesFromEnvironment();
 
 // What tests make the real backend believe of the machine, from the next display opened on: that
 // its renderer is a GPU's (or a software one), and that the window system tells `bufferAge` as the
-// back buffer's age (-1: it tells none). Nothing (nullopt) puts back what the machine says.
+// back buffer's age (-1: it tells none), and that memory runs out (std::bad_alloc) as the
+// context's drawing is set up, or as the one-pass fade's program is made. Nothing (nullopt) puts
+// back what the machine says.
 struct RendererStandIn {
     bool gpu = true;
     int bufferAge = -1;
+    bool setUpRunsOutOfMemory = false;
+    bool fadeProgramRunsOutOfMemory = false;
 };
 void StandInRendererForTests(const std::optional<RendererStandIn>& standIn);
 const std::optional<RendererStandIn>& RendererStandInForTests();
@@ -142,6 +146,9 @@ class RealBackend::Gl : private BackBufferQueries {
     // alphas where roundings differ, drawn both ways at the screen's top-left and read back.
     // Draws over the back buffer: only before the first frame of a context.
     bool OnePassFadeMatchesTwoPasses();
+    // Makes the one-pass fade's program and checks it (MakeOnePassFade,
+    // OnePassFadeMatchesTwoPasses). False when either fails, memory running out included.
+    bool MakeCheckedOnePassFade();
     void ClearBars();
     // The colour (0xRRGGBB) of the framebuffer's pixel (x, y), counted from the bottom-left.
     uint32_t PixelAt(int x, int y) const;
