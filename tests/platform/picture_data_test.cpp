@@ -185,7 +185,7 @@ long HighWaterKB(bool reset) {
 TEST(PictureData, TextIsNeverInflated) {
     const PngForm rgba{64, 64, 8, 6, false, {}, {}};
     const PngSample flat = [](int, int, int) { return uint16_t(200); };
-    const std::vector<std::pair<std::string, std::vector<uint8_t>>> text(16, {"zTXt", tools::ZtxtOfZeros(7500000)});
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> text(16, {"zTXt", tools::ZtxtOfLetters(7500000)});
     const std::vector<uint8_t> file = tools::PngFile(rgba, tools::ZlibDeflate(tools::PngRawRows(rgba, flat)), text);
     ASSERT_LT(file.size(), 200000u);
     if (HighWaterKB(true) < 0) GTEST_SKIP() << "the high-water mark cannot be reset here";

@@ -283,9 +283,9 @@ std::vector<uint8_t> PngFile(const PngForm& form, const std::vector<uint8_t>& zl
     return out;
 }
 
-std::vector<uint8_t> ZtxtOfZeros(size_t bytes) {
+std::vector<uint8_t> ZtxtOfLetters(size_t bytes) {
     std::vector<uint8_t> data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
-    const std::vector<uint8_t> text = ZlibDeflate({}, bytes);
+    const std::vector<uint8_t> text = ZlibDeflate(std::vector<uint8_t>(bytes, 'x'));
     data.insert(data.end(), text.begin(), text.end());
     return data;
 }

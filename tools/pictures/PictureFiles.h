@@ -52,8 +52,8 @@ std::vector<uint8_t> ZlibFloodThenStored(const std::vector<uint8_t>& raw, uint64
 std::vector<uint8_t> PngFile(const PngForm& form, const std::vector<uint8_t>& zlib,
                              const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra = {},
                              size_t chunkBytes = 65536);
-// The data of a zTXt chunk whose text is `bytes` zeros.
-std::vector<uint8_t> ZtxtOfZeros(size_t bytes);
+// The data of a zTXt chunk whose text is `bytes` letters.
+std::vector<uint8_t> ZtxtOfLetters(size_t bytes);
 
 // The JPEG with its last scan repeated `times` more times before its end.
 std::vector<uint8_t> RepeatLastScan(const std::vector<uint8_t>& jpeg, size_t times);
