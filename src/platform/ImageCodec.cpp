@@ -286,6 +286,13 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
         jpeg_destroy_decompress(&d->cinfo);
         return Fault(w == 0 || h == 0 ? PictureFault::Damaged : PictureFault::TooLarge, w, h);
     }
+    // A picture of many scans is read whole before its first row, and each scan's data is gone
+    // through in turn: one whose file is larger than any encoder makes for its pixels is refused
+    // before that starts.
+    if (jpeg_has_multiple_scans(&d->cinfo) && size > MaxMultiScanJpegBytes(w, h)) {
+        jpeg_destroy_decompress(&d->cinfo);
+        return Fault(PictureFault::TooMuchData, w, h);
+    }
     d->cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d->cinfo);
     if (d->cinfo.output_width != w || d->cinfo.output_height != h || d->cinfo.output_components != 3) {

@@ -127,6 +127,12 @@ TEST(PictureData, DataFarBeyondWhatThePixelsNeedIsRefusedAndWhatFollowsTheLastRo
     const std::vector<uint8_t> progressive = tools::FlatJpeg(64, 64, 0x3C78B4, true);
     ASSERT_EQ(tools::JpegScans(progressive), 10);
     const int toLimit = MAX_JPEG_SCANS - 10;
+    // Bytes after the end of the picture, taking the file one byte past what a picture of many
+    // scans may take.
+    auto padded = [](std::vector<uint8_t> jpeg) {
+        jpeg.resize(MaxMultiScanJpegBytes(64, 64) + 1, 0);
+        return jpeg;
+    };
 
     struct Case {
         const char* name;
@@ -140,6 +146,9 @@ TEST(PictureData, DataFarBeyondWhatThePixelsNeedIsRefusedAndWhatFollowsTheLastRo
          PictureFault::TooMuchData},
         {"jpeg, progressive, its last scan repeated 5000 times", tools::RepeatLastScan(progressive, 5000),
          PictureFault::TooMuchData},
+        {"jpeg, progressive, larger than a picture of many scans may be", padded(progressive),
+         PictureFault::TooMuchData},
+        {"jpeg, baseline (one scan), as large", padded(tools::FlatJpeg(64, 64, 0x3C78B4)), PictureFault::None},
         {"png whose stream goes on with 64 MB of zeros after its rows",
          tools::PngFile(rgba, tools::ZlibDeflate(raw, 64 << 20)), PictureFault::TooMuchData},
         {"png whose rows follow a flood of 100000 empty blocks",

@@ -95,15 +95,23 @@ struct JpegWriting {
 } // namespace
 
 std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive) {
+    return JpegOf(w, h, [rgb](int, int) { return rgb; }, progressive);
+}
+
+std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive) {
+    return JpegOf(w, h, [](int x, int y) {
+        uint32_t v = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+        v ^= v >> 13;
+        v *= 0x5bd1e995u;
+        return v ^ (v >> 15);
+    }, progressive);
+}
+
+std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive) {
     if (w <= 0 || h <= 0) return {};
     auto writing = std::make_unique<JpegWriting>();
     JpegWriting* const d = writing.get();
     d->row.resize(static_cast<size_t>(w) * 3);
-    for (size_t x = 0; x < static_cast<size_t>(w); x++) {
-        d->row[x * 3] = static_cast<uint8_t>(rgb >> 16);
-        d->row[x * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
-        d->row[x * 3 + 2] = static_cast<uint8_t>(rgb);
-    }
     d->c.err = jpeg_std_error(&d->err.mgr);
     d->err.mgr.error_exit = JpegFail;
     if (setjmp(d->err.jump)) {
@@ -122,6 +130,12 @@ std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive) {
     if (progressive) jpeg_simple_progression(&d->c);
     jpeg_start_compress(&d->c, TRUE);
     while (d->c.next_scanline < d->c.image_height) {
+        for (int x = 0; x < w; x++) {
+            const uint32_t c = rgb(x, static_cast<int>(d->c.next_scanline));
+            d->row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(c >> 16);
+            d->row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(c >> 8);
+            d->row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(c);
+        }
         JSAMPROW row = d->row.data();
         jpeg_write_scanlines(&d->c, &row, 1);
     }
@@ -230,6 +244,37 @@ std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& raw, uint64_t zeros
     return out;
 }
 
+std::vector<uint8_t> ZlibRowsThenZeros(const std::vector<uint8_t>& raw, size_t streamBytes) {
+    // Each part ends in a full flush: byte-aligned, and inflating without what came before, so
+    // one part of zeros can be repeated as often as wanted.
+    auto part = [](const std::vector<uint8_t>& in, bool withHeader) {
+        std::vector<uint8_t> out(deflateBound(nullptr, static_cast<uLong>(in.size())) + 64);
+        z_stream z{};
+        deflateInit(&z, 9);
+        z.next_in = const_cast<uint8_t*>(in.data());
+        z.avail_in = static_cast<uInt>(in.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        out.resize(out.size() - z.avail_out);
+        deflateEnd(&z);
+        if (!withHeader) out.erase(out.begin(), out.begin() + 2);
+        return out;
+    };
+    const std::vector<uint8_t> zeros(16 << 20, 0);
+    std::vector<uint8_t> out = part(raw, true);
+    const std::vector<uint8_t> zeroPart = part(zeros, false);
+    uLong check = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
+    const uLong zeroCheck = adler32(1, zeros.data(), static_cast<uInt>(zeros.size()));
+    while (out.size() + zeroPart.size() + 6 <= streamBytes) {
+        out.insert(out.end(), zeroPart.begin(), zeroPart.end());
+        check = adler32_combine(check, zeroCheck, static_cast<z_off_t>(zeros.size()));
+    }
+    out.insert(out.end(), {0x03, 0x00}); // the last block: fixed codes, empty
+    BigEndian(out, static_cast<uint32_t>(check));
+    return out;
+}
+
 std::vector<uint8_t> ZlibFloodThenStored(const std::vector<uint8_t>& raw, uint64_t emptyBlocks) {
     std::vector<uint8_t> out = {0x78, 0x01};
     uint32_t bits = 0;
@@ -260,6 +305,26 @@ std::vector<uint8_t> ZlibFloodThenStored(const std::vector<uint8_t>& raw, uint64
                    raw.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
     } while (at < raw.size());
+    BigEndian(out, static_cast<uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size()))));
+    return out;
+}
+
+std::vector<uint8_t> ZlibFloodThenDeflated(const std::vector<uint8_t>& raw, uint64_t emptyBlocks) {
+    std::vector<uint8_t> out = {0x78, 0x01};
+    // Four empty fixed-code blocks take five bytes: 00000 01000 00000 01000... least bit first.
+    const uint8_t four[5] = {0x02, 0x08, 0x20, 0x80, 0x00};
+    for (uint64_t i = 0; i < (emptyBlocks + 3) / 4; i++)
+        out.insert(out.end(), four, four + 5);
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::vector<uint8_t> buffer(deflateBound(&z, static_cast<uLong>(raw.size())) + 64);
+    z.next_in = const_cast<uint8_t*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = buffer.data();
+    z.avail_out = static_cast<uInt>(buffer.size());
+    deflate(&z, Z_FINISH);
+    out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+    deflateEnd(&z);
     BigEndian(out, static_cast<uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size()))));
     return out;
 }

@@ -17,6 +17,10 @@ std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb, int rows = -1);
 
 // A JPEG of w x h pixels of one colour (0xRRGGBB), baseline or progressive. Empty on failure.
 std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive = false);
+// A JPEG of w x h pixels of noise (the hardest for the decoder, every coefficient in use).
+std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive = false);
+// A JPEG of w x h pixels, each (x, y) -> 0xRRGGBB.
+std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive);
 
 // Rewrites the size the JPEG's frame header declares, leaving its data as it was (so that the
 // data no longer fills the picture). False when it has no frame header.
@@ -44,9 +48,15 @@ std::vector<uint8_t> PngRawRows(const PngForm& form, const PngSample& sample);
 // the stream it is given.
 std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& raw, uint64_t zerosAfter = 0,
                                  size_t* rowsEnd = nullptr);
+// A zlib stream of the rows and then zeros, as many as fit in about `streamBytes` of stream at
+// about a thousand to one: what no row needs, inflating for as long as it is let.
+std::vector<uint8_t> ZlibRowsThenZeros(const std::vector<uint8_t>& raw, size_t streamBytes);
 // A zlib stream of `emptyBlocks` empty fixed-code blocks (ten bits each, inflating to nothing),
 // then the raw bytes in stored blocks.
 std::vector<uint8_t> ZlibFloodThenStored(const std::vector<uint8_t>& raw, uint64_t emptyBlocks);
+// A zlib stream of `emptyBlocks` (rounded up to four) empty fixed-code blocks, then the raw bytes
+// compressed.
+std::vector<uint8_t> ZlibFloodThenDeflated(const std::vector<uint8_t>& raw, uint64_t emptyBlocks);
 // A PNG file: its header and palette chunks, the `extra` chunks (type, data), the zlib stream in
 // IDAT chunks of at most `chunkBytes`, and its end chunk.
 std::vector<uint8_t> PngFile(const PngForm& form, const std::vector<uint8_t>& zlib,
