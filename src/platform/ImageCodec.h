@@ -48,12 +48,13 @@ enum class PictureFault {
 //   for the stream; its text, colour profile and other chunks the game does not draw are skipped,
 //   never kept or inflated.
 constexpr int MAX_JPEG_SCANS = 64;
-// - A JPEG of more than one scan may take at most 5 bytes a pixel and 4 MB besides: pure noise at
-//   the highest quality and no colour subsampling takes 4.1 (2.9 when progressive), a photograph
-//   less than 2, and the 4 MB leave room for metadata. Beyond that, its scans (each read in turn
-//   before the first row) may go through many times what its pixels need.
+// - A JPEG of more than one scan may take at most 4 bytes a pixel and 4 MB besides: a photograph
+//   takes less than 2, and pure noise at the highest quality with no colour subsampling 4.1 (2.9
+//   when progressive), which the 4 MB cover up to the largest picture; they also leave room for
+//   metadata. Beyond that, its scans (each read in turn before the first row) may go through many
+//   times what its pixels need.
 constexpr size_t MaxMultiScanJpegBytes(int64_t width, int64_t height) {
-    return static_cast<size_t>(width * height * 5 + (int64_t(4) << 20));
+    return static_cast<size_t>(width * height * 4 + (int64_t(4) << 20));
 }
 
 // A decoded picture, or why there is none and the size its header declares (0 x 0 when no
