@@ -61,7 +61,8 @@ std::vector<uint8_t> RepeatedToMostScans(const std::vector<uint8_t>& jpeg) {
 
 std::vector<uint8_t> WithText(size_t bytes) {
     const std::vector<uint8_t> text = t::ZtxtOfLetters(7900000);
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks(bytes / (text.size() + 12), {"zTXt", text});
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks(bytes / (text.size() + 12),
+                                                                     {"zTXt", text});
     return t::PngFile(kSmall, t::ZlibDeflate(Raw(kSmall, false)), chunks);
 }
 
@@ -101,7 +102,8 @@ const Shape kShapes[] = {
     // Floors: ordinary pictures of the most pixels.
     {"floor/png_flat", [] { return t::FlatPng(kW, kH, 0xFF3C78B4u); }},
     {"floor/png_noise", [] { return t::PngFile(kLarge, t::ZlibDeflate(Raw(kLarge, true)), {}, 1 << 20); }},
-    {"floor/png_16bit_noise", [] { return t::PngFile(kLarge16, t::ZlibDeflate(Raw(kLarge16, true)), {}, 1 << 20); }},
+    {"floor/png_16bit_noise",
+     [] { return t::PngFile(kLarge16, t::ZlibDeflate(Raw(kLarge16, true)), {}, 1 << 20); }},
     {"floor/jpeg_flat_progressive", [] { return t::FlatJpeg(kW, kH, 0x3C78B4, true); }},
     {"floor/jpeg_noise", [] { return t::NoiseJpeg(kW, kH); }},
     {"floor/jpeg_noise_progressive", [] { return t::NoiseJpeg(kW, kH, true); }},
@@ -110,7 +112,8 @@ const Shape kShapes[] = {
     {"1MB/png_zeros_after_rows", [] { return ZerosAfterRows(kSmall, kMB); }},
     {"1MB/png_text_chunks", [] { return WithText(kMB); }},
     {"1MB/png_empty_block_flood", [] { return Flooded(kSmall, kMB); }},
-    {"64MB/jpeg_last_scan_repeated", [] { return RepeatedTo(t::FlatJpeg(kW, kH, 0x3C78B4, true), 63 * kMB); }},
+    {"64MB/jpeg_last_scan_repeated",
+     [] { return RepeatedTo(t::FlatJpeg(kW, kH, 0x3C78B4, true), 63 * kMB); }},
     {"64MB/png_zeros_after_rows", [] { return ZerosAfterRows(kSmall, 63 * kMB); }},
     {"64MB/png_text_chunks", [] { return WithText(63 * kMB); }},
     {"64MB/png_empty_block_flood", [] { return Flooded(kSmall, 63 * kMB); }},

@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vsm;
     const DecodedPicture d = DecodePicture(data, size);
     if (d.fault == PictureFault::None) {
-        const bool fits = d.pixmap && d.pixmap->width == d.declaredWidth && d.pixmap->height == d.declaredHeight &&
-                          d.declaredWidth <= MAX_PICTURE_SIDE && d.declaredHeight <= MAX_PICTURE_SIDE &&
+        const bool fits = d.pixmap && d.pixmap->width == d.declaredWidth &&
+                          d.pixmap->height == d.declaredHeight && d.declaredWidth <= MAX_PICTURE_SIDE &&
+                          d.declaredHeight <= MAX_PICTURE_SIDE &&
                           int64_t(d.declaredWidth) * d.declaredHeight <= MAX_PICTURE_PIXELS &&
                           d.pixmap->pixels.size() == size_t(d.declaredWidth) * size_t(d.declaredHeight);
         if (!fits) std::abort();

@@ -59,10 +59,18 @@ struct PngRowBytes {
 PngRowBytes RowBytes(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, bool interlaced) {
     int channels = 4;
     switch (colorType) {
-    case 0: case 3: channels = 1; break;
-    case 2: channels = 3; break;
-    case 4: channels = 2; break;
-    default: break;
+    case 0:
+    case 3:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    default:
+        break;
     }
     const uint64_t bits = uint64_t(channels) * std::min<uint8_t>(depth, 16);
     PngRowBytes r;
@@ -121,7 +129,8 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
     auto* d = static_cast<PngDecode*>(png_get_io_ptr(png));
     // Once the last row is in, libpng would go on inflating to the stream's end and read the chunks
     // after it; the picture is whole, and whatever follows is not read.
-    if (png_get_current_pass_number(png) >= 7 || (!d->interlaced && png_get_current_row_number(png) >= d->height)) {
+    if (png_get_current_pass_number(png) >= 7 ||
+        (!d->interlaced && png_get_current_row_number(png) >= d->height)) {
         d->rowsDone = true;
         png_longjmp(png, 1);
     }

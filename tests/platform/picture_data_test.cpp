@@ -24,7 +24,9 @@ using tools::PngSample;
 // A sample that differs from pixel to pixel, so that a row or pass put in the wrong place shows.
 uint16_t Varied(int x, int y, int c, int depth) {
     const unsigned max = (1u << depth) - 1;
-    const unsigned v = (static_cast<unsigned>(x) * 7 + static_cast<unsigned>(y) * 13 + static_cast<unsigned>(c) * 29) % (max + 1);
+    const unsigned v =
+        (static_cast<unsigned>(x) * 7 + static_cast<unsigned>(y) * 13 + static_cast<unsigned>(c) * 29) %
+        (max + 1);
     return static_cast<uint16_t>(depth == 16 ? (v & 0xFF) * 257 : v); // both bytes alike at 16 bits
 }
 
@@ -36,16 +38,24 @@ uint32_t Expected(const PngForm& f, const PngSample& s, int x, int y) {
     };
     unsigned r = 0, g = 0, b = 0, a = 255;
     switch (f.colorType) {
-    case 0: r = g = b = eight(0); break;
-    case 2: r = eight(0), g = eight(1), b = eight(2); break;
+    case 0:
+        r = g = b = eight(0);
+        break;
+    case 2:
+        r = eight(0), g = eight(1), b = eight(2);
+        break;
     case 3: {
         const unsigned i = s(x, y, 0);
         r = f.palette[i * 3], g = f.palette[i * 3 + 1], b = f.palette[i * 3 + 2];
         if (i < f.transparency.size()) a = f.transparency[i];
         break;
     }
-    case 4: r = g = b = eight(0), a = eight(1); break;
-    default: r = eight(0), g = eight(1), b = eight(2), a = eight(3); break;
+    case 4:
+        r = g = b = eight(0), a = eight(1);
+        break;
+    default:
+        r = eight(0), g = eight(1), b = eight(2), a = eight(3);
+        break;
     }
     return a << 24 | r << 16 | g << 8 | b;
 }
@@ -53,7 +63,8 @@ uint32_t Expected(const PngForm& f, const PngSample& s, int x, int y) {
 std::vector<uint8_t> Palette(int entries) {
     std::vector<uint8_t> p;
     for (int i = 0; i < entries; i++)
-        p.insert(p.end(), {static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 8), static_cast<uint8_t>(i * 5)});
+        p.insert(p.end(), {static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 8),
+                           static_cast<uint8_t>(i * 5)});
     return p;
 }
 
@@ -81,9 +92,9 @@ TEST(PictureData, EveryStoredFormDecodesToItsPixels) {
         const int depth = c.form.colorType == 3 ? 4 : c.form.depth; // palette indices stay within 16
         const PngSample sample = [depth](int x, int y, int ch) { return Varied(x, y, ch, depth); };
         const std::vector<uint8_t> raw = tools::PngRawRows(c.form, sample);
-        const std::vector<uint8_t> file = tools::PngFile(
-            c.form, c.stored ? tools::ZlibFloodThenStored(raw, 0) : tools::ZlibDeflate(raw), {},
-            static_cast<size_t>(c.chunkBytes));
+        const std::vector<uint8_t> file =
+            tools::PngFile(c.form, c.stored ? tools::ZlibFloodThenStored(raw, 0) : tools::ZlibDeflate(raw),
+                           {}, static_cast<size_t>(c.chunkBytes));
         const DecodedPicture d = DecodePicture(file.data(), file.size());
         ASSERT_EQ(d.fault, PictureFault::None);
         ASSERT_TRUE(d.pixmap);
@@ -92,7 +103,8 @@ TEST(PictureData, EveryStoredFormDecodesToItsPixels) {
         int wrong = 0;
         for (int y = 0; y < c.form.h; y++)
             for (int x = 0; x < c.form.w; x++)
-                if (d.pixmap->pixels[static_cast<size_t>(y) * c.form.w + x] != Expected(c.form, sample, x, y) &&
+                if (d.pixmap->pixels[static_cast<size_t>(y) * c.form.w + x] !=
+                        Expected(c.form, sample, x, y) &&
                     wrong++ == 0)
                     ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
         EXPECT_EQ(wrong, 0);
@@ -102,7 +114,8 @@ TEST(PictureData, EveryStoredFormDecodesToItsPixels) {
 // The offset of the n-th chunk of the type (0 the first); npos when there is none.
 size_t FindChunk(const std::vector<uint8_t>& png, const char* type, int n) {
     for (size_t at = 8; at + 12 <= png.size();) {
-        const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        const size_t length =
+            size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
         if (std::memcmp(&png[at + 4], type, 4) == 0 && n-- == 0) return at;
         at += 12 + length;
     }
@@ -142,19 +155,20 @@ TEST(PictureData, DataFarBeyondWhatThePixelsNeedIsRefusedAndWhatFollowsTheLastRo
     const Case cases[] = {
         {"jpeg, progressive, its last scan repeated up to the most scans read",
          tools::RepeatLastScan(progressive, toLimit), PictureFault::None},
-        {"jpeg, progressive, one scan more than the most read", tools::RepeatLastScan(progressive, toLimit + 1),
-         PictureFault::TooMuchData},
+        {"jpeg, progressive, one scan more than the most read",
+         tools::RepeatLastScan(progressive, toLimit + 1), PictureFault::TooMuchData},
         {"jpeg, progressive, its last scan repeated 5000 times", tools::RepeatLastScan(progressive, 5000),
          PictureFault::TooMuchData},
         {"jpeg, progressive, larger than a picture of many scans may be", padded(progressive),
          PictureFault::TooMuchData},
-        {"jpeg, baseline (one scan), as large", padded(tools::FlatJpeg(64, 64, 0x3C78B4)), PictureFault::None},
+        {"jpeg, baseline (one scan), as large", padded(tools::FlatJpeg(64, 64, 0x3C78B4)),
+         PictureFault::None},
         {"png whose stream goes on with 64 MB of zeros after its rows",
          tools::PngFile(rgba, tools::ZlibDeflate(raw, 64 << 20)), PictureFault::TooMuchData},
         {"png whose rows follow a flood of 100000 empty blocks",
          tools::PngFile(rgba, tools::ZlibFloodThenStored(raw, 100000)), PictureFault::TooMuchData},
-        {"png whose rows follow 8000 empty IDAT chunks", tools::PngFile(rgba, tools::ZlibDeflate(raw), emptyChunks),
-         PictureFault::TooMuchData},
+        {"png whose rows follow 8000 empty IDAT chunks",
+         tools::PngFile(rgba, tools::ZlibDeflate(raw), emptyChunks), PictureFault::TooMuchData},
         {"png whose stream goes on after its rows into a damaged chunk", brokenAfterRows, PictureFault::None},
     };
     for (const Case& c : cases) {
@@ -169,9 +183,10 @@ TEST(PictureData, DataFarBeyondWhatThePixelsNeedIsRefusedAndWhatFollowsTheLastRo
             for (int shift : {0, 8, 16})
                 EXPECT_NEAR(int(px >> shift & 0xFF), int(want >> shift & 0xFF), jpeg ? 3 : 0);
         } else {
-            EXPECT_EQ(PictureFaultLine("p.png", d),
-                      "image not loaded: p.png (" + std::to_string(d.declaredWidth) + " x " +
-                          std::to_string(d.declaredHeight) + " pixels) holds far more data than its pixels need");
+            EXPECT_EQ(PictureFaultLine("p.png", d), "image not loaded: p.png (" +
+                                                        std::to_string(d.declaredWidth) + " x " +
+                                                        std::to_string(d.declaredHeight) +
+                                                        " pixels) holds far more data than its pixels need");
         }
     }
 }
@@ -194,8 +209,10 @@ long HighWaterKB(bool reset) {
 TEST(PictureData, TextIsNeverInflated) {
     const PngForm rgba{64, 64, 8, 6, false, {}, {}};
     const PngSample flat = [](int, int, int) { return uint16_t(200); };
-    const std::vector<std::pair<std::string, std::vector<uint8_t>>> text(16, {"zTXt", tools::ZtxtOfLetters(7500000)});
-    const std::vector<uint8_t> file = tools::PngFile(rgba, tools::ZlibDeflate(tools::PngRawRows(rgba, flat)), text);
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> text(
+        16, {"zTXt", tools::ZtxtOfLetters(7500000)});
+    const std::vector<uint8_t> file =
+        tools::PngFile(rgba, tools::ZlibDeflate(tools::PngRawRows(rgba, flat)), text);
     ASSERT_LT(file.size(), 200000u);
     if (HighWaterKB(true) < 0) GTEST_SKIP() << "the high-water mark cannot be reset here";
     const long before = HighWaterKB(false);

@@ -95,19 +95,24 @@ struct JpegWriting {
 } // namespace
 
 std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive) {
-    return JpegOf(w, h, [rgb](int, int) { return rgb; }, progressive);
+    return JpegOf(
+        w, h, [rgb](int, int) { return rgb; }, progressive);
 }
 
 std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive) {
-    return JpegOf(w, h, [](int x, int y) {
-        uint32_t v = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
-        v ^= v >> 13;
-        v *= 0x5bd1e995u;
-        return v ^ (v >> 15);
-    }, progressive);
+    return JpegOf(
+        w, h,
+        [](int x, int y) {
+            uint32_t v = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+            v ^= v >> 13;
+            v *= 0x5bd1e995u;
+            return v ^ (v >> 15);
+        },
+        progressive);
 }
 
-std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive) {
+std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb,
+                            bool progressive) {
     if (w <= 0 || h <= 0) return {};
     auto writing = std::make_unique<JpegWriting>();
     JpegWriting* const d = writing.get();
@@ -336,7 +341,8 @@ std::vector<uint8_t> PngFile(const PngForm& form, const std::vector<uint8_t>& zl
     std::vector<uint8_t> header;
     BigEndian(header, static_cast<uint32_t>(form.w));
     BigEndian(header, static_cast<uint32_t>(form.h));
-    header.insert(header.end(), {form.depth, form.colorType, 0, 0, static_cast<uint8_t>(form.interlaced ? 1 : 0)});
+    header.insert(header.end(),
+                  {form.depth, form.colorType, 0, 0, static_cast<uint8_t>(form.interlaced ? 1 : 0)});
     Chunk(out, "IHDR", header.data(), header.size());
     if (!form.palette.empty()) Chunk(out, "PLTE", form.palette.data(), form.palette.size());
     if (!form.transparency.empty()) Chunk(out, "tRNS", form.transparency.data(), form.transparency.size());
