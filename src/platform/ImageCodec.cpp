@@ -51,24 +51,92 @@ uint32_t BigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-struct PngSource {
-    const uint8_t* bytes;
-    size_t size;
-    size_t pos;
+// What the rows of a PNG take before compression, their filter bytes included, and how many rows
+// that is over all passes; from the header's fields (invalid ones are libpng's to refuse).
+struct PngRowBytes {
+    uint64_t bytes = 0, rows = 0;
 };
+PngRowBytes RowBytes(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, bool interlaced) {
+    int channels = 4;
+    switch (colorType) {
+    case 0:
+    case 3:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    default:
+        break;
+    }
+    const uint64_t bits = uint64_t(channels) * std::min<uint8_t>(depth, 16);
+    PngRowBytes r;
+    auto add = [&](uint64_t cols, uint64_t rows) {
+        if (cols == 0 || rows == 0) return;
+        r.bytes += rows * (1 + (cols * bits + 7) / 8);
+        r.rows += rows;
+    };
+    if (!interlaced) {
+        add(w, h);
+        return r;
+    }
+    // Adam7: each pass's first column and row, and its steps.
+    const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto& p : pass)
+        add((w + p[2] - 1 - p[0]) / p[2], (h + p[3] - 1 - p[1]) / p[3]);
+    return r;
+}
+
+// The most image data (IDAT chunks, twelve bytes of each chunk's frame counted) a PNG of these
+// rows may hold. No encoder's stream is larger than its rows by more than a quarter: stored blocks
+// add five bytes in 64 KB, fixed codes at most one bit in eight, and zlib and others fall back to
+// one of those when their own codes would take more; an encoder that ends a block or a chunk at
+// every row adds tens of bytes a row; the stream's header, checksum and code tables take less than
+// the last term. Anything beyond is data the picture does not need: a flood of empty blocks or
+// chunks that costs time to get through, or a stream that goes on inflating after the last row.
+uint64_t MaxPngDataBytes(const PngRowBytes& rows) {
+    return rows.bytes + rows.bytes / 4 + rows.rows * 64 + (uint64_t(16) << 10);
+}
+
+// The bytes of the IDAT chunks, frames included, read from the chunk list.
+uint64_t PngDataBytes(const uint8_t* bytes, size_t size) {
+    uint64_t total = 0;
+    for (size_t at = 8; size - at >= 12;) {
+        const uint64_t length = BigEndian32(bytes + at);
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) total += length + 12;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0 || length > size - at - 12) break;
+        at += 12 + length;
+    }
+    return total;
+}
 
 struct PngDecode {
-    PngSource src{};
+    const uint8_t* bytes = nullptr;
+    size_t size = 0, pos = 0;
+    bool interlaced = false;
+    uint32_t height = 0;
     PixmapPtr pixmap;
     std::vector<png_bytep> rows;
     bool outOfMemory = false;
+    bool rowsDone = false; // every row of every pass is in the pixmap
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t count) {
-    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (count > src->size - src->pos) png_error(png, "truncated");
-    std::memcpy(out, src->bytes + src->pos, count);
-    src->pos += count;
+    auto* d = static_cast<PngDecode*>(png_get_io_ptr(png));
+    // Once the last row is in, libpng would go on inflating to the stream's end and read the chunks
+    // after it; the picture is whole, and whatever follows is not read.
+    if (png_get_current_pass_number(png) >= 7 ||
+        (!d->interlaced && png_get_current_row_number(png) >= d->height)) {
+        d->rowsDone = true;
+        png_longjmp(png, 1);
+    }
+    if (count > d->size - d->pos) png_error(png, "truncated");
+    std::memcpy(out, d->bytes + d->pos, count);
+    d->pos += count;
 }
 
 void PngFail(png_structp png, png_const_charp message) {
@@ -84,8 +152,11 @@ DecodedPicture DecodePNG(const uint8_t* bytes, size_t size) {
     // picture's size is involved.
     if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return Fault(PictureFault::Damaged);
     const uint32_t w = BigEndian32(bytes + 16), h = BigEndian32(bytes + 20);
-    if (w == 0 || h == 0) return Fault(PictureFault::Damaged, w, h);
+    if (w == 0 || h == 0 || size < 33) return Fault(PictureFault::Damaged, w, h);
     if (!WithinLimits(w, h)) return Fault(PictureFault::TooLarge, w, h);
+    const bool interlaced = bytes[28] != 0;
+    if (PngDataBytes(bytes, size) > MaxPngDataBytes(RowBytes(w, h, bytes[24], bytes[25], interlaced)))
+        return Fault(PictureFault::TooMuchData, w, h);
 
     // Everything the decoder touches after setjmp lives behind this pointer, so a longjmp out of
     // libpng skips no destructor and leaves no local in an indeterminate state; it is all made
@@ -98,7 +169,10 @@ DecodedPicture DecodePNG(const uint8_t* bytes, size_t size) {
         return Fault(PictureFault::OutOfMemory, w, h);
     }
     PngDecode* const d = holder.get();
-    d->src = {bytes, size, 0};
+    d->bytes = bytes;
+    d->size = size;
+    d->interlaced = interlaced;
+    d->height = h;
     d->pixmap = NewPixmap(static_cast<int>(w), static_cast<int>(h));
     if (!d->pixmap) return Fault(PictureFault::OutOfMemory, w, h);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d, PngFail, PngQuiet);
@@ -110,31 +184,39 @@ DecodedPicture DecodePNG(const uint8_t* bytes, size_t size) {
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return Fault(d->outOfMemory ? PictureFault::OutOfMemory : PictureFault::Damaged, w, h);
+        if (!d->rowsDone)
+            return Fault(d->outOfMemory ? PictureFault::OutOfMemory : PictureFault::Damaged, w, h);
+    } else {
+        png_set_user_limits(png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
+        // Only the chunks that make the pixels are read; text (which libpng would otherwise inflate
+        // and keep, a thousand chunks of 8 MB each), colour profiles and unknown chunks are
+        // skipped as they come.
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        png_set_chunk_cache_max(png, 1);
+        png_set_read_fn(png, d, PngRead);
+        png_read_info(png, info);
+        if (png_get_image_width(png, info) != w || png_get_image_height(png, info) != h)
+            png_error(png, "size changed");
+
+        const int colorType = png_get_color_type(png, info);
+        d->pixmap->hasAlpha =
+            (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+
+        // Whatever the stored form, ask for 8-bit RGBA, decoded straight into the pixmap's words.
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row size");
+        uint8_t* const first = reinterpret_cast<uint8_t*>(d->pixmap->pixels.data());
+        for (png_uint_32 y = 0; y < h; y++)
+            d->rows[y] = first + static_cast<size_t>(y) * w * 4;
+        // Ends at PngRead once the last row is in; png_read_end is never called.
+        png_read_image(png, d->rows.data());
+        png_destroy_read_struct(&png, &info, nullptr);
     }
-    png_set_user_limits(png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
-    png_set_read_fn(png, &d->src, PngRead);
-    png_read_info(png, info);
-    if (png_get_image_width(png, info) != w || png_get_image_height(png, info) != h)
-        png_error(png, "size changed");
-
-    const int colorType = png_get_color_type(png, info);
-    d->pixmap->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
-
-    // Whatever the stored form, ask for 8-bit RGBA, decoded straight into the pixmap's words.
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row size");
-    uint8_t* const first = reinterpret_cast<uint8_t*>(d->pixmap->pixels.data());
-    for (png_uint_32 y = 0; y < h; y++)
-        d->rows[y] = first + static_cast<size_t>(y) * w * 4;
-    png_read_image(png, d->rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
 
     // R, G, B, A bytes into 0xAARRGGBB words, in place.
     for (uint32_t& px : d->pixmap->pixels) {
@@ -163,9 +245,21 @@ void JpegQuiet(j_common_ptr, int) {}
 struct JpegDecode {
     jpeg_decompress_struct cinfo{};
     JpegError err{};
+    jpeg_progress_mgr progress{};
+    bool tooManyScans = false;
     PixmapPtr pixmap;
     std::vector<uint8_t> row;
 };
+
+// Called by libjpeg at every row of input and at the start of every scan: a picture of more scans
+// than any encoder writes is given up as soon as the next one starts.
+void JpegProgress(j_common_ptr cinfo) {
+    auto* d = static_cast<JpegDecode*>(cinfo->client_data);
+    if (d->cinfo.input_scan_number > MAX_JPEG_SCANS) {
+        d->tooManyScans = true;
+        std::longjmp(d->err.jump, 1);
+    }
+}
 
 DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
     std::unique_ptr<JpegDecode> holder;
@@ -183,9 +277,15 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
         // A header cut short may still have declared the size.
         const unsigned w = d->cinfo.image_width, h = d->cinfo.image_height;
         jpeg_destroy_decompress(&d->cinfo);
-        return Fault(outOfMemory ? PictureFault::OutOfMemory : PictureFault::Damaged, w, h);
+        return Fault(d->tooManyScans ? PictureFault::TooMuchData
+                     : outOfMemory   ? PictureFault::OutOfMemory
+                                     : PictureFault::Damaged,
+                     w, h);
     }
     jpeg_create_decompress(&d->cinfo);
+    d->cinfo.client_data = d;
+    d->progress.progress_monitor = JpegProgress;
+    d->cinfo.progress = &d->progress;
     jpeg_mem_src(&d->cinfo, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&d->cinfo, TRUE);
     // The header is all libjpeg has read: it makes its buffers of the picture's size (a whole
@@ -194,6 +294,13 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
     if (w == 0 || h == 0 || !WithinLimits(w, h)) {
         jpeg_destroy_decompress(&d->cinfo);
         return Fault(w == 0 || h == 0 ? PictureFault::Damaged : PictureFault::TooLarge, w, h);
+    }
+    // A picture of many scans is read whole before its first row, and each scan's data is gone
+    // through in turn: one whose file is larger than any encoder makes for its pixels is refused
+    // before that starts.
+    if (jpeg_has_multiple_scans(&d->cinfo) && size > MaxMultiScanJpegBytes(w, h)) {
+        jpeg_destroy_decompress(&d->cinfo);
+        return Fault(PictureFault::TooMuchData, w, h);
     }
     d->cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d->cinfo);
@@ -259,6 +366,8 @@ std::string PictureFaultLine(const std::string& name, const DecodedPicture& d) {
     case PictureFault::OutOfMemory:
         return head + (d.declaredWidth > 0 ? " (" + SizeText(d) + " pixels)" : std::string()) +
                ": out of memory";
+    case PictureFault::TooMuchData:
+        return head + " (" + SizeText(d) + " pixels) holds far more data than its pixels need";
     }
     return head;
 }

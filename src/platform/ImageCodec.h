@@ -3,6 +3,7 @@
 
 #include "Graphics.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +34,28 @@ enum class PictureFault {
     Damaged,     // cut short or broken
     TooLarge,    // its header declares more than the limits above
     OutOfMemory, // an allocation failed while it was decoded
+    TooMuchData, // far more data than its pixels need (see MAX_JPEG_SCANS, PNG below)
 };
+
+// Within the limits above, a picture's data is bounded too, so that every picture the limits let
+// through decodes in well under a second and holds little besides its pixels:
+// - A JPEG of more scans than this is refused: libjpeg reads every scan of a progressive picture
+//   before its first row, each one a pass over the whole picture, and takes a scan repeated any
+//   number of times. Encoders write at most a few tens.
+// - A PNG is decoded up to its last row and no further (nothing after the rows is inflated or
+//   read); its compressed rows may take at most about a quarter more than the rows themselves
+//   (what any encoder's stored or fixed-code blocks take at worst) plus a little for each row and
+//   for the stream; its text, colour profile and other chunks the game does not draw are skipped,
+//   never kept or inflated.
+constexpr int MAX_JPEG_SCANS = 64;
+// - A JPEG of more than one scan may take at most 4 bytes a pixel and 4 MB besides: a photograph
+//   takes less than 2, and pure noise at the highest quality with no colour subsampling 4.1 (2.9
+//   when progressive), which the 4 MB cover up to the largest picture; they also leave room for
+//   metadata. Beyond that, its scans (each read in turn before the first row) may go through many
+//   times what its pixels need.
+constexpr size_t MaxMultiScanJpegBytes(int64_t width, int64_t height) {
+    return static_cast<size_t>(width * height * 4 + (int64_t(4) << 20));
+}
 
 // A decoded picture, or why there is none and the size its header declares (0 x 0 when no
 // header could be read).

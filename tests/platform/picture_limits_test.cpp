@@ -74,6 +74,9 @@ TEST(PictureLimits, HeadersAreReadFirstAndPicturesLargerThanTheGameDrawsAreRefus
          kLimitH, ""},
         {"jpeg one row more than the pixels allowed", FlatJpeg(kLimitW, kLimitH + 1, colour & 0xFFFFFF), 0, 0,
          " declares 2048 x 1876" + tooLarge},
+        {"jpeg whose last scan is repeated 5000 times",
+         tools::RepeatLastScan(FlatJpeg(64, 64, colour & 0xFFFFFF, true), 5000), 0, 0,
+         " (64 x 64 pixels) holds far more data than its pixels need"},
     };
     // Each loader reads the file through the one decoder.
     const std::pair<const char*, std::function<std::pair<int, int>(const std::string&)>> loaders[] = {
