@@ -30,9 +30,9 @@ namespace {
 using vsm::test::SongShape;
 
 const SongShape kShapes[] = {
-    SongShape::Ordinary,      SongShape::BigVendor,  SongShape::ManyComments,
-    SongShape::HugeCodebooks, SongShape::EmptyPages, SongShape::EmptyPackets,
-    SongShape::BigPackets,    SongShape::Chained,    SongShape::Multiplexed,
+    SongShape::Ordinary,    SongShape::BigVendor,    SongShape::ManyComments, SongShape::HugeCodebooks,
+    SongShape::EmptyPages,  SongShape::EmptyPackets, SongShape::BigPackets,   SongShape::Chained,
+    SongShape::Multiplexed, SongShape::FalsePages,
 };
 // 1 MB, and as near 64 MB as every shape comes while inside the file limit (MAX_SOUND_BYTES).
 const size_t kSizes[] = {size_t(1) << 20, (size_t(64) << 20) - (size_t(3) << 19)};

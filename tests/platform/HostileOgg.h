@@ -27,6 +27,7 @@ enum class SongShape {
     BigPackets,    // audio packets padded to 1 MB each (a decoder reads only what it needs)
     Chained,       // thousands of short streams one after the other
     Multiplexed,   // two streams interleaved page by page
+    FalsePages,    // a second of sound with its middle filled by overlapping capture patterns
 };
 
 inline const char* ShapeName(SongShape s) {
@@ -49,6 +50,8 @@ inline const char* ShapeName(SongShape s) {
         return "Chained";
     case SongShape::Multiplexed:
         return "Multiplexed";
+    case SongShape::FalsePages:
+        return "FalsePages";
     }
     return "?";
 }
@@ -383,6 +386,19 @@ inline std::vector<uint8_t> HostileOgg(SongShape shape, size_t bytes, int books 
             link.Packets({oneSecond.begin(), oneSecond.begin() + 4}, 4096, false, true);
         }
         break;
+    case SongShape::FalsePages: {
+        WriteHeaders(pager, v);
+        pager.Packets({oneSecond.begin(), oneSecond.begin() + static_cast<long>(oneSecond.size() / 2)}, 4096,
+                      false, false);
+        // "OggS" and version 0 every five bytes: each is a page header whose length runs into
+        // the next ones and whose checksum is wrong.
+        const uint8_t capture[5] = {'O', 'g', 'g', 'S', 0};
+        for (size_t i = 0; out.size() < bytes; i++)
+            out.push_back(capture[i % 5]);
+        pager.Packets({oneSecond.begin() + static_cast<long>(oneSecond.size() / 2), oneSecond.end()}, 4096,
+                      false, true);
+        break;
+    }
     case SongShape::Multiplexed: {
         OggPager other(out, 0x0dd);
         pager.Packets({{v.id, 0}}, 255 * 255, true, false);

@@ -30,6 +30,23 @@ std::vector<std::string> Printed(const std::function<void()>& load) {
     return lines;
 }
 
+// The song with one byte changed in each of its last `count` pages' bodies, so that their checksums
+// are wrong (the decoder skips those pages).
+std::vector<uint8_t> WithBrokenPages(std::vector<uint8_t> bytes, int count) {
+    std::vector<size_t> pages;
+    for (size_t at = 0; at + 27 < bytes.size();) {
+        pages.push_back(at);
+        size_t body = 0;
+        for (size_t i = 0; i < bytes[at + 26]; i++)
+            body += bytes[at + 27 + i];
+        at += 27 + bytes[at + 26] + body;
+    }
+    EXPECT_GT(pages.size(), static_cast<size_t>(count) + 3);
+    for (size_t i = pages.size() - static_cast<size_t>(count); i < pages.size(); i++)
+        bytes[pages[i] + 27 + bytes[pages[i] + 26]] ^= 0x55;
+    return bytes;
+}
+
 // Bytes of sound a loaded song's decoder gives in a second's worth of reading.
 int DecodedBytes(const SoundPtr& sound) {
     SoundDecoder decoder(sound);
@@ -62,6 +79,11 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         {"empty packets", HostileOgg(SongShape::EmptyPackets, 200 * 1024), SongFault::ManyPages},
         {"chained streams", HostileOgg(SongShape::Chained, 64 * 1024), SongFault::SeveralStreams},
         {"multiplexed streams", HostileOgg(SongShape::Multiplexed, 0), SongFault::SeveralStreams},
+        {"overlapping false pages", HostileOgg(SongShape::FalsePages, 64 * 1024), SongFault::Damaged},
+        {"16 broken pages", WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 16),
+         SongFault::None},
+        {"17 broken pages", WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 17),
+         SongFault::Damaged},
     };
     int n = 0;
     for (const Case& c : cases) {

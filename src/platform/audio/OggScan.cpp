@@ -3,6 +3,7 @@
 #include "OggScan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +42,27 @@ int ILog(uint32_t v) {
     for (; v; v >>= 1)
         n++;
     return n;
+}
+
+// The page checksum: CRC-32 of polynomial 0x04c11db7, most significant bit first, over the page
+// with its checksum field read as zero.
+uint32_t PageCrc(const uint8_t* page, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t r = i << 24;
+            for (int b = 0; b < 8; b++)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; i++) {
+        const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+    }
+    return crc;
 }
 
 uint32_t Le32(const uint8_t* p) {
@@ -119,21 +141,29 @@ SongFault ScanOgg(const uint8_t* data, size_t size) {
     size_t packet = 0;              // bytes of the packet being gathered so far
     std::vector<uint8_t> header[3]; // the three headers' bytes, gathered whole
     size_t pos = 0;
+    int broken = 0;
     while (pos + 27 <= size) {
         const uint8_t* h = data + pos;
-        if (std::memcmp(h, kCapture, 4) != 0 || h[4] != 0) {
+        size_t segments = 0, body = 0;
+        bool page = std::memcmp(h, kCapture, 4) == 0 && h[4] == 0;
+        if (page) {
+            segments = h[26];
+            if (pos + 27 + segments > size) break;
+            for (size_t i = 0; i < segments; i++)
+                body += h[27 + i];
+            if (pos + 27 + segments + body > size) break; // cut short: the decoder stops there
+            page = PageCrc(h, 27 + segments + body) == Le32(h + 22);
+            // The decoder checks every capture pattern it meets and looks on from the byte after a
+            // broken one: overlapping false pages make it checksum each of them, up to 64 KB apiece.
+            if (!page && ++broken > MAX_SONG_BROKEN_PAGES) return SongFault::Damaged;
+        }
+        if (!page) {
             // Not a page here: the decoder looks on for the next one, and so does the scan.
             const uint8_t* next = static_cast<const uint8_t*>(memmem(h + 1, size - pos - 1, kCapture, 4));
             if (!next) break;
             pos = static_cast<size_t>(next - data);
             continue;
         }
-        const size_t segments = h[26];
-        if (pos + 27 + segments > size) break;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; i++)
-            body += h[27 + i];
-        if (pos + 27 + segments + body > size) break; // cut short: the decoder stops there
         const uint32_t pageSerial = Le32(h + 14);
         const bool bos = (h[5] & 2) != 0;
         if (!started) {
@@ -179,6 +209,8 @@ std::string SongFaultText(SongFault fault) {
                std::to_string(MAX_SONG_CODEBOOK_VALUES) + " values";
     case SongFault::ManyPages:
         return "more pages or packets than a song of its size holds";
+    case SongFault::Damaged:
+        return "damaged in more than " + std::to_string(MAX_SONG_BROKEN_PAGES) + " places";
     }
     return "";
 }

@@ -28,6 +28,9 @@ constexpr uint64_t MAX_SONG_CODEBOOK_VALUES = uint64_t(1) << 20;
 constexpr size_t SONG_BYTES_PER_PAGE = 128;
 constexpr size_t SONG_BYTES_PER_PACKET = 32;
 constexpr uint64_t SONG_FREE_PAGES = 1024;
+// - At most 16 broken pages (a wrong checksum): the decoder checksums every false page it meets,
+//   and junk made of overlapping ones makes it take minutes over a few megabytes.
+constexpr int MAX_SONG_BROKEN_PAGES = 16;
 
 // Why a song is refused before it is decoded.
 enum class SongFault {
@@ -37,10 +40,11 @@ enum class SongFault {
     LargePacket,    // a packet over 1 MB
     LargeCodebooks, // codebooks over their limits
     ManyPages,      // more pages or packets than its size allows
+    Damaged,        // more broken pages than the limit
 };
 
 // Looks the file over; None when nothing in it is over the limits. A file that is no Ogg Vorbis
-// stream at all, or is damaged, is None here: the decoder refuses it.
+// stream at all, or is damaged in a few places, is None here: the decoder refuses or mends it.
 SongFault ScanOgg(const uint8_t* data, size_t size);
 // The reason told for a refused song, e.g. "more than one stream (chained or multiplexed)".
 std::string SongFaultText(SongFault fault);
