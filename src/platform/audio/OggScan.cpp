@@ -44,25 +44,45 @@ int ILog(uint32_t v) {
     return n;
 }
 
-// The page checksum: CRC-32 of polynomial 0x04c11db7, most significant bit first, over the page
-// with its checksum field read as zero.
-uint32_t PageCrc(const uint8_t* page, size_t size) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
+// The page checksum: CRC-32 of polynomial 0x04c11db7, most significant bit first, eight bytes a
+// step (a table per byte of the step), since an ordinary song's every byte goes through it.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+const CrcTables& Tables() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (uint32_t i = 0; i < 256; i++) {
             uint32_t r = i << 24;
             for (int b = 0; b < 8; b++)
                 r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
-            t[i] = r;
+            t[0][i] = r;
         }
+        for (size_t k = 1; k < 8; k++)
+            for (uint32_t i = 0; i < 256; i++)
+                t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
         return t;
     }();
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; i++) {
-        const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
-        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+    return tables;
+}
+
+uint32_t CrcUpdate(uint32_t crc, const uint8_t* p, size_t n) {
+    const CrcTables& t = Tables();
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t a = crc ^ (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+        crc = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^ t[3][p[4]] ^
+              t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
     }
+    for (; n > 0; p++, n--)
+        crc = (crc << 8) ^ t[0][((crc >> 24) ^ *p) & 0xFF];
     return crc;
+}
+
+// The checksum of a page of `header` bytes and `body` bytes, its checksum field read as zero.
+uint32_t PageCrc(const uint8_t* page, size_t header, size_t body) {
+    uint8_t head[27 + 255];
+    std::memcpy(head, page, header);
+    std::memset(head + 22, 0, 4);
+    return CrcUpdate(CrcUpdate(0, head, header), page + header, body);
 }
 
 uint32_t Le32(const uint8_t* p) {
@@ -152,7 +172,7 @@ SongFault ScanOgg(const uint8_t* data, size_t size) {
             for (size_t i = 0; i < segments; i++)
                 body += h[27 + i];
             if (pos + 27 + segments + body > size) break; // cut short: the decoder stops there
-            page = PageCrc(h, 27 + segments + body) == Le32(h + 22);
+            page = PageCrc(h, 27 + segments, body) == Le32(h + 22);
             // The decoder checks every capture pattern it meets and looks on from the byte after a
             // broken one: overlapping false pages make it checksum each of them, up to 64 KB apiece.
             if (!page && ++broken > MAX_SONG_BROKEN_PAGES) return SongFault::Damaged;
