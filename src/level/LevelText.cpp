@@ -109,7 +109,8 @@ PixmapPtr LoadLevelPixmap(const std::string& path) {
 
 SoundPtr LoadLevelSound(const std::string& path, int flags) {
     SoundPtr sound = LoadSound(path, flags);
-    if (!sound) Print("sound not loaded: " + path);
+    // One that is there but not loaded was told by LoadSound.
+    if (!sound && FileType(path) == FILETYPE_NONE) Print("sound not loaded: " + path);
     return sound;
 }
 

@@ -20,8 +20,10 @@ std::vector<std::string> AudioDrivers();
 bool SetAudioDriver(const std::string& name);
 std::string CurrentAudioDriver();
 
-// Loads an Ogg Vorbis file (kept compressed, decoded while it plays); null on failure, also for
-// anything but a regular file of at most MAX_SOUND_BYTES (one printed line).
+// Loads an Ogg Vorbis file (kept compressed, decoded while it plays); null on failure. A file that
+// is there but not loaded is told in one printed line: anything but a regular file of at most
+// MAX_SOUND_BYTES, no playable Ogg Vorbis stream, or one over the limits of ScanOgg. A missing file
+// is not: its caller knows whether that is a fault.
 // flags: SOUND_LOOP to loop.
 SoundPtr LoadSound(const std::string& path, int flags = 0);
 ChannelPtr AllocChannel();

@@ -3,6 +3,7 @@
 
 #include "../Backend.h"
 #include "../Files.h"
+#include "../System.h"
 #include "SoundDecoder.h"
 #include "TSound.h"
 
@@ -143,7 +144,12 @@ SoundPtr LoadSound(const std::string& path, int flags) {
     auto sound = std::make_shared<TSound>();
     sound->bytes = std::move(*bytes);
     OggInfo info;
-    if (!ProbeOgg(sound->bytes, info)) return nullptr;
+    if (!ProbeOgg(sound->bytes, info)) {
+        Print(
+            "sound not loaded: " + fixed + ": " +
+            (info.fault != SongFault::None ? SongFaultText(info.fault) : "not a playable Ogg Vorbis stream"));
+        return nullptr;
+    }
     sound->path = fixed;
     sound->flags = flags;
     sound->channels = info.channels;

@@ -69,6 +69,8 @@ struct OggStream {
 } // namespace
 
 bool ProbeOgg(const std::vector<uint8_t>& bytes, OggInfo& info) {
+    info.fault = ScanOgg(bytes.data(), bytes.size());
+    if (info.fault != SongFault::None) return false;
     OggStream s;
     if (!s.Open(bytes)) return false;
     vorbis_info* vi = ov_info(&s.file, -1);

@@ -1,6 +1,8 @@
 // SoundDecoder: streams 16-bit PCM out of an Ogg Vorbis file held in memory.
 #pragma once
 
+#include "OggScan.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,10 +16,12 @@ struct OggInfo {
     int channels = 0;
     int rate = 0;
     double durationMs = 0;
+    SongFault fault = SongFault::None; // why the file was refused before decoding, if it was
 };
 
 // Fills info from the bytes; false when they are not a playable Ogg Vorbis stream (only mono and
-// stereo are played).
+// stereo are played), or are one over the limits of ScanOgg (info.fault says which), which the
+// decoder is never given.
 bool ProbeOgg(const std::vector<uint8_t>& bytes, OggInfo& info);
 
 // One decoding pass over a sound's bytes; each playing voice owns one. Keeps the sound alive.

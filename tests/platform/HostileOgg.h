@@ -1,0 +1,416 @@
+// HostileOgg: Ogg Vorbis files in the shapes that cost a decoder most for their size: huge comment
+// headers, oversized codebooks, millions of empty pages or packets, thousands of chained streams,
+// megabyte packets; and an ordinary song of the same size to measure them against. Each is built
+// from the packets of a short encoded tone, paged by hand.
+#pragma once
+
+#include "OggClip.h"
+
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vsm::test {
+
+enum class SongShape {
+    Ordinary,      // a normal song: audio packets in pages of about 4 KB
+    BigVendor,     // one vendor string filling the file
+    ManyComments,  // the comment header filled with empty comments
+    HugeCodebooks, // a few bytes of setup header declaring codebooks of millions of entries
+    EmptyPages,    // pages without a packet between the headers and one second of sound
+    EmptyPackets,  // empty packets between the headers and one second of sound
+    BigPackets,    // audio packets padded to 1 MB each (a decoder reads only what it needs)
+    Chained,       // thousands of short streams one after the other
+    Multiplexed,   // two streams interleaved page by page
+    FalsePages,    // a second of sound with its middle filled by overlapping capture patterns
+};
+
+inline const char* ShapeName(SongShape s) {
+    switch (s) {
+    case SongShape::Ordinary:
+        return "Ordinary";
+    case SongShape::BigVendor:
+        return "BigVendor";
+    case SongShape::ManyComments:
+        return "ManyComments";
+    case SongShape::HugeCodebooks:
+        return "HugeCodebooks";
+    case SongShape::EmptyPages:
+        return "EmptyPages";
+    case SongShape::EmptyPackets:
+        return "EmptyPackets";
+    case SongShape::BigPackets:
+        return "BigPackets";
+    case SongShape::Chained:
+        return "Chained";
+    case SongShape::Multiplexed:
+        return "Multiplexed";
+    case SongShape::FalsePages:
+        return "FalsePages";
+    }
+    return "?";
+}
+
+struct OggPacketBytes {
+    std::vector<uint8_t> bytes;
+    int64_t granule = 0; // of the page it ends on, when it is the last to end there
+};
+
+// The packets of a one-stream Ogg Vorbis file, with the granule position after each audio packet.
+struct VorbisPackets {
+    std::vector<uint8_t> id, comment, setup;
+    std::vector<OggPacketBytes> audio;
+};
+
+inline VorbisPackets SplitVorbis(const std::vector<uint8_t>& file) {
+    VorbisPackets out;
+    ogg_sync_state oy;
+    ogg_sync_init(&oy);
+    char* buf = ogg_sync_buffer(&oy, static_cast<long>(file.size()));
+    std::memcpy(buf, file.data(), file.size());
+    ogg_sync_wrote(&oy, static_cast<long>(file.size()));
+    ogg_stream_state os;
+    bool started = false;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    ogg_page page;
+    int n = 0;
+    long prevBlock = 0;
+    int64_t granule = 0;
+    while (ogg_sync_pageout(&oy, &page) == 1) {
+        if (!started) {
+            ogg_stream_init(&os, ogg_page_serialno(&page));
+            started = true;
+        }
+        ogg_stream_pagein(&os, &page);
+        ogg_packet op;
+        while (ogg_stream_packetout(&os, &op) == 1) {
+            std::vector<uint8_t> bytes(op.packet, op.packet + op.bytes);
+            if (n < 3) {
+                vorbis_synthesis_headerin(&vi, &vc, &op);
+                (n == 0 ? out.id : n == 1 ? out.comment : out.setup) = bytes;
+            } else {
+                long block = vorbis_packet_blocksize(&vi, &op);
+                if (prevBlock > 0 && block > 0) granule += prevBlock / 4 + block / 4;
+                if (block > 0) prevBlock = block;
+                out.audio.push_back({std::move(bytes), granule});
+            }
+            n++;
+        }
+    }
+    if (started) ogg_stream_clear(&os);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    ogg_sync_clear(&oy);
+    return out;
+}
+
+// Writes pages by hand, so that any paging can be made, empty pages included.
+class OggPager {
+  public:
+    OggPager(std::vector<uint8_t>& out, int serial) : out_(out), serial_(serial) {}
+
+    // One page of whole segments; granule -1 when no packet ends on it.
+    void Page(const std::vector<uint8_t>& lacing, const std::vector<uint8_t>& body, int64_t granule, bool bos,
+              bool eos, bool continued = false) {
+        std::vector<uint8_t> header(27 + lacing.size());
+        std::memcpy(header.data(), "OggS", 4);
+        header[4] = 0;
+        header[5] = static_cast<uint8_t>((continued ? 1 : 0) | (bos ? 2 : 0) | (eos ? 4 : 0));
+        for (int i = 0; i < 8; i++)
+            header[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+        for (int i = 0; i < 4; i++) {
+            header[14 + i] = static_cast<uint8_t>(static_cast<uint32_t>(serial_) >> (8 * i));
+            header[18 + i] = static_cast<uint8_t>(seq_ >> (8 * i));
+        }
+        header[26] = static_cast<uint8_t>(lacing.size());
+        std::copy(lacing.begin(), lacing.end(), header.begin() + 27);
+        ogg_page og;
+        og.header = header.data();
+        og.header_len = static_cast<long>(header.size());
+        og.body = const_cast<unsigned char*>(body.data());
+        og.body_len = static_cast<long>(body.size());
+        ogg_page_checksum_set(&og);
+        out_.insert(out_.end(), header.begin(), header.end());
+        out_.insert(out_.end(), body.begin(), body.end());
+        seq_++;
+    }
+
+    // Packets laced into pages of at most maxBody body bytes (a packet larger than a page goes on
+    // over the next ones); the first page opens the stream when bos is set, the last closes it when
+    // eos is set.
+    void Packets(const std::vector<OggPacketBytes>& packets, size_t maxBody, bool bos, bool eos) {
+        std::vector<uint8_t> lacing, body;
+        int64_t granule = -1;
+        bool continued = false;
+        auto flush = [&](bool last) {
+            Page(lacing, body, granule, bos, last && eos, continued);
+            bos = false;
+            lacing.clear();
+            body.clear();
+            granule = -1;
+        };
+        for (size_t p = 0; p < packets.size(); p++) {
+            const std::vector<uint8_t>& b = packets[p].bytes;
+            size_t at = 0;
+            for (;;) {
+                size_t seg = std::min<size_t>(255, b.size() - at);
+                if (lacing.size() == 255 || (body.size() + seg > maxBody && !lacing.empty())) {
+                    bool mid = !lacing.empty() && lacing.back() == 255 && at > 0;
+                    flush(false);
+                    continued = mid;
+                }
+                lacing.push_back(static_cast<uint8_t>(seg));
+                body.insert(body.end(), b.begin() + static_cast<long>(at),
+                            b.begin() + static_cast<long>(at + seg));
+                at += seg;
+                if (seg < 255) break;
+            }
+            granule = packets[p].granule;
+            continued = false;
+        }
+        if (!lacing.empty() || eos) flush(true);
+    }
+
+  private:
+    std::vector<uint8_t>& out_;
+    int serial_;
+    uint32_t seq_ = 0;
+};
+
+// The stream's three headers on their own pages, as an encoder writes them.
+inline void WriteHeaders(OggPager& pager, const VorbisPackets& v) {
+    pager.Packets({{v.id, 0}}, 255 * 255, true, false);
+    pager.Packets({{v.comment, 0}, {v.setup, 0}}, 4096, false, false);
+}
+
+// Audio packets of `sound` repeated until they fill about `bytes`, their granules going on.
+inline std::vector<OggPacketBytes> RepeatAudio(const VorbisPackets& sound, size_t bytes) {
+    std::vector<OggPacketBytes> out;
+    size_t total = 0;
+    int64_t base = 0;
+    while (total < bytes && !sound.audio.empty()) {
+        for (const OggPacketBytes& p : sound.audio) {
+            out.push_back({p.bytes, base + p.granule});
+            total += p.bytes.size() + p.bytes.size() / 255 + 1;
+            if (total >= bytes) break;
+        }
+        base = out.back().granule;
+    }
+    return out;
+}
+
+// Bits written least significant first, as Vorbis packs them.
+class BitWriter {
+  public:
+    void Put(uint64_t value, int bits) {
+        for (int i = 0; i < bits; i++) {
+            if (n_ % 8 == 0) bytes_.push_back(0);
+            if ((value >> i) & 1) bytes_.back() |= static_cast<uint8_t>(1u << (n_ % 8));
+            n_++;
+        }
+    }
+    std::vector<uint8_t> Bytes() const { return bytes_; }
+
+  private:
+    std::vector<uint8_t> bytes_;
+    size_t n_ = 0;
+};
+
+inline uint32_t ReadBits(const std::vector<uint8_t>& b, size_t& at, int bits) {
+    uint32_t v = 0;
+    for (int i = 0; i < bits; i++, at++)
+        if (at / 8 < b.size() && ((b[at / 8] >> (at % 8)) & 1)) v |= 1u << i;
+    return v;
+}
+
+inline int ILog(uint32_t v) {
+    int n = 0;
+    while (v) {
+        n++;
+        v >>= 1;
+    }
+    return n;
+}
+
+// The setup header with `extra` codebooks of 2^23 - 1 entries added after its own, each taking
+// 8 bytes (ordered lengths, one run of length 23, no lookup).
+inline std::vector<uint8_t> SetupWithHugeBooks(const std::vector<uint8_t>& setup, int extra) {
+    size_t at = 7 * 8;
+    int books = static_cast<int>(ReadBits(setup, at, 8)) + 1;
+    extra = std::min(extra, 256 - books);
+    for (int b = 0; b < books; b++) { // skips the stream's own books
+        at += 24;
+        uint32_t dim = ReadBits(setup, at, 16), entries = ReadBits(setup, at, 24);
+        if (ReadBits(setup, at, 1)) { // ordered
+            at += 5;
+            for (uint32_t i = 0; i < entries;)
+                i += ReadBits(setup, at, ILog(entries - i));
+        } else {
+            bool sparse = ReadBits(setup, at, 1);
+            for (uint32_t i = 0; i < entries; i++)
+                if (!sparse || ReadBits(setup, at, 1)) at += 5;
+        }
+        uint32_t map = ReadBits(setup, at, 4);
+        if (map == 1 || map == 2) {
+            at += 64;
+            int bits = static_cast<int>(ReadBits(setup, at, 4)) + 1;
+            at += 1;
+            uint64_t vals = 0;
+            if (map == 1) {
+                while (true) { // the largest v with v^dim <= entries
+                    uint64_t p = 1;
+                    for (uint32_t d = 0; d < dim && p <= entries; d++)
+                        p *= vals + 1;
+                    if (p > entries) break;
+                    vals++;
+                }
+            } else {
+                vals = uint64_t(entries) * dim;
+            }
+            at += vals * static_cast<uint64_t>(bits);
+        }
+    }
+    BitWriter w;
+    for (size_t i = 0; i < 7; i++)
+        w.Put(setup[i], 8);
+    w.Put(static_cast<uint64_t>(books + extra - 1), 8);
+    size_t from = 7 * 8 + 8;
+    for (size_t i = from; i < at; i++) {
+        size_t j = i;
+        w.Put(ReadBits(setup, j, 1), 1);
+    }
+    const uint32_t entries = (1u << 23) - 1;
+    for (int b = 0; b < extra; b++) {
+        w.Put(0x564342, 24);
+        w.Put(1, 16);
+        w.Put(entries, 24);
+        w.Put(1, 1);  // ordered
+        w.Put(22, 5); // every length 23
+        w.Put(entries, ILog(entries));
+        w.Put(0, 4); // no lookup
+    }
+    for (size_t i = at; i < setup.size() * 8; i++) {
+        size_t j = i;
+        w.Put(ReadBits(setup, j, 1), 1);
+    }
+    return w.Bytes();
+}
+
+// A comment header: the vendor string, then `comments` comments of `each` bytes.
+inline std::vector<uint8_t> CommentHeader(size_t vendor, size_t comments, size_t each) {
+    std::vector<uint8_t> c = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    auto put32 = [&](size_t v) {
+        for (int i = 0; i < 4; i++)
+            c.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(vendor);
+    c.insert(c.end(), vendor, 'v');
+    put32(comments);
+    for (size_t i = 0; i < comments; i++) {
+        put32(each);
+        c.insert(c.end(), each, 'c');
+    }
+    c.push_back(1); // framing bit
+    return c;
+}
+
+// The short sound every shape is built from: a tone of three seconds, 44.1 kHz stereo.
+inline const VorbisPackets& BaseSound() {
+    static const VorbisPackets sound = SplitVorbis(EncodeOggTone(3.0, 44100, 2, 440, 0.5));
+    return sound;
+}
+
+// A song of about `bytes` bytes in the given shape (HugeCodebooks: `books` extra codebooks;
+// BigPackets: packets of `packetBytes`).
+inline std::vector<uint8_t> HostileOgg(SongShape shape, size_t bytes, int books = 4,
+                                       size_t packetBytes = (size_t(1) << 20) - 1024) {
+    const VorbisPackets& base = BaseSound();
+    std::vector<uint8_t> out;
+    OggPager pager(out, 0x5eed);
+    VorbisPackets v = base;
+    std::vector<OggPacketBytes> oneSecond(base.audio.begin(),
+                                          base.audio.begin() + static_cast<long>(base.audio.size() / 3));
+    switch (shape) {
+    case SongShape::Ordinary:
+    case SongShape::BigPackets:
+    case SongShape::HugeCodebooks: {
+        if (shape == SongShape::HugeCodebooks) v.setup = SetupWithHugeBooks(base.setup, books);
+        WriteHeaders(pager, v);
+        if (shape == SongShape::BigPackets) {
+            std::vector<OggPacketBytes> big;
+            for (size_t i = 0; big.size() * packetBytes < bytes; i++) {
+                OggPacketBytes p = base.audio[i % base.audio.size()];
+                p.granule += static_cast<int64_t>(i / base.audio.size()) * base.audio.back().granule;
+                p.bytes.resize(packetBytes, 0);
+                big.push_back(std::move(p));
+            }
+            pager.Packets(big, 65025, false, true);
+        } else {
+            pager.Packets(RepeatAudio(base, bytes > out.size() ? bytes - out.size() : 0), 4096, false, true);
+        }
+        break;
+    }
+    case SongShape::BigVendor:
+    case SongShape::ManyComments:
+        v.comment =
+            shape == SongShape::BigVendor ? CommentHeader(bytes, 0, 0) : CommentHeader(4, bytes / 4, 0);
+        WriteHeaders(pager, v);
+        pager.Packets(oneSecond, 4096, false, true);
+        break;
+    case SongShape::EmptyPages:
+        WriteHeaders(pager, v);
+        for (size_t n = 0; out.size() < bytes; n++)
+            pager.Page({}, {}, -1, false, false);
+        pager.Packets(oneSecond, 4096, false, true);
+        break;
+    case SongShape::EmptyPackets: {
+        WriteHeaders(pager, v);
+        const std::vector<uint8_t> zeros(255, 0);
+        while (out.size() < bytes)
+            pager.Page(zeros, {}, -1, false, false);
+        pager.Packets(oneSecond, 4096, false, true);
+        break;
+    }
+    case SongShape::Chained:
+        for (int serial = 1; out.size() < bytes; serial++) {
+            OggPager link(out, serial);
+            WriteHeaders(link, v);
+            link.Packets({oneSecond.begin(), oneSecond.begin() + 4}, 4096, false, true);
+        }
+        break;
+    case SongShape::FalsePages: {
+        WriteHeaders(pager, v);
+        pager.Packets({oneSecond.begin(), oneSecond.begin() + static_cast<long>(oneSecond.size() / 2)}, 4096,
+                      false, false);
+        // "OggS" and version 0 every five bytes: each is a page header whose length runs into
+        // the next ones and whose checksum is wrong.
+        const uint8_t capture[5] = {'O', 'g', 'g', 'S', 0};
+        for (size_t i = 0; out.size() < bytes; i++)
+            out.push_back(capture[i % 5]);
+        pager.Packets({oneSecond.begin() + static_cast<long>(oneSecond.size() / 2), oneSecond.end()}, 4096,
+                      false, true);
+        break;
+    }
+    case SongShape::Multiplexed: {
+        OggPager other(out, 0x0dd);
+        pager.Packets({{v.id, 0}}, 255 * 255, true, false);
+        other.Packets({{v.id, 0}}, 255 * 255, true, false);
+        pager.Packets({{v.comment, 0}, {v.setup, 0}}, 4096, false, false);
+        other.Packets({{v.comment, 0}, {v.setup, 0}}, 4096, false, false);
+        pager.Packets(oneSecond, 4096, false, true);
+        other.Packets(oneSecond, 4096, false, true);
+        break;
+    }
+    }
+    return out;
+}
+
+} // namespace vsm::test

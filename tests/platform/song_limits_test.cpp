@@ -1,0 +1,137 @@
+// The limits of a song: a file in a shape that would cost the decoder far more time or memory than
+// a song of its size is refused before it is decoded, with one line naming the file and why;
+// ordinary songs, the game's own included, still load and play.
+#include "HostileOgg.h"
+#include "platform/Audio.h"
+#include "platform/Headless.h"
+#include "platform/System.h"
+#include "platform/audio/SoundDecoder.h"
+#include "platform/audio/TSound.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vsm {
+namespace {
+
+using test::HostileOgg;
+using test::SongShape;
+
+std::vector<std::string> Printed(const std::function<void()>& load) {
+    std::vector<std::string> lines;
+    SetPrintListener([&](const std::string& line) { lines.push_back(line); });
+    load();
+    SetPrintListener(nullptr);
+    return lines;
+}
+
+// The song with one byte changed in each of its last `count` pages' bodies, so that their checksums
+// are wrong (the decoder skips those pages).
+std::vector<uint8_t> WithBrokenPages(std::vector<uint8_t> bytes, int count) {
+    std::vector<size_t> pages;
+    for (size_t at = 0; at + 27 < bytes.size();) {
+        pages.push_back(at);
+        size_t body = 0;
+        for (size_t i = 0; i < bytes[at + 26]; i++)
+            body += bytes[at + 27 + i];
+        at += 27 + bytes[at + 26] + body;
+    }
+    EXPECT_GT(pages.size(), static_cast<size_t>(count) + 3);
+    for (size_t i = pages.size() - static_cast<size_t>(count); i < pages.size(); i++)
+        bytes[pages[i] + 27 + bytes[pages[i] + 26]] ^= 0x55;
+    return bytes;
+}
+
+// Bytes of sound a loaded song's decoder gives in a second's worth of reading.
+int DecodedBytes(const SoundPtr& sound) {
+    SoundDecoder decoder(sound);
+    if (!decoder.Ok()) return 0;
+    std::vector<char> pcm(44100 * 4);
+    return decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false);
+}
+
+TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-limits");
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        SongFault fault; // None: loads and plays
+    };
+    const size_t mb = size_t(1) << 20;
+    const Case cases[] = {
+        {"ordinary song", HostileOgg(SongShape::Ordinary, 200 * 1024), SongFault::None},
+        {"vendor string of 1 MB (cover art sized)", HostileOgg(SongShape::BigVendor, mb), SongFault::None},
+        {"vendor string over 4 MB", HostileOgg(SongShape::BigVendor, MAX_SONG_COMMENT_BYTES),
+         SongFault::LargeComments},
+        {"4096 empty comments", HostileOgg(SongShape::ManyComments, 4 * 4096), SongFault::None},
+        {"4097 empty comments", HostileOgg(SongShape::ManyComments, 4 * 4097), SongFault::LargeComments},
+        {"one codebook of 2^23 entries", HostileOgg(SongShape::HugeCodebooks, 0, 1),
+         SongFault::LargeCodebooks},
+        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None},
+        {"a packet over 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb + 1), SongFault::LargePacket},
+        {"empty pages", HostileOgg(SongShape::EmptyPages, 200 * 1024), SongFault::ManyPages},
+        {"empty packets", HostileOgg(SongShape::EmptyPackets, 200 * 1024), SongFault::ManyPages},
+        {"chained streams", HostileOgg(SongShape::Chained, 64 * 1024), SongFault::SeveralStreams},
+        {"multiplexed streams", HostileOgg(SongShape::Multiplexed, 0), SongFault::SeveralStreams},
+        {"overlapping false pages", HostileOgg(SongShape::FalsePages, 64 * 1024), SongFault::Damaged},
+        {"16 broken pages", WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 16),
+         SongFault::None},
+        {"17 broken pages", WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 17),
+         SongFault::Damaged},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/song" + std::to_string(n++) + ".ogg";
+        ASSERT_TRUE(test::WriteBytes(path, c.bytes));
+        SoundPtr sound;
+        const std::vector<std::string> lines = Printed([&] { sound = LoadSound(path, SOUND_LOOP); });
+        if (c.fault == SongFault::None) {
+            ASSERT_NE(sound, nullptr);
+            EXPECT_TRUE(lines.empty());
+            EXPECT_GT(DecodedBytes(sound), 0);
+        } else {
+            EXPECT_EQ(sound, nullptr);
+            EXPECT_EQ(lines,
+                      std::vector<std::string>{"sound not loaded: " + path + ": " + SongFaultText(c.fault)});
+        }
+    }
+}
+
+TEST(SongLimits, TheGamesOwnSongsAreWithinTheLimits) {
+    const std::string sfx = test::ResourcesDir() + "sfx";
+    int songs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sfx)) {
+        if (entry.path().extension() != ".ogg") continue;
+        SCOPED_TRACE(entry.path().string());
+        auto sound = std::make_shared<TSound>();
+        std::ifstream f(entry.path(), std::ios::binary);
+        sound->bytes.assign(std::istreambuf_iterator<char>(f), {});
+        OggInfo info;
+        EXPECT_TRUE(ProbeOgg(sound->bytes, info));
+        EXPECT_EQ(info.fault, SongFault::None);
+        songs++;
+    }
+    EXPECT_GT(songs, 7);
+}
+
+TEST(SongLimits, ADamagedSongIsToldOnce) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-damaged");
+    std::vector<uint8_t> bytes = HostileOgg(SongShape::Ordinary, 8 * 1024);
+    bytes.resize(40);
+    const std::string path = dir + "/cut.ogg";
+    ASSERT_TRUE(test::WriteBytes(path, bytes));
+    EXPECT_EQ(Printed([&] { EXPECT_EQ(LoadSound(path), nullptr); }),
+              std::vector<std::string>{"sound not loaded: " + path + ": not a playable Ogg Vorbis stream"});
+    EXPECT_TRUE(Printed([&] { EXPECT_EQ(LoadSound(dir + "/missing.ogg"), nullptr); }).empty());
+}
+
+} // namespace
+} // namespace vsm
