@@ -96,6 +96,18 @@ std::vector<std::string> FileNameSpellings(const std::string& name) {
     return spellings;
 }
 
+int ReadRefusal(const std::string& path) {
+    if (path.empty()) return ENOENT;
+    struct stat st {};
+    if (::stat(FixPath(path).c_str(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EISDIR;
+    // Without waiting: the name may have been taken by a pipe since.
+    const int fd = ::open(FixPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
 std::vector<DirEntry> ListDir(const std::string& path) {
     std::vector<DirEntry> out;
     if (path.empty()) return out;

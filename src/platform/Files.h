@@ -32,6 +32,10 @@ bool IsPlainFile(const std::string& path);
 std::vector<std::string> FileNameSpellings(const std::string& name);
 // Size in bytes; 0 for a folder; -1 when nothing is there.
 int64_t FileSize(const std::string& path);
+// Why the file at path cannot be read: 0 when it is a regular file this process can open for
+// reading, else the error of the attempt (ENOENT nothing there, EACCES not permitted, EISDIR a
+// folder or anything else that is no regular file). Nothing is read, and nothing can block.
+int ReadRefusal(const std::string& path);
 
 struct DirEntry {
     std::string name;

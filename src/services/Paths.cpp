@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "services/ResourceManifest.h"
 
 #include <cstdlib>
 
@@ -17,10 +18,12 @@ std::string WithSlash(std::string dir) {
     return dir;
 }
 
+// The manifest marks the game's data: a folder of empty gfx, sfx and data (a build folder never
+// filled, a per-user folder of the same name) is passed over for one further down the list.
 bool HoldsResources(const std::string& dir) {
     for (const char* sub : {"gfx", "sfx", "data"})
         if (FileType(dir + sub) != FILETYPE_DIR) return false;
-    return true;
+    return FileType(dir + RESOURCES_MANIFEST) == FILETYPE_FILE;
 }
 
 // dir + "/" + relative with the leading "../" steps taken off dir, so the path names the folder
@@ -54,24 +57,32 @@ ResourcesLookup LookForResources(const std::string& appFile, const char* env,
     return lookup;
 }
 
-std::string ResourcesFolder() {
+ResourcesLookup LookForOwnResources() {
     // VSM_INSTALLED_DATA: the installed data folder relative to the installed executable's
     // folder, from the folders the install uses (CMakeLists.txt); "../share/vessamoor" for the
     // usual bin and share.
-    const ResourcesLookup lookup =
-        LookForResources(AppFile(), std::getenv("VSM_RESOURCES"), VSM_INSTALLED_DATA);
+    return LookForResources(AppFile(), std::getenv("VSM_RESOURCES"), VSM_INSTALLED_DATA);
+}
+
+std::string ResourcesNotFoundMessage(const ResourcesLookup& lookup) {
+    const std::string held = std::string("gfx, sfx, data and ") + RESOURCES_MANIFEST;
+    if (lookup.places.size() == 1)
+        return "Vessamoor cannot find its resources: the folder " + lookup.places[0] +
+               " named by VSM_RESOURCES does not hold " + held +
+               ".\nSet VSM_RESOURCES to the folder that holds them, or leave it unset.";
+    std::string message = "Vessamoor cannot find its resources: neither " + lookup.places[0];
+    for (size_t i = 1; i < lookup.places.size(); ++i)
+        message += " nor " + lookup.places[i];
+    return message + " holds " + held +
+           ".\nReinstall the game, or set VSM_RESOURCES to the folder that holds them.";
+}
+
+std::string ResourcesFolder() {
+    const ResourcesLookup lookup = LookForOwnResources();
     if (!lookup.found.empty()) return lookup.found;
-    std::string message;
-    if (lookup.places.size() == 1) {
-        message = "The resources folder " + lookup.places[0] +
-                  " named by VSM_RESOURCES does not hold gfx, sfx and data";
-    } else {
-        message = "The resources cannot be found: neither " + lookup.places[0];
-        for (size_t i = 1; i < lookup.places.size(); ++i)
-            message += " nor " + lookup.places[i];
-        message += " holds gfx, sfx and data; set VSM_RESOURCES to the folder that holds them";
-    }
-    // Without this line a missing folder only shows as a flood of pictures and sounds that fail.
+    const std::string message = ResourcesNotFoundMessage(lookup);
+    // Start-up tells this in a box and ends before asking; anything else that asks (a tool, a
+    // test) learns it here, or a missing folder only shows as a flood of loads that fail.
     static std::string reported;
     if (message != reported) {
         Print(message);

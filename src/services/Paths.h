@@ -12,20 +12,26 @@ extern std::string bDir;
 // Where the resources were looked for, in order, and where they were found.
 struct ResourcesLookup {
     std::vector<std::string> places; // each ending in "/"
-    std::string found;               // the first place that holds gfx, sfx and data; "" for none
+    std::string found;               // the first place that holds the resources; "" for none
 };
 
-// Looks for the resources of the executable at appFile, its real path. env is the value of
+// Looks for the resources of the executable at appFile, its real path: a place holds them when
+// it holds the folders gfx, sfx and data and the manifest (RESOURCES_MANIFEST). env is the value of
 // VSM_RESOURCES: when set and not empty it is the only place, since a folder named on purpose
 // must not be passed over for another. Otherwise the "resources" folder beside the executable
 // (a build folder), then installedData relative to the executable's folder (an installed copy,
 // wherever its prefix was moved to).
 ResourcesLookup LookForResources(const std::string& appFile, const char* env,
                                  const std::string& installedData);
-// Returns the resources folder, ending in "/": what LookForResources finds for the running
-// executable and $VSM_RESOURCES, with the installed data folder the install uses. When no place
-// holds them, one line through Print names every place looked at (once for the same places) and
-// the first of them is returned, so that the loads that fail name a path under it.
+// LookForResources for the running executable and $VSM_RESOURCES, with the installed data
+// folder the install uses.
+ResourcesLookup LookForOwnResources();
+// What the player is told when lookup found nothing: every place looked at, what a place must
+// hold, and what to do (set or unset VSM_RESOURCES, reinstall).
+std::string ResourcesNotFoundMessage(const ResourcesLookup& lookup);
+// Returns the resources folder, ending in "/": what LookForOwnResources finds. When no place
+// holds them, ResourcesNotFoundMessage goes through Print (once for the same places) and the
+// first place is returned, so that the loads that fail name a path under it.
 std::string ResourcesFolder();
 // Returns the path of file in the resources folder, inside the subfolder folder when that is
 // not empty; ResourcesFolder() + folder + "/" + file.

@@ -17,13 +17,16 @@
 #include "services/GraphicsMode.h"
 #include "services/OptionsSeam.h"
 #include "services/Paths.h"
+#include "services/ResourceManifest.h"
 #include "services/TDeltaTime.h"
 #include "services/TMouse.h"
 #include "shell/AssembleGame.h"
 #include "shell/SaveOnEnd.h"
 #include "shell/TLoading.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 namespace vsm {
@@ -55,16 +58,28 @@ std::string CannotMake(const std::string& folder) {
 } // namespace
 
 std::string BrokenArchivesMessage(const std::vector<std::string>& broken) {
-    std::string corrupted, missing;
+    std::string corrupted, unreadable, missing;
     for (const std::string& archive : broken) {
-        if (FileType(archive) == FILETYPE_NONE)
+        const int refusal = ReadRefusal(archive);
+        if (refusal == ENOENT || refusal == ENOTDIR)
             missing += ".BCA ArchiveFile not Found: " + archive + "\n";
+        else if (refusal != 0)
+            // Its bytes were never seen: calling it corrupted would send the player after the
+            // wrong fault.
+            unreadable += archive + " cannot be read: " + std::strerror(refusal) + "\n";
         else
             corrupted += archive + "\n";
     }
-    std::string text = (corrupted.empty() ? "" : "Files corrupted\n" + corrupted) + missing;
+    std::string text = (corrupted.empty() ? "" : "Files corrupted\n" + corrupted) + unreadable + missing;
     if (!text.empty()) text.pop_back();
     return text;
+}
+
+void TellBrokenResources() {
+    const ResourcesLookup lookup = LookForOwnResources();
+    if (lookup.found.empty()) EndWithMessage(ResourcesNotFoundMessage(lookup));
+    const ResourcesCheck check = CheckResources(lookup.found);
+    if (!check.Complete()) EndWithMessage(ResourcesCheckMessage(check));
 }
 
 void TellUnmadeFolders() {
@@ -127,6 +142,8 @@ void StartUp() {
     SeedRnd(WallClockSeed());
     AppTitle(GAME_TITLE);
     if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
+    // Before the first load: a copy that lost files would otherwise fail at each of them.
+    TellBrokenResources();
     // The managers, the resources folder, the piece templates and the effect lists.
     AssembleGame();
 

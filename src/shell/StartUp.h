@@ -16,20 +16,27 @@ extern const char* const USER_FOLDER_LOCK;
 // The window's icon in the resources folder.
 extern const char* const WINDOW_ICON;
 
-// Runs start-up once, in order, up to the point where the title screen takes over: assembles the
-// game, checks the five data archives (a message box naming the broken ones, then the end with
-// exit code 1), gives the window its icon (one printed line when it cannot be loaded), makes the
-// per-user folders, tells when nothing can be saved in them, opens the profile store and the
-// hiscore table, registers the exit hook, loads the options (selecting the last player), opens the
+// Runs start-up once, in order, up to the point where the title screen takes over: checks the
+// resources (TellBrokenResources), assembles the game, checks the five data archives (a message box naming
+// the broken ones, then the end with exit code 1), gives the window its icon (one printed line when it cannot
+// be loaded), makes the per-user folders, tells when nothing can be saved in them, opens the profile store
+// and the hiscore table, registers the exit hook, loads the options (selecting the last player), opens the
 // display and hides the system pointer, runs the loading screen and the splash pictures, starts
 // the frame timer and loads the selected player's game state. A failure that stops the game ends
 // the program (ProgramEnd) with a non-zero exit code.
 void StartUp();
 
 // The message for the archives CheckLPFiles found broken: "Files corrupted" and the paths of
-// those that lack their marker, each on a line of its own, then ".BCA ArchiveFile not Found: "
-// and the path of each that is missing.
+// those that lack their marker, each on a line of its own, then each that cannot be read with
+// the system's reason ("<path> cannot be read: Permission denied"), then
+// ".BCA ArchiveFile not Found: " and the path of each that is missing.
 std::string BrokenArchivesMessage(const std::vector<std::string>& broken);
+
+// Looks for the resources (LookForOwnResources) and checks them against their manifest
+// (CheckResources). When none are found, or a file they list is missing or cannot be read, one
+// message box says so, naming where it looked, and the program ends (ProgramEnd, exit code 1)
+// before anything is loaded.
+void TellBrokenResources();
 
 // Tells the player, in a message box, which per-user folder GetDataFolders could not make: without
 // the folder itself or its "profiles" the program ends (ProgramEnd, exit code 1); without "data"

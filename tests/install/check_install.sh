@@ -23,13 +23,20 @@
 #   stripped  the installed game holds no debug information or symbol table, and is small
 #   layout    a build for Debian's games layout (games/, share/games/vessamoor) installed: the files
 #             where it puts them, and its game started from its desktop entry finds its data
+#   lacking   copies of the install that lost their resources, run without a display: each ends
+#             with status 1 and its real cause on standard error (a half-unpacked data folder, no
+#             data folder, VSM_RESOURCES naming the wrong one, an archive the player may not
+#             read), and empty folders beside the game are passed over for the data folder
+#   onebox    a half-unpacked copy under Xvfb: one message box, then the end with status 1,
+#             never the title
+#   boxgone   the same copy killed while its box shows: the box's window goes with it
 #
 # Usage: check_install.sh <step>, with in the environment VSM_CMAKE (cmake), VSM_BUILD (the build
 # folder), VSM_INSTALL_WORK (a scratch folder), VSM_BUILT_RESOURCES (the built resources folder),
 # VSM_APP_ID, VSM_ICON_SIZES ("16 32 ..."), VSM_BINDIR, VSM_DATADIR and VSM_GAME_DATADIR (the
-# install's folders: the program's, the desktop's data and the game's own),
-# VSM_MANDIR (the manual's folder), VSM_VERSION (the project's version) and VSM_SOURCE (the
-# source tree).
+# install's folders: the program's, the desktop's data and the game's own), VSM_MANDIR (the
+# manual's folder), VSM_VERSION (the project's version), VSM_SOURCE (the source tree) and
+# VSM_MANIFEST (the name of the resources' list of files).
 # Exit status: 0 passed, 1 failed (the reason on standard error), 77 when a tool is missing.
 set -uo pipefail
 
@@ -82,7 +89,8 @@ check_files() {
     done
     echo "usr/$VSM_DATADIR/icons/hicolor/scalable/apps/$id.svg"
     echo "usr/$VSM_MANDIR/man6/vessamoor.6"
-    (cd "$VSM_BUILT_RESOURCES" && find gfx sfx data ! -type d) | sed "s|^|usr/$VSM_GAME_DATADIR/|"
+    (cd "$VSM_BUILT_RESOURCES" && find gfx sfx data ! -type d && echo "$VSM_MANIFEST") |
+      sed "s|^|usr/$VSM_GAME_DATADIR/|"
   } | LC_ALL=C sort >"$expected"
   (cd "$stage" && find . ! -type d) | sed 's|^\./||' | LC_ALL=C sort >"$actual"
   local extra missing
@@ -400,6 +408,170 @@ check_layout() {
   echo "check_install layout: the games layout installs and its game finds its data"
 }
 
+# ---- Installs that lost their resources.
+
+# copy_install <folder>: a copy of the installed prefix at <folder>/usr, its files linked to the
+# stage's (nothing in the copy may be changed in place: remove a file before writing one of its
+# name). Sets copy_game, copy_data (the data folder, ending in "/") and copy_bin.
+copy_install() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  cp -al "$prefix" "$1/usr" || fail "the install cannot be copied to $1"
+  copy_bin="$1/usr/$VSM_BINDIR"
+  copy_game="$copy_bin/vessamoor"
+  copy_data="$1/usr/$VSM_GAME_DATADIR/"
+}
+
+# half_unpack <data folder>: its gfx emptied, as a data package whose pictures were never unpacked.
+half_unpack() {
+  find "$1/gfx" -mindepth 1 -delete || fail "cannot empty $1/gfx"
+}
+
+# The count of files under <folder>.
+files_under() { find "$1" -type f | wc -l; }
+
+# run_lacking <work> [env assignments...]: the copy's game with no display and no sound, its
+# output in <work>/out and <work>/err, its status in $status (124 after 60 s). Run as nobody when
+# this is root, who reads files of any mode.
+run_lacking() {
+  local at="$1"
+  shift
+  mkdir -p "$at/home"
+  chmod 777 "$at/home"
+  local -a as=()
+  if [ "$(id -u)" = 0 ]; then as=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+  (cd "$at" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VSM_RESOURCES \
+    HOME="$at/home" XDG_DATA_HOME="$at/home/share" ALSOFT_DRIVERS=null "$@" \
+    "${as[@]}" timeout 60 "$copy_game" >"$at/out" 2>"$at/err")
+  status=$?
+}
+
+# told <what> <text>: the game's standard error holds the text, as one fixed string.
+told() {
+  grep -qF -- "$2" "$run/err" || fail "$1: standard error does not say '$2':"$'\n'"$(cat "$run/err")"
+}
+
+check_lacking() {
+  need timeout setpriv
+  local base="$work/lacking" shipped
+  rm -rf "$base"
+  shipped="$(($(files_under "$prefix/$VSM_GAME_DATADIR") - 1))"
+
+  # A data package half unpacked: the count, the first few named, the rest counted, once.
+  run="$base/half"
+  copy_install "$run"
+  local pictures
+  pictures="$(files_under "$copy_data/gfx")"
+  half_unpack "$copy_data"
+  run_lacking "$run"
+  [ "$status" = 1 ] || fail "half unpacked: status $status, not 1:"$'\n'"$(cat "$run/err")"
+  told "half unpacked" "Vessamoor cannot start: of the $shipped files of its resources in $copy_data, $pictures are missing:"
+  told "half unpacked" "and $((pictures - 5)) more"
+  [ "$(grep -c "(missing)" "$run/err")" = 5 ] || fail "half unpacked: not five files named:"$'\n'"$(cat "$run/err")"
+  [ "$(grep -c "cannot start" "$run/err")" = 1 ] || fail "half unpacked: told more than once:"$'\n'"$(cat "$run/err")"
+
+  # No data folder at all: both places looked at, and what to do.
+  run="$base/none"
+  copy_install "$run"
+  rm -rf "$copy_data"
+  run_lacking "$run"
+  [ "$status" = 1 ] || fail "no data folder: status $status, not 1"
+  told "no data folder" "Vessamoor cannot find its resources: neither $copy_bin/resources/ nor $copy_data holds"
+  told "no data folder" "set VSM_RESOURCES to the folder that holds them"
+  ! grep -qF ".BCA" "$run/err" || fail "no data folder: an archive's path is made up:"$'\n'"$(cat "$run/err")"
+
+  # VSM_RESOURCES naming the executable's folder, where nothing is.
+  run="$base/named"
+  copy_install "$run"
+  run_lacking "$run" VSM_RESOURCES="$copy_bin"
+  [ "$status" = 1 ] || fail "VSM_RESOURCES wrong: status $status, not 1"
+  told "VSM_RESOURCES wrong" "the folder $copy_bin/ named by VSM_RESOURCES does not hold"
+  ! grep -qF ".BCA" "$run/err" || fail "VSM_RESOURCES wrong: an archive's path is made up:"$'\n'"$(cat "$run/err")"
+
+  # An archive the player may not read: a copy of its own, the stage's file kept as it is.
+  run="$base/locked"
+  copy_install "$run"
+  local archive="$copy_data/data/settings_lp.bca"
+  cp "$archive" "$archive.copy" && mv -f "$archive.copy" "$archive" && chmod 000 "$archive" ||
+    fail "cannot lock $archive"
+  run_lacking "$run"
+  [ "$status" = 1 ] || fail "unreadable archive: status $status, not 1"
+  told "unreadable archive" "data/settings_lp.bca (cannot be read: Permission denied)"
+  ! grep -qi "corrupted" "$run/err" || fail "unreadable archive: called corrupted:"$'\n'"$(cat "$run/err")"
+
+  # Empty folders of resources beside the game: passed over for the data folder, so the game goes
+  # on to the display it does not have.
+  run="$base/hollow"
+  copy_install "$run"
+  mkdir -p "$copy_bin/resources/gfx" "$copy_bin/resources/sfx" "$copy_bin/resources/data"
+  run_lacking "$run"
+  ! grep -qiE "resources|\.BCA|corrupted" "$run/err" ||
+    fail "empty folders beside the game were taken for its resources:"$'\n'"$(cat "$run/err")"
+  echo "check_install lacking: each broken copy told its cause once and ended with status 1"
+}
+
+# start_half_unpacked <name>: a half-unpacked copy's game under Xvfb (x11, no sound), output in
+# $run/game.log; sets run, game_pid and xvfb_pid, and stops both when the script ends.
+start_half_unpacked() {
+  need Xvfb xdotool
+  source "$here/../xvfb/display.sh"
+  run="$work/$1"
+  copy_install "$run"
+  half_unpack "$copy_data"
+  mkdir -p "$run/home"
+  xvfb_pid=""
+  game_pid=""
+  trap '[ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
+  vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
+  (cd "$run" && exec env -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
+    ALSOFT_DRIVERS=null "$copy_game" >"$run/game.log" 2>&1) &
+  game_pid=$!
+}
+
+# A box is a top-level window of the game's name: the game's own window is never made here.
+boxes() { vsm_windows_named Vessamoor; }
+a_box() { [ -n "$(boxes)" ]; }
+
+check_onebox() {
+  start_half_unpacked onebox
+  local seen="" w answered_at=-10 end=$((SECONDS + VSM_TITLE_SECONDS))
+  while ! vsm_gone "$game_pid"; do
+    [ "$SECONDS" -lt "$end" ] || fail "the game was still running $VSM_TITLE_SECONDS s after it started"
+    ! grep -qsxF "$VSM_READY_LINE" "$run/game.log" || fail "a half-unpacked copy showed its title"
+    for w in $(boxes); do
+      case " $seen " in *" $w "*) ;; *)
+        [ -z "$seen" ] || { cat "$run/game.log" >&2; fail "a second box was shown"; }
+        seen="$w"
+        # For whoever looks into a failure.
+        command -v import >/dev/null 2>&1 && import -window root "$run/box.png" 2>/dev/null ;;
+      esac
+      # Every two seconds at most: a box not ready for keys yet takes none.
+      [ $((SECONDS - answered_at)) -ge 2 ] || continue
+      vsm_answer_box "$w"
+      answered_at=$SECONDS
+    done
+    sleep 0.2
+  done
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ -n "$seen" ] || { cat "$run/game.log" >&2; fail "the game ended without a box"; }
+  [ "$status" = 1 ] || { cat "$run/game.log" >&2; fail "the game ended with status $status, not 1"; }
+  ! grep -qsxF "$VSM_READY_LINE" "$run/game.log" || fail "a half-unpacked copy showed its title"
+  echo "check_install onebox: one box, then the end with status 1"
+}
+
+check_boxgone() {
+  start_half_unpacked boxgone
+  vsm_wait_until "$VSM_TITLE_SECONDS" a_box || fail "no box was shown"
+  kill -9 "$game_pid"
+  wait "$game_pid" 2>/dev/null
+  game_pid=""
+  no_box() { [ -z "$(boxes)" ]; }
+  vsm_wait_until 30 no_box || fail "the box was still on the screen 30 s after its game was killed"
+  echo "check_install boxgone: the box went with its game"
+}
+
 case "$step" in
 stage) stage_install ;;
 files) check_files ;;
@@ -415,6 +587,9 @@ menu) check_menu ;;
 icon) check_icon ;;
 stripped) check_stripped ;;
 layout) check_layout ;;
+lacking) check_lacking ;;
+onebox) check_onebox ;;
+boxgone) check_boxgone ;;
 *)
   echo "check_install: no step '$step'" >&2
   exit 64

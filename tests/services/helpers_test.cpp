@@ -1,10 +1,12 @@
 // Resource paths, text splitting and cutting, shadowed text, and the reset of every global.
 #include "ServicesFixture.h"
 
+#include "services/ResourceManifest.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 
 namespace vsm::test {
@@ -90,18 +92,30 @@ void MakeFolders(const std::string& dir, std::initializer_list<const char*> subs
         std::filesystem::create_directories(dir + "/" + sub);
 }
 
+// Makes dir a resources folder: gfx, sfx, data and the manifest (listing nothing).
+void MakeResources(const std::string& dir) {
+    MakeFolders(dir, {"gfx", "sfx", "data"});
+    std::ofstream(dir + "/" + RESOURCES_MANIFEST) << "files 0\n";
+}
+
 TEST(ResourcePathTest, LookedForInTheNamedFolderElseBesideTheExecutableElseInTheInstalledDataFolder) {
     const std::string root = test::ScratchDir("lookup");
     // build: a build folder with its resources, installed: a prefix with its data folder, both:
     // a prefix that was also built into, user: a prefix whose data folder is only the per-user
-    // folder of the same name (~/.local/share/vessamoor: "data" and "profiles"), bare: nothing.
-    MakeFolders(root + "/build/resources", {"gfx", "sfx", "data"});
-    MakeFolders(root + "/installed/share/vessamoor", {"gfx", "sfx", "data"});
-    MakeFolders(root + "/installed/share/games/vessamoor", {"gfx", "sfx", "data"});
-    MakeFolders(root + "/both/bin/resources", {"gfx", "sfx", "data"});
-    MakeFolders(root + "/both/share/vessamoor", {"gfx", "sfx", "data"});
+    // folder of the same name (~/.local/share/vessamoor: "data" and "profiles"), hollow: a prefix
+    // whose bin holds the empty folders of resources never filled beside a complete data folder,
+    // unlisted: the folders of the resources without their manifest, bare: nothing.
+    MakeResources(root + "/build/resources");
+    MakeResources(root + "/installed/share/vessamoor");
+    MakeResources(root + "/installed/share/games/vessamoor");
+    MakeResources(root + "/both/bin/resources");
+    MakeResources(root + "/both/share/vessamoor");
     MakeFolders(root + "/user/share/vessamoor", {"data", "profiles"});
+    MakeFolders(root + "/hollow/bin/resources", {"gfx", "sfx", "data"});
+    MakeResources(root + "/hollow/share/vessamoor");
+    MakeFolders(root + "/unlisted/share/vessamoor", {"gfx", "sfx", "data"});
     const std::string named = root + "/installed/share/vessamoor";
+    const std::string unlisted = root + "/unlisted/share/vessamoor";
     struct Case {
         const char* what;
         std::string app;
@@ -148,6 +162,18 @@ TEST(ResourcePathTest, LookedForInTheNamedFolderElseBesideTheExecutableElseInThe
          share,
          {root + "/user/bin/resources/", root + "/user/share/vessamoor/"},
          ""},
+        {"empty folders beside the executable passed over",
+         root + "/hollow/bin/vessamoor",
+         nullptr,
+         share,
+         {root + "/hollow/bin/resources/", root + "/hollow/share/vessamoor/"},
+         root + "/hollow/share/vessamoor/"},
+        {"folders without their manifest are no resources",
+         root + "/unlisted/bin/vessamoor",
+         nullptr,
+         share,
+         {root + "/unlisted/bin/resources/", root + "/unlisted/share/vessamoor/"},
+         ""},
         {"nowhere",
          root + "/bare/bin/vessamoor",
          nullptr,
@@ -165,6 +191,12 @@ TEST(ResourcePathTest, LookedForInTheNamedFolderElseBesideTheExecutableElseInThe
          "/data/res",
          share,
          {"/data/res/"},
+         ""},
+        {"VSM_RESOURCES naming folders without their manifest",
+         root + "/both/bin/vessamoor",
+         unlisted.c_str(),
+         share,
+         {unlisted + "/"},
          ""},
     };
     for (const Case& c : cases) {
@@ -186,7 +218,9 @@ TEST(ResourcePathTest, ResourcesFolderOfTheRunningGameNamesEveryPlaceLookedAtOnc
     EXPECT_EQ(GetBundleResourceURL("", ""), "/data/res/");
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed,
-              "The resources folder /data/res/ named by VSM_RESOURCES does not hold gfx, sfx and data\n");
+              "Vessamoor cannot find its resources: the folder /data/res/ named by VSM_RESOURCES does "
+              "not hold gfx, sfx, data and manifest.txt.\nSet VSM_RESOURCES to the folder that holds "
+              "them, or leave it unset.\n");
 
     // This test's executable has no resources beside it nor an installed data folder: the first
     // place is given, and one line names both, however often it is asked for.
@@ -196,9 +230,10 @@ TEST(ResourcePathTest, ResourcesFolderOfTheRunningGameNamesEveryPlaceLookedAtOnc
     EXPECT_EQ(ResourcesFolder(), AppDir() + "/resources/");
     printed = testing::internal::GetCapturedStdout();
     const std::string parent = ExtractDir(AppDir());
-    EXPECT_EQ(printed, "The resources cannot be found: neither " + AppDir() + "/resources/ nor " + parent +
-                           "/share/vessamoor/ holds gfx, sfx and data; set VSM_RESOURCES to the folder that "
-                           "holds them\n");
+    EXPECT_EQ(printed, "Vessamoor cannot find its resources: neither " + AppDir() + "/resources/ nor " +
+                           parent +
+                           "/share/vessamoor/ holds gfx, sfx, data and manifest.txt.\nReinstall the game, or "
+                           "set VSM_RESOURCES to the folder that holds them.\n");
 
     if (saved)
         setenv("VSM_RESOURCES", keep.c_str(), 1);

@@ -10,12 +10,14 @@
 #include "profiles/THiscores.h"
 #include "profiles/TProfileManager.h"
 #include "services/GraphicsMode.h"
+#include "services/ResourceManifest.h"
 #include "shell/AssembleGame.h"
 #include "shell/ShellScreens.h"
 #include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <fstream>
 
 namespace vsm::test {
 
@@ -59,6 +61,11 @@ void ShellFixture::WriteData(std::map<std::string, std::string> settings) {
     for (const char* archive :
          {"davar_levels_lp.bca", "puzzle_levels_lp.bca", "ring_levels_lp.bca", "popups_lp.bca"})
         WriteArchive(resources + "data/" + archive, {{"pack.txt", "marker"}});
+    // The five archives are what these resources ship: start-up holds them to that.
+    std::ofstream manifest(resources + RESOURCES_MANIFEST, std::ios::trunc);
+    manifest << "files 5\n";
+    for (const char* archive : LP_ARCHIVES)
+        manifest << archive << "\n";
 }
 
 void ShellFixture::UseBuiltResources() {

@@ -17,8 +17,9 @@ class ShellFixture : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Writes the five data archives (each with its marker entry); settings holds the documents
-    // of the settings archive (a "portal.tsc" is added when missing).
+    // Writes the five data archives (each with its marker entry) and the manifest that lists
+    // them; settings holds the documents of the settings archive (a "portal.tsc" is added when
+    // missing).
     void WriteData(std::map<std::string, std::string> settings);
     // Points the resources folder at the built game's resources instead.
     void UseBuiltResources();

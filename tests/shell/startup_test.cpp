@@ -3,6 +3,7 @@
 #include "shell/ShellFixture.h"
 
 #include "board/BoardSeams.h"
+#include "data/BBArchive.h"
 #include "data/DataFolders.h"
 #include "data/TTSCFile.h"
 #include "level/LevelSeams.h"
@@ -17,6 +18,7 @@
 #include "services/GameFlags.h"
 #include "services/MouseSeams.h"
 #include "services/OptionsSeam.h"
+#include "services/ResourceManifest.h"
 #include "services/TDeltaTime.h"
 #include "services/TMouse.h"
 #include "services/TSongManager.h"
@@ -27,6 +29,7 @@
 #include "shell/StartUp.h"
 #include "shell/TLoading.h"
 #include "support/TestAssets.h"
+#include "support/TestSupport.h"
 #include "support/WatchedPipe.h"
 #include "widgets/SharedAssets.h"
 #include "widgets/SharedImageIds.h"
@@ -408,6 +411,10 @@ TEST_F(StartUpGame, ABrokenOrMissingArchiveIsNamedInABoxAndEndsTheGameAsFailed) 
     const std::string data = resources + "data/";
     const std::string ring = data + "ring_levels_lp.bca", puzzle = data + "puzzle_levels_lp.bca";
     auto withoutMarker = [](const std::string& path) { WriteArchive(path, {{"other.tsc", "A{}"}}); };
+    auto lost = [&](const std::string& files) {
+        return "Vessamoor cannot start: of the 5 files of its resources in " + resources + ", " + files +
+               "\nReinstall the game, or set VSM_RESOURCES to a complete copy of its resources.";
+    };
     struct Case {
         const char* what;
         std::function<void()> harm;
@@ -420,17 +427,33 @@ TEST_F(StartUpGame, ABrokenOrMissingArchiveIsNamedInABoxAndEndsTheGameAsFailed) 
              withoutMarker(puzzle);
          },
          "Files corrupted\n" + puzzle + "\n" + ring},
+        // The resources are held to their manifest before anything is read from them.
         {"a level archive missing", [&] { std::filesystem::remove(ring); },
-         ".BCA ArchiveFile not Found: " + ring},
+         lost("1 is missing:\ndata/ring_levels_lp.bca (missing)")},
         {"one missing, one damaged",
          [&] {
              std::filesystem::remove(ring);
              withoutMarker(puzzle);
          },
-         "Files corrupted\n" + puzzle + "\n.BCA ArchiveFile not Found: " + ring},
-        // Read before the check, for the piece templates.
+         lost("1 is missing:\ndata/ring_levels_lp.bca (missing)")},
         {"the settings archive missing", [&] { std::filesystem::remove(data + "settings_lp.bca"); },
-         ".BCA ArchiveFile not Found: " + data + "settings_lp.bca"},
+         lost("1 is missing:\ndata/settings_lp.bca (missing)")},
+        {"a listed picture missing",
+         [&] {
+             std::ofstream manifest(resources + RESOURCES_MANIFEST, std::ios::trunc);
+             manifest << "files 6\ngfx/lost.png\n";
+             for (const char* archive : LP_ARCHIVES)
+                 manifest << archive << "\n";
+         },
+         "Vessamoor cannot start: of the 6 files of its resources in " + resources +
+             ", 1 is missing:\ngfx/lost.png (missing)\nReinstall the game, or set VSM_RESOURCES to a "
+             "complete "
+             "copy of its resources."},
+        {"no manifest", [&] { std::filesystem::remove(resources + RESOURCES_MANIFEST); },
+         "Vessamoor cannot find its resources: the folder " + resources +
+             " named by VSM_RESOURCES does not hold gfx, sfx, data and manifest.txt.\nSet VSM_RESOURCES to "
+             "the "
+             "folder that holds them, or leave it unset."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,13 +463,28 @@ TEST_F(StartUpGame, ABrokenOrMissingArchiveIsNamedInABoxAndEndsTheGameAsFailed) 
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
         const int status = Run();
-        testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStdout();
         // Outside the capture, so that a failure's message is seen.
         EXPECT_EQ(status, 1) << "a script that started the game learns that it did not start";
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(control->notifications, std::vector<std::string>{c.told});
+        EXPECT_EQ(printed.find(".BCA"), std::string::npos) << "nothing but the box's message: " << printed;
         EXPECT_FALSE(std::filesystem::exists(userHome + "/vessamoor")) << "nothing is made or written";
     }
+}
+
+TEST(BrokenArchivesMessageTest, AnArchiveThePlayerMayNotReadIsToldSoNotAsCorrupted) {
+    const std::string data = ScratchDir("unreadable") + "/";
+    const std::string locked = data + "ring_levels_lp.bca", damaged = data + "popups_lp.bca",
+                      gone = data + "puzzle_levels_lp.bca";
+    WriteArchive(locked, {{"pack.txt", "marker"}});
+    WriteArchive(damaged, {{"other.tsc", "A{}"}});
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    EXPECT_EQ(AsPlayer([&] {
+                  return BrokenArchivesMessage({locked, damaged, gone});
+              }),
+              "Files corrupted\n" + damaged + "\n" + locked + " cannot be read: Permission denied\n" +
+                  ".BCA ArchiveFile not Found: " + gone);
 }
 
 } // namespace

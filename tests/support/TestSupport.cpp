@@ -1,6 +1,10 @@
 // TestSupport: paths and scratch folders shared by the tests.
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,6 +70,31 @@ std::string ReadToEnd(int fd) {
         read.append(buffer, static_cast<size_t>(n));
     ::close(fd);
     return read;
+}
+
+std::string AsPlayer(const std::function<std::string()>& run) {
+    if (::geteuid() != 0) return run();
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        ADD_FAILURE() << "no pipe for the unprivileged child";
+        return "";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        const std::string text = run();
+        const bool written = ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(ends[1]);
+    const std::string text = ReadToEnd(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged child did not finish (status " << status << ")";
+    return text;
 }
 
 } // namespace vsm::test

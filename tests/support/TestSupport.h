@@ -1,6 +1,7 @@
 // TestSupport: paths and scratch folders shared by the tests.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vsm::test {
@@ -21,5 +22,10 @@ std::string ScratchResources(const std::string& tag);
 // Everything readable from fd until its writers close it (a child's output through a pipe); then
 // closes fd.
 std::string ReadToEnd(int fd);
+// What run returns when run by a process with a player's powers over files. Root reads and
+// enters what its mode forbids all the same, so as root run is run in a child that has become
+// nobody (its text back through a pipe; "" after a failed test when that child failed); otherwise
+// here. The files run looks at must be reachable by anyone (the scratch folders are).
+std::string AsPlayer(const std::function<std::string()>& run);
 
 } // namespace vsm::test

@@ -21,7 +21,11 @@
 #endif
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -257,6 +261,34 @@ void WatchHangUp() {
     catcher.sa_flags = SA_RESTART;
     sigaction(SIGHUP, &catcher, nullptr);
 }
+
+// The process showing a message box at this moment; 0 while none is shown.
+pid_t boxShower = 0;
+
+// Runs in every process forked from the game. The video library shows a message box from one
+// (on X11), which the game waits for: killed meanwhile, the game would leave the box on the
+// screen, answered by nobody. So a process forked for a box dies with the game.
+void OnForked() {
+    if (boxShower == 0) return;
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The game may have died between the fork and the line above, too soon for the signal.
+    if (::getppid() != boxShower) std::_Exit(1);
+#endif
+}
+
+// Marks the time a message box is shown, for OnForked.
+class ShowingBox {
+  public:
+    ShowingBox() {
+        static const bool watched = pthread_atfork(nullptr, nullptr, OnForked) == 0;
+        (void)watched;
+        boxShower = ::getpid();
+    }
+    ~ShowingBox() { boxShower = 0; }
+    ShowingBox(const ShowingBox&) = delete;
+    ShowingBox& operator=(const ShowingBox&) = delete;
+};
 
 int64_t QuitAfterFromEnvironment() {
     const char* v = std::getenv("VSM_QUIT_AFTER_FRAMES");
@@ -803,9 +835,10 @@ std::string RealBackend::BoxText(const std::string& text) {
 
 void RealBackend::Notify(const std::string& text, bool serious) {
     Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    if (MessageBoxesUsable() &&
-        SDL_ShowSimpleMessageBox(flags, title_.c_str(), BoxText(text).c_str(), window_) == 0)
-        return;
+    if (MessageBoxesUsable()) {
+        const ShowingBox showing;
+        if (SDL_ShowSimpleMessageBox(flags, title_.c_str(), BoxText(text).c_str(), window_) == 0) return;
+    }
     // The message the box would have shown, not a diagnostic: a player who started the game from a
     // terminal sees it on the error stream, as any program's failure message.
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -830,6 +863,7 @@ bool RealBackend::Confirm(const std::string& text) {
     box.numbuttons = 2;
     box.buttons = buttons;
     int pressed = 0;
+    const ShowingBox showing;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
         std::fprintf(stderr, "%s\n", text.c_str());
         return false;
