@@ -5,6 +5,7 @@
 // resident high-water mark (VmHWM, reset before each decode through /proc/self/clear_refs) above
 // where the decode started, less the decoded pixels (4 bytes a pixel), with the allocator set as
 // the real backend sets it. The file is in memory before the timing starts.
+#include "BenchProcess.h"
 #include "PictureFiles.h"
 
 #include "platform/ImageCodec.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using vsm::bench::ResetPeak;
+using vsm::bench::StatusKB;
 
 namespace t = vsm::tools;
 
@@ -135,21 +139,6 @@ const std::vector<uint8_t>& Bytes(int index) {
     auto found = made.find(index);
     if (found == made.end()) found = made.emplace(index, kShapes[index].make()).first;
     return found->second;
-}
-
-long StatusKB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear.flush());
 }
 
 void BM_DecodePicture(benchmark::State& state) {

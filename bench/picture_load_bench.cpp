@@ -3,6 +3,7 @@
 // beside the floor: a tiny picture. The peak is the resident memory's high-water mark (VmHWM),
 // reset before each load through /proc/self/clear_refs; the allocator is set as the real backend
 // sets it (big blocks served and given back by the system).
+#include "BenchProcess.h"
 #include "PictureFiles.h"
 
 #include "platform/Graphics.h"
@@ -22,6 +23,10 @@
 #include <vector>
 
 namespace {
+
+using vsm::bench::QuietOutput;
+using vsm::bench::ResetPeak;
+using vsm::bench::StatusKB;
 
 using vsm::tools::DeclareJpegSize;
 using vsm::tools::FlatJpeg;
@@ -75,48 +80,6 @@ const std::string& PictureFile(int index) {
 }
 
 // A field of /proc/self/status in kB.
-long StatusKB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
-// Sends standard output to /dev/null while it lives: a refused picture prints its line at every
-// load, and the benchmark's table goes to standard output too.
-class QuietOutput {
-  public:
-    QuietOutput() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            close(null);
-        }
-    }
-    ~QuietOutput() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, STDOUT_FILENO);
-            close(saved_);
-        }
-    }
-    QuietOutput(const QuietOutput&) = delete;
-    QuietOutput& operator=(const QuietOutput&) = delete;
-
-  private:
-    int saved_ = -1;
-};
-
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear.flush());
-}
-
 void BM_LoadPicture(benchmark::State& state) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);

@@ -5,6 +5,7 @@
 // OpenALDevice::Start does), with the peak resident memory above where it started, less the file
 // held. Stream: ten seconds of sound decoded, looping as the music does; the counter is the time
 // per second of sound. The peak is VmHWM, reset through /proc/self/clear_refs.
+#include "BenchProcess.h"
 #include "HostileOgg.h"
 
 #include "platform/Audio.h"
@@ -26,6 +27,10 @@
 #include <vector>
 
 namespace {
+
+using vsm::bench::QuietOutput;
+using vsm::bench::ResetPeak;
+using vsm::bench::StatusKB;
 
 using vsm::test::SongShape;
 
@@ -66,47 +71,6 @@ const std::string& SongFile(int shape, int size) {
     }
     return path;
 }
-
-long StatusKB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear.flush());
-}
-
-// Sends standard output to /dev/null while it lives: a refused song prints its line at every load.
-class QuietOutput {
-  public:
-    QuietOutput() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            close(null);
-        }
-    }
-    ~QuietOutput() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, STDOUT_FILENO);
-            close(saved_);
-        }
-    }
-    QuietOutput(const QuietOutput&) = delete;
-    QuietOutput& operator=(const QuietOutput&) = delete;
-
-  private:
-    int saved_ = -1;
-};
 
 void Setup(benchmark::State& state, int& shape, int& size) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
