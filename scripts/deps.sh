@@ -7,6 +7,7 @@ VSM_BUILD_PACKAGES=(
   libgl1-mesa-dri libegl1 libegl-mesa0
   python3 python3-cairo python3-pil python3-numpy espeak-ng vorbis-tools sox
   fonts-dejavu-core fonts-blankenburg fonts-klaudia-berenika
+  xfonts-base # the X core fonts the message boxes are drawn in
 )
 VSM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14

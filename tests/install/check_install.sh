@@ -512,8 +512,11 @@ check_lacking() {
 
 # start_half_unpacked <name>: a half-unpacked copy's game under Xvfb (x11, no sound), output in
 # $run/game.log; sets run, game_pid and xvfb_pid, and stops both when the script ends.
+# The fonts the video library's message boxes ask the X server for.
+box_fonts='-*-*-medium-r-normal--*-120-*-*-*-*-*-*'
+
 start_half_unpacked() {
-  need Xvfb xdotool
+  need Xvfb xdotool xlsfonts
   source "$here/../xvfb/display.sh"
   run="$work/$1"
   copy_install "$run"
@@ -523,6 +526,12 @@ start_half_unpacked() {
   game_pid=""
   trap '[ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
   vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
+  # The video library draws its boxes in the X core fonts: without them (Debian's xfonts-base)
+  # no box can show, and the game says its message on standard error alone.
+  if [ -z "$(xlsfonts -fn "$box_fonts" 2>/dev/null | head -n 1)" ]; then
+    echo "check_install $step: the display has no X core font for a message box (xfonts-base)" >&2
+    exit 77
+  fi
   (cd "$run" && exec env -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
     ALSOFT_DRIVERS=null "$copy_game" >"$run/game.log" 2>&1) &
   game_pid=$!
