@@ -122,6 +122,37 @@ check_metainfo() {
   appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli refused the installed tree"
 }
 
+# start_to_title <folder> [VAR=value...] <command>...: a fresh Xvfb (xvfb_pid), and the command
+# run in the folder under it with a per-user folder of its own (game_pid; its output in
+# $run/game.log), until the game reports its title up; fails when it ends first or is not up in
+# VSM_TITLE_SECONDS.
+start_to_title() {
+  local folder="$1"
+  shift
+  xvfb_pid=""
+  game_pid=""
+  trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
+  vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
+  (cd "$folder" && exec env -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
+    ALSOFT_DRIVERS=null "$@" >"$run/game.log" 2>&1) &
+  game_pid=$!
+  vsm_wait_ready "$run/game.log" "$game_pid" "$VSM_TITLE_SECONDS"
+  case $? in
+  1) cat "$run/game.log" >&2; fail "the game ended before its title was up" ;;
+  2) cat "$run/game.log" >&2; fail "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
+  esac
+}
+
+# close_to_status_0 <window>: the window's close request, then the game's end with status 0.
+close_to_status_0() {
+  /usr/bin/python3 "$here/../xvfb/window_request.py" close "$1" || fail "the close request was not sent"
+  vsm_wait_until 30 vsm_gone "$game_pid" || fail "the game was still running 30 s after the close request"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ "$status" = 0 ] || { cat "$run/game.log" >&2; fail "the game ended with status $status"; }
+}
+
 check_title() {
   need Xvfb xdotool python3
   source "$here/../xvfb/display.sh"
@@ -139,32 +170,15 @@ check_title() {
   [ "$found" = "$prefix/$VSM_BINDIR/vessamoor" ] ||
     fail "Exec's ${command[0]} is not the installed game, with the prefix's bin first on PATH: '$found'"
 
-  xvfb_pid=""
-  game_pid=""
-  trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
-  vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
   local log="$run/game.log"
-  (cd "$run/elsewhere" && exec env -u VSM_RESOURCES PATH="$path" XDG_DATA_HOME="$run/home" \
-    XDG_CONFIG_HOME="$run/home/config" HOME="$run/home" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
-    "${command[@]}" >"$log" 2>&1) &
-  game_pid=$!
-  vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
-  case $? in
-  1) cat "$log" >&2; fail "the game ended before its title was up" ;;
-  2) cat "$log" >&2; fail "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
-  esac
+  start_to_title "$run/elsewhere" PATH="$path" XDG_CONFIG_HOME="$run/home/config" "${command[@]}"
   if grep -E -i "cannot|could not|not loaded|missing|does not hold|nie mozna|not found" "$log" >&2; then
     fail "the installed game missed some of its resources"
   fi
   local window
   window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
   [ -n "$window" ] || fail "no game window found"
-  python3 "$here/../xvfb/window_request.py" close "$window" || fail "the close request was not sent"
-  vsm_wait_until 30 vsm_gone "$game_pid" || fail "the game was still running 30 s after the close request"
-  wait "$game_pid"
-  local status=$?
-  game_pid=""
-  [ "$status" = 0 ] || { cat "$log" >&2; fail "the game ended with status $status"; }
+  close_to_status_0 "$window"
   echo "check_install title: the installed game reached its title and ended on the close request"
 }
 
@@ -333,19 +347,8 @@ check_icon() {
   shipped="$prefix/$VSM_GAME_DATADIR/gfx/window-icon.png"
   [ -f "$shipped" ] || fail "the window's icon is not installed: $shipped"
   expected="Icon ($(png_size "$shipped")):"
-  xvfb_pid=""
-  game_pid=""
-  trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
-  vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
   local log="$run/game.log"
-  (cd "$run" && exec env -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
-    ALSOFT_DRIVERS=null "$game" >"$log" 2>&1) &
-  game_pid=$!
-  vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
-  case $? in
-  1) cat "$log" >&2; fail "the game ended before its title was up" ;;
-  2) cat "$log" >&2; fail "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
-  esac
+  start_to_title "$run" "$game"
   local window
   window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
   [ -n "$window" ] || fail "no game window found"
@@ -356,12 +359,7 @@ check_icon() {
   local said
   said="$(xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON 2>&1)"
   same_icon "$shipped" "$said" || fail "the window's _NET_WM_ICON is not the picture of $shipped"
-  "$py" "$here/../xvfb/window_request.py" close "$window" || fail "the close request was not sent"
-  vsm_wait_until 30 vsm_gone "$game_pid" || fail "the game was still running 30 s after the close request"
-  wait "$game_pid"
-  local status=$?
-  game_pid=""
-  [ "$status" = 0 ] || { cat "$log" >&2; fail "the game ended with status $status"; }
+  close_to_status_0 "$window"
   echo "check_install icon: the window carries the shipped icon, $expected"
 }
 

@@ -6,6 +6,7 @@
 #include "platform/System.h"
 
 #include "PictureFiles.h"
+#include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 namespace vsm {
 namespace {
 
+using test::Printed;
+
 using tools::DeclareJpegSize;
 using tools::FlatJpeg;
 using tools::FlatPng;
@@ -25,15 +28,6 @@ using tools::JpegHeaderOnly;
 std::vector<uint8_t> Declaring(std::vector<uint8_t> jpeg, int w, int h) {
     EXPECT_TRUE(DeclareJpegSize(jpeg, w, h));
     return jpeg;
-}
-
-// The lines printed while `load` runs.
-std::vector<std::string> Printed(const std::function<void()>& load) {
-    std::vector<std::string> lines;
-    SetPrintListener([&](const std::string& line) { lines.push_back(line); });
-    load();
-    SetPrintListener(nullptr);
-    return lines;
 }
 
 // The largest picture allowed, as wide as allowed: 2048 x 1875.

@@ -8,6 +8,7 @@
 #include "platform/System.h"
 
 #include "PictureFiles.h"
+#include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 namespace vsm {
 namespace {
 
+using test::Printed;
+
 // While it lives, every allocation of `bytes` or more fails.
 class RefuseAllocations {
   public:
@@ -79,14 +82,6 @@ class RefuseAllocations {
     RefuseAllocations(const RefuseAllocations&) = delete;
     RefuseAllocations& operator=(const RefuseAllocations&) = delete;
 };
-
-std::vector<std::string> Printed(const std::function<void()>& run) {
-    std::vector<std::string> lines;
-    SetPrintListener([&](const std::string& line) { lines.push_back(line); });
-    run();
-    SetPrintListener(nullptr);
-    return lines;
-}
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 

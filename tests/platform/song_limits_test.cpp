@@ -7,6 +7,7 @@
 #include "platform/System.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
+#include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,10 @@
 namespace vsm {
 namespace {
 
+using test::Printed;
+
 using test::HostileOgg;
 using test::SongShape;
-
-std::vector<std::string> Printed(const std::function<void()>& load) {
-    std::vector<std::string> lines;
-    SetPrintListener([&](const std::string& line) { lines.push_back(line); });
-    load();
-    SetPrintListener(nullptr);
-    return lines;
-}
 
 // The song with one byte changed in each of its last `count` pages' bodies, so that their checksums
 // are wrong (the decoder skips those pages).

@@ -1,7 +1,9 @@
-// TestAssets: tiny asset files written for a test and the sounds the headless backend logged.
+// TestAssets: tiny asset files written for a test, the sounds the headless backend logged and the
+// lines the game printed.
 #include "support/TestAssets.h"
 
 #include "platform/Graphics.h"
+#include "platform/System.h"
 #include "services/TinyOgg.h"
 
 #include <cstdint>
@@ -9,6 +11,14 @@
 #include <fstream>
 
 namespace vsm::test {
+
+std::vector<std::string> Printed(const std::function<void()>& run) {
+    std::vector<std::string> lines;
+    SetPrintListener([&](const std::string& line) { lines.push_back(line); });
+    run();
+    SetPrintListener(nullptr);
+    return lines;
+}
 
 namespace {
 

@@ -1,14 +1,19 @@
-// TestAssets: tiny asset files written for a test and the sounds the headless backend logged.
+// TestAssets: tiny asset files written for a test, the sounds the headless backend logged and the
+// lines the game printed.
 #pragma once
 
 #include "platform/Headless.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace vsm::test {
+
+// The lines the game printed (Print) while `run` ran.
+std::vector<std::string> Printed(const std::function<void()>& run);
 
 // Writes a quarter second of silence as an Ogg file at the path, making its folders. Returns false
 // when the file cannot be written.
