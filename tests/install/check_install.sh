@@ -414,7 +414,9 @@ check_layout() {
 copy_install() {
   rm -rf "$1"
   mkdir -p "$1"
-  cp -al "$prefix" "$1/usr" || fail "the install cannot be copied to $1"
+  # Linked where the folder is on the stage's file system, else copied.
+  cp -al "$prefix" "$1/usr" 2>/dev/null || { rm -rf "$1/usr" && cp -a "$prefix" "$1/usr"; } ||
+    fail "the install cannot be copied to $1"
   copy_bin="$1/usr/$VSM_BINDIR"
   copy_game="$copy_bin/vessamoor"
   copy_data="$1/usr/$VSM_GAME_DATADIR/"
@@ -453,6 +455,14 @@ check_lacking() {
   need timeout setpriv
   local base="$work/lacking" shipped
   rm -rf "$base"
+  if [ "$(id -u)" = 0 ]; then
+    # The copies run as nobody, who must reach them: the build may lie under a folder only its
+    # owner may enter (a clone in a mktemp -d folder, say).
+    base="$(mktemp -d "${TMPDIR:-/tmp}/vsm-lacking.XXXXXX")" || fail "no scratch folder"
+    chmod 755 "$base"
+    lacking_scratch="$base"
+    trap 'rm -rf "$lacking_scratch"' EXIT
+  fi
   shipped="$(($(files_under "$prefix/$VSM_GAME_DATADIR") - 1))"
 
   # A data package half unpacked: the count, the first few named, the rest counted, once.
