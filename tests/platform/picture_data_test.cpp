@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -111,6 +114,92 @@ TEST(PictureData, EveryStoredFormDecodesToItsPixels) {
     }
 }
 
+// A PNG as libpng writes it, with its own filters and compression, of 0xAARRGGBB pixels: 8-bit RGB,
+// or RGBA with `alpha`. Empty when libpng fails.
+std::vector<uint8_t> LibpngFile(int w, int h, bool alpha, bool interlaced,
+                                const std::vector<uint32_t>& argb) {
+    const int channels = alpha ? 4 : 3;
+    std::vector<uint8_t> samples(static_cast<size_t>(w) * h * channels);
+    for (size_t i = 0; i < argb.size(); i++)
+        for (int c = 0; c < channels; c++)
+            samples[i * channels + c] = static_cast<uint8_t>(argb[i] >> (c == 3 ? 24 : 16 - 8 * c));
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; y++)
+        rows[static_cast<size_t>(y)] = samples.data() + static_cast<size_t>(y) * w * channels;
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            auto* to = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            to->insert(to->end(), data, data + size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data()); // every pass of an interlaced picture
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A picture as large as a photograph takes many reads of its data, so the decoder's stop after the
+// last row is reached while passes are still being read: every pass must be in, the seventh (every
+// odd row) above all, and only then may reading stop. Gradients and noise, so that a pixel from the
+// wrong pass or row shows.
+TEST(PictureData, ALargeInterlacedPictureDecodesWhole) {
+    const int w = 640, h = 480;
+    std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t noise = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+            noise ^= noise >> 13;
+            noise *= 0x5bd1e995u;
+            noise ^= noise >> 15;
+            argb[static_cast<size_t>(y) * w + x] = (128 + (noise >> 25)) << 24 |
+                                                   uint32_t(x * 255 / (w - 1)) << 16 |
+                                                   uint32_t(y * 255 / (h - 1)) << 8 | (noise & 0xFF);
+        }
+    struct Case {
+        const char* name;
+        bool alpha, interlaced;
+    };
+    const Case cases[] = {
+        {"RGBA, interlaced", true, true},
+        {"RGB, interlaced", false, true},
+        {"RGBA, not interlaced", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = LibpngFile(w, h, c.alpha, c.interlaced, argb);
+        ASSERT_FALSE(file.empty());
+        ASSERT_EQ(file[28], c.interlaced ? 1 : 0); // the header's interlace method
+        const DecodedPicture d = DecodePicture(file.data(), file.size());
+        ASSERT_EQ(d.fault, PictureFault::None);
+        ASSERT_TRUE(d.pixmap);
+        ASSERT_EQ(d.pixmap->width, w);
+        ASSERT_EQ(d.pixmap->height, h);
+        int wrong = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                const uint32_t want = c.alpha ? argb[i] : argb[i] | 0xFF000000u;
+                if (d.pixmap->pixels[i] != want && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << "," << y << ": " << std::hex
+                                  << d.pixmap->pixels[i] << " for " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // The offset of the n-th chunk of the type (0 the first); npos when there is none.
 size_t FindChunk(const std::vector<uint8_t>& png, const char* type, int n) {
     for (size_t at = 8; at + 12 <= png.size();) {
@@ -122,10 +211,58 @@ size_t FindChunk(const std::vector<uint8_t>& png, const char* type, int n) {
     return std::string::npos;
 }
 
+// The bytes of a PNG's IDAT chunks, their frames counted.
+size_t IdatBytes(const std::vector<uint8_t>& png) {
+    size_t total = 0;
+    for (int n = 0;; n++) {
+        const size_t at = FindChunk(png, "IDAT", n);
+        if (at == std::string::npos) return total;
+        total +=
+            12 + (size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3]);
+    }
+}
+
+// The rows in stored blocks after as many empty blocks as bring the image data to the allowance:
+// the most that keeps within it, or with `over` the fewest that go past it (each block is ten
+// bits, so the two lie a byte or two apart).
+std::vector<uint8_t> PaddedToAllowance(const PngForm& form, const std::vector<uint8_t>& raw, size_t allowance,
+                                       bool over) {
+    auto file = [&](uint64_t blocks) {
+        return tools::PngFile(form, tools::ZlibFloodThenStored(raw, blocks));
+    };
+    uint64_t within = 0, beyond = allowance * 8; // the first within it, the second past it
+    while (beyond - within > 1) {
+        const uint64_t mid = (within + beyond) / 2;
+        (IdatBytes(file(mid)) <= allowance ? within : beyond) = mid;
+    }
+    return file(over ? beyond : within);
+}
+
 TEST(PictureData, DataFarBeyondWhatThePixelsNeedIsRefusedAndWhatFollowsTheLastRowIsNotRead) {
     const PngForm rgba{64, 48, 8, 6, false, {}, {}};
     const PngSample flat = [](int, int, int c) { return static_cast<uint16_t>(c == 3 ? 255 : 60 + c * 60); };
     const std::vector<uint8_t> raw = tools::PngRawRows(rgba, flat);
+
+    // How much image data the rows may take, frames counted: a quarter more than the rows, 64 bytes
+    // a row and 16 kB besides. 64 x 48 RGBA is 48 rows of 257 bytes (12336); interlaced, 90 rows
+    // over the seven passes, 12378 bytes in all.
+    const size_t allowance = 12336 + 3084 + 48 * 64 + 16384;           // 34876
+    const size_t interlacedAllowance = 12378 + 3094 + 90 * 64 + 16384; // 37616
+    PngForm interlaced = rgba;
+    interlaced.interlaced = true;
+    const std::vector<uint8_t> interlacedRaw = tools::PngRawRows(interlaced, flat);
+    ASSERT_EQ(raw.size(), 12336u);
+    ASSERT_EQ(interlacedRaw.size(), 12378u);
+    const std::vector<uint8_t> atAllowance = PaddedToAllowance(rgba, raw, allowance, false);
+    const std::vector<uint8_t> pastAllowance = PaddedToAllowance(rgba, raw, allowance, true);
+    const std::vector<uint8_t> interlacedAtAllowance =
+        PaddedToAllowance(interlaced, interlacedRaw, interlacedAllowance, false);
+    const std::vector<uint8_t> interlacedPastAllowance =
+        PaddedToAllowance(interlaced, interlacedRaw, interlacedAllowance, true);
+    EXPECT_GE(IdatBytes(atAllowance), allowance - 2);
+    EXPECT_LE(IdatBytes(pastAllowance), allowance + 2);
+    EXPECT_GE(IdatBytes(interlacedAtAllowance), interlacedAllowance - 2);
+    EXPECT_LE(IdatBytes(interlacedPastAllowance), interlacedAllowance + 2);
 
     // The rows in one IDAT chunk, then the stream going on in a second one whose checksum is wrong:
     // a decoder that reads on past the rows finds the damage.
@@ -170,6 +307,13 @@ TEST(PictureData, DataFarBeyondWhatThePixelsNeedIsRefusedAndWhatFollowsTheLastRo
         {"png whose rows follow 8000 empty IDAT chunks",
          tools::PngFile(rgba, tools::ZlibDeflate(raw), emptyChunks), PictureFault::TooMuchData},
         {"png whose stream goes on after its rows into a damaged chunk", brokenAfterRows, PictureFault::None},
+        {"png whose rows follow empty blocks up to the most image data allowed", atAllowance,
+         PictureFault::None},
+        {"png whose rows follow empty blocks just past the most image data allowed", pastAllowance,
+         PictureFault::TooMuchData},
+        {"png, interlaced, up to the most image data allowed", interlacedAtAllowance, PictureFault::None},
+        {"png, interlaced, just past the most image data allowed", interlacedPastAllowance,
+         PictureFault::TooMuchData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
