@@ -261,6 +261,15 @@ void JpegProgress(j_common_ptr cinfo) {
     }
 }
 
+// The 0xAARRGGBB of a pixel of C, M, Y, K bytes: each colour is what its ink and the black let
+// through, (255 - ink) * (255 - K) / 255, rounded.
+uint32_t InksToRGB(const uint8_t* p, bool inverted) {
+    auto through = [inverted](uint8_t v) { return inverted ? unsigned(v) : 255u - v; };
+    const unsigned k = through(p[3]);
+    auto channel = [&](uint8_t ink) { return (through(ink) * k + 127) / 255; };
+    return 0xFF000000u | channel(p[0]) << 16 | channel(p[1]) << 8 | channel(p[2]);
+}
+
 DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
     std::unique_ptr<JpegDecode> holder;
     try {
@@ -302,17 +311,24 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
         jpeg_destroy_decompress(&d->cinfo);
         return Fault(PictureFault::TooMuchData, w, h);
     }
-    d->cinfo.out_color_space = JCS_RGB;
+    // Print workflows make four-channel pictures: plain CMYK, or YCCK, which libjpeg turns back
+    // into CMYK; the inks are made into RGB here, a row at a time.
+    const bool inks = d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
+    const int channels = inks ? 4 : 3;
+    d->cinfo.out_color_space = inks ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&d->cinfo);
-    if (d->cinfo.output_width != w || d->cinfo.output_height != h || d->cinfo.output_components != 3) {
+    if (d->cinfo.output_width != w || d->cinfo.output_height != h || d->cinfo.output_components != channels) {
         jpeg_destroy_decompress(&d->cinfo);
         return Fault(PictureFault::Damaged, w, h);
     }
+    // Adobe's programs, and ImageMagick after them, store each ink inverted (255 for none) and
+    // say so by their segment; others store the inks as they are.
+    const bool inverted = d->cinfo.saw_Adobe_marker;
     // Made here, between libjpeg's calls: nothing that can throw runs while libjpeg may jump.
     d->pixmap = NewPixmap(static_cast<int>(w), static_cast<int>(h));
     bool rowMade = false;
     try {
-        d->row.resize(static_cast<size_t>(w) * 3);
+        d->row.resize(static_cast<size_t>(w) * channels);
         rowMade = true;
     } catch (const std::bad_alloc&) {
     }
@@ -325,8 +341,13 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
         JSAMPROW row = d->row.data();
         if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) break;
         const uint8_t* p = d->row.data();
-        for (unsigned x = 0; x < w; x++, p += 3)
-            out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        if (!inks) {
+            for (unsigned x = 0; x < w; x++, p += 3)
+                out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        } else {
+            for (unsigned x = 0; x < w; x++, p += 4)
+                out[x] = InksToRGB(p, inverted);
+        }
     }
     jpeg_finish_decompress(&d->cinfo);
     jpeg_destroy_decompress(&d->cinfo);

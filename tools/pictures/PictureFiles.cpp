@@ -111,12 +111,17 @@ std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive) {
         progressive);
 }
 
-std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb,
-                            bool progressive) {
+namespace {
+
+// A JPEG of w x h pixels of three (RGB) or four (CMYK) channels, `pixel` giving each one's
+// channels from the most significant byte down; stored in `space`, with the Adobe segment when
+// `adobe`. Empty on failure.
+std::vector<uint8_t> WriteJpeg(int w, int h, int channels, J_COLOR_SPACE space, bool adobe, bool progressive,
+                               const std::function<uint32_t(int x, int y)>& pixel) {
     if (w <= 0 || h <= 0) return {};
     auto writing = std::make_unique<JpegWriting>();
     JpegWriting* const d = writing.get();
-    d->row.resize(static_cast<size_t>(w) * 3);
+    d->row.resize(static_cast<size_t>(w) * channels);
     d->c.err = jpeg_std_error(&d->err.mgr);
     d->err.mgr.error_exit = JpegFail;
     if (setjmp(d->err.jump)) {
@@ -128,18 +133,20 @@ std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, in
     jpeg_mem_dest(&d->c, &d->out, &d->size);
     d->c.image_width = static_cast<JDIMENSION>(w);
     d->c.image_height = static_cast<JDIMENSION>(h);
-    d->c.input_components = 3;
-    d->c.in_color_space = JCS_RGB;
+    d->c.input_components = channels;
+    d->c.in_color_space = channels == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&d->c);
+    jpeg_set_colorspace(&d->c, space);
+    d->c.write_Adobe_marker = adobe ? TRUE : FALSE;
     jpeg_set_quality(&d->c, 90, TRUE);
     if (progressive) jpeg_simple_progression(&d->c);
     jpeg_start_compress(&d->c, TRUE);
     while (d->c.next_scanline < d->c.image_height) {
+        uint8_t* out = d->row.data();
         for (int x = 0; x < w; x++) {
-            const uint32_t c = rgb(x, static_cast<int>(d->c.next_scanline));
-            d->row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(c >> 16);
-            d->row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(c >> 8);
-            d->row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(c);
+            const uint32_t v = pixel(x, static_cast<int>(d->c.next_scanline));
+            for (int c = channels - 1; c >= 0; c--)
+                *out++ = static_cast<uint8_t>(v >> (8 * c));
         }
         JSAMPROW row = d->row.data();
         jpeg_write_scanlines(&d->c, &row, 1);
@@ -149,6 +156,18 @@ std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, in
     std::vector<uint8_t> bytes(d->out, d->out + d->size);
     std::free(d->out);
     return bytes;
+}
+
+} // namespace
+
+std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb,
+                            bool progressive) {
+    return WriteJpeg(w, h, 3, JCS_YCbCr, false, progressive, rgb);
+}
+
+std::vector<uint8_t> CmykJpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& cmyk,
+                                const CmykStore& store) {
+    return WriteJpeg(w, h, 4, store.ycck ? JCS_YCCK : JCS_CMYK, store.adobeMarker, store.progressive, cmyk);
 }
 
 namespace {

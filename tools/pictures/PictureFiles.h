@@ -21,6 +21,16 @@ std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive = fal
 std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive = false);
 // A JPEG of w x h pixels, each (x, y) -> 0xRRGGBB.
 std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive);
+// How a four-channel JPEG is stored, as print workflows write them: plain CMYK or YCCK (which
+// needs the Adobe segment to be told from CMYK), baseline or progressive, with or without the
+// Adobe segment, which tells a reader the stored values are inverted (255 for no ink).
+struct CmykStore {
+    bool progressive = false, adobeMarker = true, ycck = false;
+};
+// A JPEG of w x h pixels, each (x, y) -> 0xCCMMYYKK, stored as given: a caller writing as Adobe's
+// programs do gives the inks inverted. Empty on failure.
+std::vector<uint8_t> CmykJpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& cmyk,
+                                const CmykStore& store);
 
 // Rewrites the size the JPEG's frame header declares, leaving its data as it was (so that the
 // data no longer fills the picture). False when it has no frame header.
