@@ -1,6 +1,7 @@
 // ImageLoaders: image and pixmap loading from a path or an already loaded picture, with reports.
 #include "data/ImageLoaders.h"
 
+#include "platform/ImageCodec.h"
 #include "platform/System.h"
 
 namespace vsm {
@@ -24,7 +25,11 @@ PixmapPtr WrongPixmap() {
 } // namespace
 
 void NotifyImageNotLoaded(const std::string& path) {
-    Notify(kLoadFailed + path);
+    // Under the game's line, why a file that is there was refused, as the printed line tells it: a
+    // player whose photograph is too large learns that a smaller one would load.
+    const PictureRefusal& refused = LastPictureRefusal();
+    const bool known = refused.path == path && !refused.reason.empty();
+    Notify(kLoadFailed + path + (known ? "\n" + refused.reason : std::string()));
 }
 
 ImagePtr FLoadImage(const std::string& path, int flags) {

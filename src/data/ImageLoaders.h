@@ -8,7 +8,7 @@
 namespace vsm {
 
 // Loads the image at a non-empty path with the image flags (the drawing layer's default flags
-// unless given); on failure notifies "Nie mozna zaladowac obrazka: " + path and returns null.
+// unless given); on failure notifies as NotifyImageNotLoaded does and returns null.
 // An empty path notifies the wrong-type text and returns an empty image.
 ImagePtr FLoadImage(const std::string& path, int flags = DEFAULT_IMAGE_FLAGS);
 ImagePtr FLoadImage(const char* path, int flags = DEFAULT_IMAGE_FLAGS);
@@ -18,8 +18,8 @@ ImagePtr FLoadImage(const ImagePtr& image);
 // and returns an empty image.
 ImagePtr FLoadImage(const PixmapPtr& pixmap);
 
-// Loads the pixmap at a non-empty path; on failure notifies "Nie mozna zaladowac obrazka: " +
-// path and returns null. An empty path notifies the wrong-type text and returns an empty pixmap.
+// Loads the pixmap at a non-empty path; on failure notifies as NotifyImageNotLoaded does and
+// returns null. An empty path notifies the wrong-type text and returns an empty pixmap.
 PixmapPtr FLoadPixmap(const std::string& path);
 PixmapPtr FLoadPixmap(const char* path);
 // Returns the pixmap itself; a null one notifies the wrong-type text and returns an empty pixmap.
@@ -28,7 +28,8 @@ PixmapPtr FLoadPixmap(const PixmapPtr& pixmap);
 // TPixmap" and returns an empty pixmap.
 PixmapPtr FLoadPixmap(const ImagePtr& image);
 
-// Notifies "Nie mozna zaladowac obrazka: " + path, as FLoadImage does for a path that did not load.
+// Notifies "Nie mozna zaladowac obrazka: " + path, as FLoadImage does for a path that did not load;
+// when the file was there but refused (LastPictureRefusal), the reason follows on the next line.
 void NotifyImageNotLoaded(const std::string& path);
 
 // Loads the PNG twin of a ".jp2" path (the extension replaced by ".png"), kept encoded (a

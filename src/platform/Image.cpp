@@ -49,7 +49,7 @@ void TellOutOfMemory(const std::string& name, int width, int height) {
     d.fault = PictureFault::OutOfMemory;
     d.declaredWidth = width;
     d.declaredHeight = height;
-    Print(PictureFaultLine(name, d));
+    TellPictureRefused(name, PictureFaultLine(name, d), PictureFaultReason(d));
 }
 
 // Keeps the file an image was decoded from (of a whole picture of w x h) and tells the backend,
@@ -162,10 +162,11 @@ ImagePtr LoadAnimImage(const std::string& path, int cellW, int cellH, int first,
     if (!read.pixmap) return nullptr;
     const int w = read.pixmap->width, h = read.pixmap->height;
     if (!CellsFit(*read.pixmap, cellW, cellH, first, count)) {
-        Print("image not loaded: " + path + " (" + std::to_string(w) + " x " + std::to_string(h) +
-              " pixels) holds no frames " + std::to_string(first) + " to " +
-              std::to_string(first + count - 1) + " of " + std::to_string(cellW) + " x " +
-              std::to_string(cellH));
+        const std::string tail = " (" + std::to_string(w) + " x " + std::to_string(h) +
+                                 " pixels) holds no frames " + std::to_string(first) + " to " +
+                                 std::to_string(first + count - 1) + " of " + std::to_string(cellW) + " x " +
+                                 std::to_string(cellH);
+        TellPictureRefused(path, "image not loaded: " + path + tail, "The picture" + tail);
         return nullptr;
     }
     try {

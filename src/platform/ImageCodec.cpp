@@ -362,6 +362,35 @@ std::string SizeText(const DecodedPicture& d) {
     return std::to_string(d.declaredWidth) + " x " + std::to_string(d.declaredHeight);
 }
 
+// What follows the picture's name in the line that tells why it was not loaded.
+std::string FaultTail(const DecodedPicture& d) {
+    const std::string size = d.declaredWidth > 0 ? " (" + SizeText(d) + " pixels)" : std::string();
+    switch (d.fault) {
+    case PictureFault::None:
+        return "";
+    case PictureFault::NotPicture:
+        return " is neither a PNG nor a JPEG picture";
+    case PictureFault::Damaged:
+        return size + " is damaged";
+    case PictureFault::TooLarge:
+        return " declares " + SizeText(d) + " pixels, more than the game draws (" +
+               std::to_string(MAX_PICTURE_SIDE) + " a side, " + std::to_string(MAX_PICTURE_PIXELS) +
+               " in all)";
+    case PictureFault::OutOfMemory:
+        return size + ": out of memory";
+    case PictureFault::TooMuchData:
+        return " (" + SizeText(d) + " pixels) holds far more data than its pixels need";
+    }
+    return "";
+}
+
+// The last picture refused on this thread: whoever tells a player that a file was not loaded asks
+// right after the loader returns, on the thread that called it.
+PictureRefusal& LastRefusal() {
+    thread_local PictureRefusal refusal;
+    return refusal;
+}
+
 } // namespace
 
 DecodedPicture DecodePicture(const uint8_t* bytes, size_t size) {
@@ -372,30 +401,38 @@ DecodedPicture DecodePicture(const uint8_t* bytes, size_t size) {
 }
 
 std::string PictureFaultLine(const std::string& name, const DecodedPicture& d) {
-    const std::string head = "image not loaded: " + name;
+    return d.fault == PictureFault::None ? std::string() : "image not loaded: " + name + FaultTail(d);
+}
+
+std::string PictureFaultReason(const DecodedPicture& d) {
     switch (d.fault) {
     case PictureFault::None:
         return "";
     case PictureFault::NotPicture:
-        return head + " is neither a PNG nor a JPEG picture";
-    case PictureFault::Damaged:
-        return head + (d.declaredWidth > 0 ? " (" + SizeText(d) + " pixels)" : std::string()) + " is damaged";
-    case PictureFault::TooLarge:
-        return head + " declares " + SizeText(d) + " pixels, more than the game draws (" +
-               std::to_string(MAX_PICTURE_SIDE) + " a side, " + std::to_string(MAX_PICTURE_PIXELS) +
-               " in all)";
+        return "The file" + FaultTail(d);
     case PictureFault::OutOfMemory:
-        return head + (d.declaredWidth > 0 ? " (" + SizeText(d) + " pixels)" : std::string()) +
-               ": out of memory";
-    case PictureFault::TooMuchData:
-        return head + " (" + SizeText(d) + " pixels) holds far more data than its pixels need";
+        return "There was not enough memory for the picture" +
+               (d.declaredWidth > 0 ? " (" + SizeText(d) + " pixels)" : std::string());
+    default:
+        return "The picture" + FaultTail(d);
     }
-    return head;
+}
+
+void TellPictureRefused(const std::string& name, const std::string& line, const std::string& reason) {
+    Print(line);
+    PictureRefusal& last = LastRefusal();
+    last.path = name;
+    last.reason = reason;
+}
+
+const PictureRefusal& LastPictureRefusal() {
+    return LastRefusal();
 }
 
 PixmapPtr DecodeImage(const uint8_t* bytes, size_t size, const std::string& name) {
     DecodedPicture d = DecodePicture(bytes, size);
-    if (d.fault != PictureFault::None) Print(PictureFaultLine(name, d));
+    if (d.fault != PictureFault::None)
+        TellPictureRefused(name, PictureFaultLine(name, d), PictureFaultReason(d));
     return std::move(d.pixmap);
 }
 
@@ -406,13 +443,24 @@ bool WorthHoldingAsFile(size_t fileBytes, int width, int height) {
 }
 
 PictureFile ReadPictureFile(const std::string& path) {
+    LastRefusal() = PictureRefusal{};
     PictureFile read;
     try {
         std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(path, MAX_PICTURE_BYTES);
-        if (!bytes) return read;
+        if (!bytes) {
+            // LoadFileBytes has told why a file that is there was not read; a player is told too.
+            LastRefusal().path = path;
+            if (FileSize(path) > MAX_PICTURE_BYTES)
+                LastRefusal().reason = "The file is larger than " + std::to_string(MAX_PICTURE_BYTES >> 20) +
+                                       " MB, more than the game reads for a picture";
+            else if (FileType(path) == FILETYPE_DIR)
+                LastRefusal().reason = "It is a folder, not a picture";
+            return read;
+        }
         read.bytes = std::move(*bytes);
     } catch (const std::bad_alloc&) {
-        Print("image not loaded: " + path + ": out of memory");
+        TellPictureRefused(path, "image not loaded: " + path + ": out of memory",
+                           "There was not enough memory to read the file");
         return read;
     }
     read.pixmap = DecodeImage(read.bytes.data(), read.bytes.size(), path);

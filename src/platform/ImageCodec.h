@@ -72,7 +72,21 @@ DecodedPicture DecodePicture(const uint8_t* bytes, size_t size);
 // The one line that tells why a picture named `name` was not loaded, starting "image not
 // loaded: " and naming the size it declares; empty when it was.
 std::string PictureFaultLine(const std::string& name, const DecodedPicture& decoded);
-// Decodes as DecodePicture does and prints PictureFaultLine when it fails; null then.
+// Why a picture was not loaded, in a sentence a player is shown under the line that names the
+// file (what PictureFaultLine says after the name); empty when it was.
+std::string PictureFaultReason(const DecodedPicture& decoded);
+// The last picture on this thread that was there but refused, and why: kept so that whoever tells
+// a player that a file was not loaded can tell why (a photograph too large is shrunk, a damaged
+// file replaced). ReadPictureFile forgets it first; a reason is empty when none is known.
+struct PictureRefusal {
+    std::string path, reason;
+};
+const PictureRefusal& LastPictureRefusal();
+// Prints the line that tells why the picture named `name` was refused and keeps the reason as the
+// last refusal.
+void TellPictureRefused(const std::string& name, const std::string& line, const std::string& reason);
+// Decodes as DecodePicture does and, when it fails, prints PictureFaultLine and keeps
+// PictureFaultReason as the last refusal; null then.
 PixmapPtr DecodeImage(const uint8_t* bytes, size_t size, const std::string& name);
 // A picture file read whole and decoded: the one way every picture file, the game's own and the
 // players', becomes pixels.

@@ -300,9 +300,11 @@ TEST_F(BackgroundTest, ACustomBackgroundIsBoundedByTheScreenItIsDrawnOn) {
         EXPECT_EQ(level.loadedBgName, art + c.name);
         EXPECT_EQ(ImageWidth(level.bgImg), c.width);
         EXPECT_EQ(ImageHeight(level.bgImg), c.height);
+        // The game's line, and under it why, as the printed line tells it after the file's name.
         EXPECT_EQ(control->notifications,
                   c.told.empty() ? std::vector<std::string>{}
-                                 : std::vector<std::string>{"Nie mozna zaladowac obrazka: " + art + c.name});
+                                 : std::vector<std::string>{"Nie mozna zaladowac obrazka: " + art + c.name +
+                                                            "\nThe picture" + c.told});
         control->notifications.clear();
         if (c.told.empty()) {
             EXPECT_TRUE(lines.empty());

@@ -203,7 +203,10 @@ TEST_F(PuzzleStage, APictureLargerThanTheGameDrawsIsToldAndTheDefaultSlideStands
     EXPECT_EQ(lines[0],
               "image not loaded: " + huge +
                   " declares 16000 x 16000 pixels, more than the game draws (2048 a side, 3840000 in all)");
-    EXPECT_EQ(control->notifications, std::vector<std::string>{"Nie mozna zaladowac obrazka: " + huge});
+    EXPECT_EQ(control->notifications,
+              std::vector<std::string>{"Nie mozna zaladowac obrazka: " + huge +
+                                       "\nThe picture declares 16000 x 16000 pixels, more than the game "
+                                       "draws (2048 a side, 3840000 in all)"});
     ASSERT_EQ(ImageFrames(puzzle.puzzle->image), 12);
     EXPECT_EQ(ReadPixel(LockImage(puzzle.puzzle->image, 11), 80, 80), slide);
     myDocsFolder.clear();
