@@ -11,6 +11,47 @@
 namespace vsm {
 namespace {
 
+// The columns a line takes in the boxes' X core fonts, counted apart from the game's own
+// reckoning for the characters these tests use: a CJK ideograph takes two, anything else one (an
+// accent written apart from its letter is drawn beside it).
+int DisplayColumns(const std::string& line) {
+    int columns = 0;
+    for (size_t at = 0; at < line.size();) {
+        const unsigned char first = static_cast<unsigned char>(line[at]);
+        const size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? first : first & (0x7F >> length);
+        for (size_t i = 1; i < length && at + i < line.size(); i++)
+            c = (c << 6) | (static_cast<unsigned char>(line[at + i]) & 0x3F);
+        at += length;
+        columns += c >= 0x4E00 && c <= 0x9FFF ? 2 : 1;
+    }
+    return columns;
+}
+
+std::vector<std::string> LinesOf(const std::string& box) {
+    std::vector<std::string> lines;
+    for (size_t from = 0;;) {
+        const size_t end = box.find('\n', from);
+        lines.push_back(box.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return lines;
+}
+
+// `piece` `times` over.
+std::string Repeated(const std::string& piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; i++)
+        s += piece;
+    return s;
+}
+
+// Two ideographs, two columns each; an e with its acute accent written as a letter of its own and
+// written apart (the letter, then the accent): one column and two.
+const std::string WIDE = "\xE4\xB8\xAD", WIDER = "\xE6\x96\x87";
+const std::string ACCENTED = "\xC3\xA9", ACCENT_APART = "e\xCC\x81";
+
 TEST(MessageBoxText, LongLinesBreakAtSpacesAndLongPathsAfterASlash) {
     struct Case {
         const char* what;
@@ -29,6 +70,17 @@ TEST(MessageBoxText, LongLinesBreakAtSpacesAndLongPathsAfterASlash) {
         {"a character of several bytes is never cut", "\xC5\xBC\xC5\xBC\xC5\xBC\xC5\xBC", 3,
          "\xC5\xBC\xC5\xBC\xC5\xBC\n\xC5\xBC"},
         {"empty", "", 10, ""},
+        {"a wide character takes two columns", Repeated(WIDE, 5), 5,
+         Repeated(WIDE, 2) + "\n" + Repeated(WIDE, 2) + "\n" + WIDE},
+        {"wide and narrow in one word", "a" + Repeated(WIDE, 3) + "bc", 4,
+         "a" + WIDE + "\n" + WIDE + WIDE + "\nbc"},
+        {"a path of wide characters after its slashes",
+         "/" + Repeated(WIDE, 3) + "/" + Repeated(WIDER, 3) + "/x", 9,
+         "/" + Repeated(WIDE, 3) + "/\n" + Repeated(WIDER, 3) + "/x"},
+        {"an accent written apart stays on its letter", Repeated(ACCENT_APART, 4), 5,
+         Repeated(ACCENT_APART, 2) + "\n" + Repeated(ACCENT_APART, 2)},
+        {"a character wider than the line takes a line of its own", "a" + WIDE + "b", 1,
+         "a\n" + WIDE + "\nb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -37,9 +89,13 @@ TEST(MessageBoxText, LongLinesBreakAtSpacesAndLongPathsAfterASlash) {
 }
 
 TEST(MessageBoxText, ABoxFitsTheScreenItIsShownOn) {
-    // The boxes' font is about 8 pixels a character, with about 60 pixels around the text.
-    EXPECT_LE(MessageBoxColumns(640) * 8 + 60, 640);
-    EXPECT_LE(MessageBoxColumns(320) * 8 + 60, 320);
+    // The boxes' X core fonts are 6 to 9 pixels a character and up to 18 a wide one, with about
+    // 60 pixels around the text: a line of either kind fits.
+    for (int width : {320, 640, 800}) {
+        SCOPED_TRACE(width);
+        EXPECT_LE(MessageBoxColumns(width) * 9 + 60, width);
+        EXPECT_LE(MessageBoxColumns(width) / 2 * 18 + 60, width);
+    }
     EXPECT_EQ(MessageBoxColumns(0), MessageBoxColumns(800)); // none known
     EXPECT_EQ(MessageBoxColumns(1920), 90);                  // read at a glance on a large one
 }
@@ -47,6 +103,7 @@ TEST(MessageBoxText, ABoxFitsTheScreenItIsShownOn) {
 TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEachPath) {
     const std::string home = "/home/" + std::string(2000, 'h') + "/rowan";
     const std::string resources = "/opt/" + std::string(5000, 'r') + "/vessamoor";
+    const std::string wideHome = "/home/" + Repeated(WIDE, 80) + Repeated(ACCENTED, 120) + "/rowan";
     std::string manyLines;
     for (int i = 1; i <= 30; i++)
         manyLines += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
@@ -88,24 +145,30 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
          40,
          7,
          {"line 1", "line 2", "line 3", "...", "line 28", "line 29", "line 30"}},
+        {"a home folder of wide and accented letters on 640x480",
+         "Vessamoor cannot make the folder " + wideHome +
+             "/.local/share/vessamoor.\nIt keeps the players' profiles there and cannot start without it.",
+         MessageBoxColumns(640),
+         MessageBoxRows(480),
+         {"Vessamoor cannot make the folder", "/home/" + Repeated(WIDE, 4), Repeated(ACCENTED, 4) + "/rowan",
+          "/.local/share/vessamoor.", "It keeps the players' profiles there"}},
+        {"the same, its accents written apart, on a box of 24 columns and 6 lines",
+         "Cannot save in /home/" + Repeated(WIDE, 80) + Repeated(ACCENT_APART, 120) + "/rowan",
+         24,
+         6,
+         {"Cannot save in", "/home/" + Repeated(WIDE, 2), "...", Repeated(ACCENT_APART, 2) + "/rowan"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string box = FitMessageBox(c.text, c.columns, c.rows);
-        std::vector<std::string> lines;
-        for (size_t from = 0;;) {
-            const size_t end = box.find('\n', from);
-            lines.push_back(box.substr(from, end == std::string::npos ? std::string::npos : end - from));
-            if (end == std::string::npos) break;
-            from = end + 1;
-        }
+        const std::vector<std::string> lines = LinesOf(box);
         EXPECT_LE(lines.size(), static_cast<size_t>(c.rows));
         for (const std::string& line : lines) {
-            // Characters, not bytes; and never a character cut.
-            EXPECT_LE(std::count_if(line.begin(), line.end(), [](char ch) { return (ch & 0xC0) != 0x80; }),
-                      c.columns)
-                << line;
+            // Columns, not bytes nor characters; never a character cut, nor an accent parted
+            // from its letter.
+            EXPECT_LE(DisplayColumns(line), c.columns) << line;
             EXPECT_TRUE(line.empty() || (line[0] & 0xC0) != 0x80) << line;
+            EXPECT_NE(line.rfind("\xCC\x81", 0), 0u) << line;
         }
         std::string joined;
         for (const std::string& line : lines)
@@ -119,6 +182,40 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
     }
     // A text that fits is only wrapped.
     EXPECT_EQ(FitMessageBox("one two three four five", 9, 3), "one two\nthree\nfour five");
+}
+
+TEST(MessageBoxText, ABoxOfAFewColumnsOrRowsIsFittedAsWellAsItCanBe) {
+    // The game asks for 20 columns and 5 rows or more; whatever is asked, an answer comes.
+    const std::string texts[] = {
+        "Cannot save in /home/" + std::string(300, 'h') + "/rowan/.local/share/vessamoor",
+        "Missing: /" + Repeated(WIDE, 200) + "/end.png",
+        "one\ntwo\nthree\nfour\nfive\nsix",
+        "abcdefgh",
+    };
+    for (const std::string& text : texts) {
+        for (int columns : {0, 1, 2, 3}) {
+            for (int rows : {0, 1, 2, 3}) {
+                SCOPED_TRACE(text.substr(0, 20) + " in " + std::to_string(columns) + " columns, " +
+                             std::to_string(rows) + " rows");
+                const std::vector<std::string> lines = LinesOf(FitMessageBox(text, columns, rows));
+                // A box holds a line at least, and a line a character.
+                EXPECT_LE(lines.size(), static_cast<size_t>(std::max(rows, 1)));
+                for (const std::string& line : lines) {
+                    EXPECT_FALSE(line.empty());
+                    if (line != WIDE) {
+                        EXPECT_LE(DisplayColumns(line), std::max(columns, 1)) << line;
+                    }
+                    EXPECT_TRUE(line.empty() || (line[0] & 0xC0) != 0x80) << line;
+                }
+            }
+        }
+    }
+    // What fits is only wrapped; what does not keeps its start and its end.
+    EXPECT_EQ(FitMessageBox("abcdef", 2, 3), "ab\ncd\nef");
+    EXPECT_EQ(FitMessageBox("abcdefgh", 2, 3), "ab\n..\n.h");
+    EXPECT_EQ(FitMessageBox("one two three", 3, 1), "...");
+    EXPECT_EQ(FitMessageBox("one two three", 5, 1), "on...");
+    EXPECT_EQ(FitMessageBox("one two three", 5, 2), "one\n...");
 }
 
 TEST(MessageBoxText, ABoxKeepsToTheHeightOfTheScreenItIsShownOn) {

@@ -1,3 +1,4 @@
+// MessageBoxText: a message box's text broken into lines that fit the screen it is shown on.
 #include "MessageBoxText.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@ namespace vsm {
 
 namespace {
 
-constexpr int CHARACTER_WIDTH = 8;
+// The X core fonts the boxes are drawn in are 6 to 9 pixels a character, and 12 to 18 for a wide
+// one (Chinese, Japanese, Korean): a column of 9 pixels holds either kind, a wide one in two.
+constexpr int COLUMN_WIDTH = 9;
 constexpr int BOX_MARGINS = 60;
 constexpr int MOST_COLUMNS = 90;
 constexpr int FEWEST_COLUMNS = 20;
@@ -19,26 +22,110 @@ constexpr int BOX_CHROME = 130;
 constexpr int FEWEST_ROWS = 5;
 const std::string ELLIPSIS = "...";
 
-// Characters, not bytes: a UTF-8 character counts once.
-size_t Characters(const std::string& s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// The byte where the first `n` characters of `s` end.
-size_t BytesOf(const std::string& s, size_t n) {
-    size_t at = 0;
-    for (size_t seen = 0; at < s.size(); at++) {
-        if ((s[at] & 0xC0) != 0x80 && seen++ == n) break;
+// The code point at `at`, moving `at` past it. A byte that starts no valid sequence is a
+// character of its own, as the box's font draws it.
+char32_t Decode(const std::string& s, size_t& at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char first = byte(at);
+    const size_t length = first < 0x80           ? 1
+                          : (first >> 5) == 0x6  ? 2
+                          : (first >> 4) == 0xE  ? 3
+                          : (first >> 3) == 0x1E ? 4
+                                                 : 1;
+    if (length == 1 || at + length > s.size()) {
+        at++;
+        return first;
     }
-    return at;
+    char32_t c = first & (0x7F >> length);
+    for (size_t i = 1; i < length; i++) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            at++;
+            return first;
+        }
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    at += length;
+    return c;
 }
 
-// A word longer than a line, in pieces of at most `columns` characters: each ends after the last
-// slash that keeps it within the line, or at the line's end where the piece has no slash.
+// Accents written apart from their letter. The boxes' core fonts draw them beside it, a column
+// of their own, but a line must not part them from it.
+bool Mark(char32_t c) {
+    return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// The characters a font draws two columns wide: Hangul, the CJK ideographs, kana and their
+// punctuation, full-width forms, and the pictographs.
+bool Wide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
+           (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Where each character of `s` ends, a letter taken with the accents written after it, and how
+// many columns it takes: a line is only ever broken between two of them.
+struct Cell {
+    size_t end;
+    size_t columns;
+};
+
+std::vector<Cell> Cells(const std::string& s) {
+    std::vector<Cell> cells;
+    for (size_t at = 0; at < s.size();) {
+        const char32_t c = Decode(s, at);
+        const size_t columns = Wide(c) ? 2 : 1;
+        if (Mark(c) && !cells.empty()) {
+            cells.back().end = at;
+            cells.back().columns += columns;
+            continue;
+        }
+        cells.push_back({at, columns});
+    }
+    return cells;
+}
+
+// Display columns, not bytes nor characters.
+size_t Columns(const std::string& s) {
+    size_t columns = 0;
+    for (const Cell& cell : Cells(s))
+        columns += cell.columns;
+    return columns;
+}
+
+// The byte where the start of `s` that takes at most `columns` ends. `atLeastOne`: the first
+// character even when it alone is wider, so that a line too narrow for it still moves on.
+size_t HeadBytes(const std::string& s, size_t columns, bool atLeastOne) {
+    size_t taken = 0, end = 0;
+    for (const Cell& cell : Cells(s)) {
+        if (taken + cell.columns > columns && !(atLeastOne && end == 0)) break;
+        taken += cell.columns;
+        end = cell.end;
+    }
+    return end;
+}
+
+// The byte where the end of `s` that takes at most `columns` starts.
+size_t TailStart(const std::string& s, size_t columns) {
+    const std::vector<Cell> cells = Cells(s);
+    size_t taken = 0, start = s.size();
+    for (size_t i = cells.size(); i-- > 0;) {
+        if (taken + cells[i].columns > columns) break;
+        taken += cells[i].columns;
+        start = i > 0 ? cells[i - 1].end : 0;
+    }
+    return start;
+}
+
+// A word wider than a line, in pieces of at most `columns`: each ends after the last slash that
+// keeps it within the line, or at the line's end where the piece has no slash.
 std::vector<std::string> Pieces(std::string word, size_t columns) {
     std::vector<std::string> pieces;
-    while (Characters(word) > columns) {
-        const size_t room = BytesOf(word, columns);
+    while (Columns(word) > columns) {
+        const size_t room = HeadBytes(word, columns, true);
+        if (room >= word.size()) break; // one character wider than the line
         const size_t slash = word.rfind('/', room - 1);
         const size_t cut = slash != std::string::npos && slash > 0 ? slash + 1 : room;
         pieces.push_back(word.substr(0, cut));
@@ -49,7 +136,7 @@ std::vector<std::string> Pieces(std::string word, size_t columns) {
 }
 
 void WrapLine(const std::string& line, size_t columns, std::string& out) {
-    if (Characters(line) <= columns) {
+    if (Columns(line) <= columns) {
         out += line;
         return;
     }
@@ -66,7 +153,7 @@ void WrapLine(const std::string& line, size_t columns, std::string& out) {
         const std::string word = line.substr(from, space - from);
         from = space + 1;
         if (word.empty()) continue;
-        if (!current.empty() && Characters(current) + 1 + Characters(word) <= columns) {
+        if (!current.empty() && Columns(current) + 1 + Columns(word) <= columns) {
             current += ' ';
             current += word;
             continue;
@@ -86,40 +173,39 @@ size_t Lines(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
-// The longest word of `text` (between spaces and line breaks): its first byte and its length in
+// The widest word of `text` (between spaces and line breaks): its first byte and its length in
 // bytes; {0, 0} when there is none.
-std::pair<size_t, size_t> LongestWord(const std::string& text) {
-    std::pair<size_t, size_t> longest{0, 0};
-    size_t longestCharacters = 0;
+std::pair<size_t, size_t> WidestWord(const std::string& text) {
+    std::pair<size_t, size_t> widest{0, 0};
+    size_t widestColumns = 0;
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find_first_of(" \n", from);
         if (end == std::string::npos) end = text.size();
-        const size_t characters = Characters(text.substr(from, end - from));
-        if (characters > longestCharacters) {
-            longest = {from, end - from};
-            longestCharacters = characters;
+        const size_t columns = Columns(text.substr(from, end - from));
+        if (columns > widestColumns) {
+            widest = {from, end - from};
+            widestColumns = columns;
         }
         from = end + 1;
     }
-    return longest;
+    return widest;
 }
 
-// `word` in `keep` characters: its start, "...", its end.
+// `word` in at most `keep` columns: its start, "...", its end.
 std::string Elide(const std::string& word, size_t keep) {
-    const size_t total = Characters(word);
-    const size_t dots = Characters(ELLIPSIS);
-    if (total <= keep || keep <= dots) return word;
+    const size_t dots = Columns(ELLIPSIS);
+    if (Columns(word) <= keep || keep <= dots) return word;
     const size_t head = (keep - dots + 1) / 2;
     const size_t tail = keep - dots - head;
-    return word.substr(0, BytesOf(word, head)) + ELLIPSIS + word.substr(BytesOf(word, total - tail));
+    return word.substr(0, HeadBytes(word, head, false)) + ELLIPSIS + word.substr(TailStart(word, tail));
 }
 
 } // namespace
 
 int MessageBoxColumns(int width) {
     if (width <= 0) width = 800;
-    return std::clamp((width - BOX_MARGINS) / CHARACTER_WIDTH, FEWEST_COLUMNS, MOST_COLUMNS);
+    return std::clamp((width - BOX_MARGINS) / COLUMN_WIDTH, FEWEST_COLUMNS, MOST_COLUMNS);
 }
 
 int MessageBoxRows(int height) {
@@ -142,19 +228,22 @@ std::string WrapForMessageBox(const std::string& text, int columns) {
 }
 
 std::string FitMessageBox(const std::string& text, int columns, int rows) {
-    const size_t most = static_cast<size_t>(std::max(rows, 3));
+    const size_t most = static_cast<size_t>(std::max(rows, 1));
     const size_t width = static_cast<size_t>(std::max(columns, 1));
     std::string shown = text;
     std::string wrapped = WrapForMessageBox(shown, columns);
-    // Each turn takes from the longest word about the lines too many, so a few turns do.
+    // Each turn takes from the widest word about the lines too many, so a few turns do.
     while (Lines(wrapped) > most) {
-        const auto [at, bytes] = LongestWord(shown);
+        const auto [at, bytes] = WidestWord(shown);
         const std::string word = shown.substr(at, bytes);
-        const size_t length = Characters(word);
-        if (length <= width) break;
+        const size_t wide = Columns(word);
+        if (wide <= width) break;
         const size_t excess = (Lines(wrapped) - most) * width;
-        const size_t keep = length > excess + width ? length - excess : width;
-        shown.replace(at, bytes, Elide(word, keep));
+        const size_t keep = wide > excess + width ? wide - excess : width;
+        const std::string elided = Elide(word, keep);
+        // A line too narrow to hold a start, "..." and an end: the lines themselves are cut below.
+        if (Columns(elided) >= wide) break;
+        shown.replace(at, bytes, elided);
         wrapped = WrapForMessageBox(shown, columns);
     }
     if (Lines(wrapped) <= most) return wrapped;
@@ -165,11 +254,17 @@ std::string FitMessageBox(const std::string& text, int columns, int rows) {
         if (end == std::string::npos) break;
         from = end + 1;
     }
+    const std::string dots = ELLIPSIS.substr(0, std::min(width, ELLIPSIS.size()));
+    // A single line: the start of the first, "..." at its end.
+    if (most == 1) {
+        const size_t room = width > dots.size() ? width - dots.size() : 0;
+        return lines[0].substr(0, HeadBytes(lines[0], room, false)) + dots;
+    }
     const size_t last = (most - 1) / 2, first = most - 1 - last;
     std::string out;
     for (size_t i = 0; i < first; i++)
         out += lines[i] + '\n';
-    out += ELLIPSIS;
+    out += dots;
     for (size_t i = lines.size() - last; i < lines.size(); i++)
         out += '\n' + lines[i];
     return out;

@@ -8,25 +8,30 @@
 
 namespace vsm {
 
-// How many characters a line of a box may hold on a display whose usable area is `width` pixels
-// wide (none known: as on an 800-pixel one). The boxes' font is about 8 pixels a character and
-// the box adds about 60 pixels around its text; lines are kept to 90 characters even where more
-// would fit, to be read at a glance.
+// How many columns a line of a box may take on a display whose usable area is `width` pixels
+// wide (none known: as on an 800-pixel one). A character takes a column and a wide one (Chinese,
+// Japanese, Korean) two; an accent written apart from its letter is drawn beside it, a column of
+// its own. The boxes' X core fonts
+// are up to 9 pixels a character and 18 a wide one, and the box adds about 60 pixels around its
+// text; lines are kept to 90 columns even where more would fit, to be read at a glance.
 int MessageBoxColumns(int width);
 
 // How many lines of text a box may hold on a display whose usable area is `height` pixels tall
 // (none known: as on a 600-pixel one), its title, margins and button counted. Never fewer than 5.
 int MessageBoxRows(int height);
 
-// `text` with each of its lines longer than `columns` characters broken at spaces, and a word
-// longer than a line (a path) broken after one of its slashes, else where it reaches the end of
-// the line (never inside a character of several bytes). Lines that fit are left as they are.
+// `text` with each of its lines wider than `columns` columns (below 1: as 1) broken at spaces,
+// and a word wider than a line (a path) broken after one of its slashes, else where it reaches
+// the end of the line: never inside a character of several bytes nor between a letter and its
+// accent. A character wider than the whole line takes a line of its own. Lines that fit are
+// left as they are.
 std::string WrapForMessageBox(const std::string& text, int columns);
 
-// `text` wrapped as WrapForMessageBox does, in at most `rows` lines: where it would take more, the
-// longest words (paths) lose their middle to "..." (their start and their end are what tell
-// them apart), down to a line each; a text still too long keeps its first and last lines
-// around a "..." line.
+// `text` wrapped as WrapForMessageBox does, in at most `rows` lines (below 1: as 1): where it
+// would take more, the widest words (paths) lose their middle to "..." (their start and their
+// end are what tell them apart), down to a line each; a text still too long keeps its first and
+// last lines around a "..." line, or in a single line the start of its first line and "...".
+// On a line narrower than "..." the dots are as many as fit.
 std::string FitMessageBox(const std::string& text, int columns, int rows);
 
 } // namespace vsm
