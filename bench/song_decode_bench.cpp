@@ -1,15 +1,17 @@
 // Benchmark: a song a player may bring (custom-art/, a custom level's music) in the shapes that
 // cost a decoder most for their size, at 1 MB and 64 MB, beside the floor: an ordinary song of the
-// same size. Open: what the main loop does before the song plays (the file read and checked,
-// LoadSound, then a voice's decoder opened and its first four buffers of 8192 frames decoded, as
-// OpenALDevice::Start does), with the peak resident memory above where it started, less the file
-// held. Stream: ten seconds of sound decoded, looping as the music does; the counter is the time
-// per second of sound. The peak is VmHWM, reset through /proc/self/clear_refs.
+// same size; then the costliest songs the limits let through (empty pages, empty packets, junk
+// just under their limits) and the longest an encoder writes at 8 and 96 kHz. Open: what the main loop does
+// before the song plays (the file read and checked, LoadSound, then a voice's decoder opened and its first
+// four buffers of 8192 frames decoded, as OpenALDevice::Start does), with the peak resident memory above
+// where it started, less the file held. Stream: ten seconds of sound decoded, looping as the music does; the
+// counter is the time per second of sound. The peak is VmHWM, reset through /proc/self/clear_refs.
 #include "BenchProcess.h"
 #include "HostileOgg.h"
 
 #include "platform/Audio.h"
 #include "platform/Headless.h"
+#include "platform/audio/OggScan.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,11 +40,43 @@ using vsm::test::SongShape;
 const SongShape kShapes[] = {
     SongShape::Ordinary,    SongShape::BigVendor,    SongShape::ManyComments, SongShape::HugeCodebooks,
     SongShape::EmptyPages,  SongShape::EmptyPackets, SongShape::BigPackets,   SongShape::Chained,
-    SongShape::Multiplexed, SongShape::FalsePages,
+    SongShape::Multiplexed, SongShape::FalsePages,   SongShape::FalsePagesV1, SongShape::HiddenPages,
+    SongShape::Junk,
 };
 // 1 MB, and as near 64 MB as every shape comes while inside the file limit (MAX_SOUND_BYTES).
 const size_t kSizes[] = {size_t(1) << 20, (size_t(64) << 20) - (size_t(3) << 19)};
 const char* const kSizeNames[] = {"1MB", "64MB"};
+
+struct BenchSong {
+    std::string label;
+    std::function<std::vector<uint8_t>()> make;
+};
+
+// Every shape at both sizes, then the costliest songs the limits let through, beside the longest
+// songs an encoder writes at its lowest and highest rates.
+const std::vector<BenchSong>& Songs() {
+    static const std::vector<BenchSong> songs = [] {
+        std::vector<BenchSong> out;
+        for (SongShape shape : kShapes)
+            for (size_t size = 0; size < std::size(kSizes); size++)
+                // Eight extra codebooks are enough to show their cost at any file size.
+                out.push_back({std::string(vsm::test::ShapeName(shape)) + "_" + kSizeNames[size],
+                               [shape, size] { return vsm::test::HostileOgg(shape, kSizes[size], 8); }});
+        out.push_back(
+            {"EmptyPages_at_limit", [] { return vsm::test::EmptyPagesSong(vsm::MAX_SONG_PAGES - 100, 0); }});
+        out.push_back({"EmptyPackets_at_limit",
+                       [] { return vsm::test::EmptyPagesSong((vsm::MAX_SONG_PACKETS - 1000) / 255, 255); }});
+        out.push_back({"Junk_at_limit", [] {
+                           return vsm::test::HostileOgg(SongShape::Junk, vsm::MAX_SONG_JUNK_BYTES - 4096);
+                       }});
+        out.push_back({"Encoder_8kHz_silence_3h",
+                       [] { return vsm::test::EncoderSong(3 * 3600, 8000, 1, -0.1f, false); }});
+        out.push_back(
+            {"Encoder_96kHz_q-0.1_1h", [] { return vsm::test::EncoderSong(3600, 96000, 2, -0.1f, true); }});
+        return out;
+    }();
+    return songs;
+}
 
 const std::string& Dir() {
     static const std::string dir = [] {
@@ -61,30 +96,27 @@ const std::string& Dir() {
 }
 
 // The song's file, made once a run.
-const std::string& SongFile(int shape, int size) {
-    static std::string paths[std::size(kShapes)][std::size(kSizes)];
-    std::string& path = paths[shape][size];
+const std::string& SongFile(int song) {
+    static std::vector<std::string> paths(Songs().size());
+    std::string& path = paths[static_cast<size_t>(song)];
     if (path.empty()) {
-        path = Dir() + "/" + vsm::test::ShapeName(kShapes[shape]) + "-" + kSizeNames[size] + ".ogg";
-        // Eight extra codebooks are enough to show their cost at any file size.
-        vsm::test::WriteBytes(path, vsm::test::HostileOgg(kShapes[shape], kSizes[size], 8));
+        path = Dir() + "/" + Songs()[static_cast<size_t>(song)].label + ".ogg";
+        vsm::test::WriteBytes(path, Songs()[static_cast<size_t>(song)].make());
     }
     return path;
 }
 
-void Setup(benchmark::State& state, int& shape, int& size) {
+int Setup(benchmark::State& state) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);
     vsm::UseHeadlessBackend();
-    shape = static_cast<int>(state.range(0));
-    size = static_cast<int>(state.range(1));
-    state.SetLabel(std::string(vsm::test::ShapeName(kShapes[shape])) + "_" + kSizeNames[size]);
+    const int song = static_cast<int>(state.range(0));
+    state.SetLabel(Songs()[static_cast<size_t>(song)].label);
+    return song;
 }
 
 void BM_OpenSong(benchmark::State& state) {
-    int shape = 0, size = 0;
-    Setup(state, shape, size);
-    const std::string& path = SongFile(shape, size);
+    const std::string& path = SongFile(Setup(state));
     const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
     double peakMB = 0;
     int played = 0;
@@ -119,9 +151,7 @@ void BM_OpenSong(benchmark::State& state) {
 }
 
 void BM_StreamSong(benchmark::State& state) {
-    int shape = 0, size = 0;
-    Setup(state, shape, size);
-    const std::string& path = SongFile(shape, size);
+    const std::string& path = SongFile(Setup(state));
     QuietOutput quiet;
     vsm::SoundPtr sound = vsm::LoadSound(path, vsm::SOUND_LOOP);
     if (!sound) {
@@ -142,9 +172,8 @@ void BM_StreamSong(benchmark::State& state) {
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
-    for (int shape = 0; shape < static_cast<int>(std::size(kShapes)); shape++)
-        for (int size = 0; size < static_cast<int>(std::size(kSizes)); size++)
-            b->Args({shape, size});
+    for (int song = 0; song < static_cast<int>(Songs().size()); song++)
+        b->Args({song});
 }
 
 BENCHMARK(BM_OpenSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);

@@ -28,6 +28,10 @@ enum class SongShape {
     Chained,       // thousands of short streams one after the other
     Multiplexed,   // two streams interleaved page by page
     FalsePages,    // a second of sound with its middle filled by overlapping capture patterns
+    FalsePagesV1,  // the same, each false page of Ogg version 1, which the decoder never looks at
+    HiddenPages,   // ManyComments, its pages after the first carried inside pages that sit inside
+                   // version-1 pages
+    Junk,          // a second of sound with its middle filled by capture patterns' first letter
 };
 
 inline const char* ShapeName(SongShape s) {
@@ -52,6 +56,12 @@ inline const char* ShapeName(SongShape s) {
         return "Multiplexed";
     case SongShape::FalsePages:
         return "FalsePages";
+    case SongShape::FalsePagesV1:
+        return "FalsePagesV1";
+    case SongShape::HiddenPages:
+        return "HiddenPages";
+    case SongShape::Junk:
+        return "Junk";
     }
     return "?";
 }
@@ -119,10 +129,10 @@ class OggPager {
 
     // One page of whole segments; granule -1 when no packet ends on it.
     void Page(const std::vector<uint8_t>& lacing, const std::vector<uint8_t>& body, int64_t granule, bool bos,
-              bool eos, bool continued = false) {
+              bool eos, bool continued = false, uint8_t version = 0) {
         std::vector<uint8_t> header(27 + lacing.size());
         std::memcpy(header.data(), "OggS", 4);
-        header[4] = 0;
+        header[4] = version;
         header[5] = static_cast<uint8_t>((continued ? 1 : 0) | (bos ? 2 : 0) | (eos ? 4 : 0));
         for (int i = 0; i < 8; i++)
             header[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
@@ -240,9 +250,11 @@ inline int ILog(uint32_t v) {
     return n;
 }
 
-// The setup header with `extra` codebooks of 2^23 - 1 entries added after its own, each taking
-// 8 bytes (ordered lengths, one run of length 23, no lookup).
-inline std::vector<uint8_t> SetupWithHugeBooks(const std::vector<uint8_t>& setup, int extra) {
+// The setup header with `extra` codebooks of `entries` entries of `dim` values added after its
+// own, each taking 8 bytes (ordered lengths, one run of the shortest length that holds them all,
+// no lookup).
+inline std::vector<uint8_t> SetupWithHugeBooks(const std::vector<uint8_t>& setup, int extra,
+                                               uint32_t entries = (1u << 23) - 1, uint32_t dim = 1) {
     size_t at = 7 * 8;
     int books = static_cast<int>(ReadBits(setup, at, 8)) + 1;
     extra = std::min(extra, 256 - books);
@@ -287,13 +299,12 @@ inline std::vector<uint8_t> SetupWithHugeBooks(const std::vector<uint8_t>& setup
         size_t j = i;
         w.Put(ReadBits(setup, j, 1), 1);
     }
-    const uint32_t entries = (1u << 23) - 1;
     for (int b = 0; b < extra; b++) {
         w.Put(0x564342, 24);
-        w.Put(1, 16);
+        w.Put(dim, 16);
         w.Put(entries, 24);
-        w.Put(1, 1);  // ordered
-        w.Put(22, 5); // every length 23
+        w.Put(1, 1);                                            // ordered
+        w.Put(static_cast<uint64_t>(ILog(entries - 1) - 1), 5); // every length the same
         w.Put(entries, ILog(entries));
         w.Put(0, 4); // no lookup
     }
@@ -326,6 +337,72 @@ inline std::vector<uint8_t> CommentHeader(size_t vendor, size_t comments, size_t
 inline const VorbisPackets& BaseSound() {
     static const VorbisPackets sound = SplitVorbis(EncodeOggTone(3.0, 44100, 2, 440, 0.5));
     return sound;
+}
+
+// The stream's headers, `pages` pages of `packets` empty packets each, then a second of sound.
+inline std::vector<uint8_t> EmptyPagesSong(size_t pages, size_t packets) {
+    std::vector<uint8_t> out;
+    OggPager pager(out, 0x5eed);
+    const VorbisPackets& v = BaseSound();
+    WriteHeaders(pager, v);
+    const std::vector<uint8_t> zeros(packets, 0);
+    for (size_t n = 0; n < pages; n++)
+        pager.Page(zeros, {}, -1, false, false);
+    pager.Packets({v.audio.begin(), v.audio.begin() + static_cast<long>(v.audio.size() / 3)}, 4096, false,
+                  true);
+    return out;
+}
+
+// A song as an encoder writes it, `seconds` long: ten seconds of a tone (or silence) encoded at
+// the given rate, channels and quality, its sound packets repeated to the length asked and paged
+// by libogg as the encoder pages them, so that hours cost no more to make than seconds.
+inline std::vector<uint8_t> EncoderSong(double seconds, int rate, int channels, float quality, bool tone) {
+    const double piece = std::min(seconds, 10.0);
+    const VorbisPackets v = SplitVorbis(EncodeOggTone(piece, rate, channels, 440, tone ? 0.5 : 0, quality));
+    std::vector<uint8_t> out;
+    if (v.audio.empty()) return out;
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x50a6);
+    ogg_page page;
+    auto append = [&](const ogg_page& p) {
+        out.insert(out.end(), p.header, p.header + p.header_len);
+        out.insert(out.end(), p.body, p.body + p.body_len);
+    };
+    int64_t number = 0;
+    auto put = [&](const std::vector<uint8_t>& bytes, int64_t granule, bool bos, bool eos) {
+        ogg_packet op{};
+        op.packet = const_cast<unsigned char*>(bytes.data());
+        op.bytes = static_cast<long>(bytes.size());
+        op.b_o_s = bos ? 1 : 0;
+        op.e_o_s = eos ? 1 : 0;
+        op.granulepos = granule;
+        op.packetno = number++;
+        ogg_stream_packetin(&os, &op);
+    };
+    put(v.id, 0, true, false);
+    put(v.comment, 0, false, false);
+    put(v.setup, 0, false, false);
+    while (ogg_stream_flush(&os, &page))
+        append(page);
+    const int64_t wanted = static_cast<int64_t>(seconds * rate);
+    const int64_t pieceFrames = v.audio.back().granule;
+    for (int64_t base = 0; base < wanted; base += pieceFrames) {
+        for (size_t i = 0; i < v.audio.size(); i++) {
+            const int64_t granule = std::min(base + v.audio[i].granule, wanted);
+            const bool last = granule >= wanted || (i + 1 == v.audio.size() && base + pieceFrames >= wanted);
+            put(v.audio[i].bytes, granule, false, last);
+            while (ogg_stream_pageout(&os, &page))
+                append(page);
+            if (last) {
+                base = wanted;
+                break;
+            }
+        }
+    }
+    while (ogg_stream_flush(&os, &page))
+        append(page);
+    ogg_stream_clear(&os);
+    return out;
 }
 
 // A song of about `bytes` bytes in the given shape (HugeCodebooks: `books` extra codebooks;
@@ -366,19 +443,9 @@ inline std::vector<uint8_t> HostileOgg(SongShape shape, size_t bytes, int books 
         pager.Packets(oneSecond, 4096, false, true);
         break;
     case SongShape::EmptyPages:
-        WriteHeaders(pager, v);
-        for (size_t n = 0; out.size() < bytes; n++)
-            pager.Page({}, {}, -1, false, false);
-        pager.Packets(oneSecond, 4096, false, true);
-        break;
-    case SongShape::EmptyPackets: {
-        WriteHeaders(pager, v);
-        const std::vector<uint8_t> zeros(255, 0);
-        while (out.size() < bytes)
-            pager.Page(zeros, {}, -1, false, false);
-        pager.Packets(oneSecond, 4096, false, true);
-        break;
-    }
+        return EmptyPagesSong(bytes / 27, 0);
+    case SongShape::EmptyPackets:
+        return EmptyPagesSong(bytes / (27 + 255), 255);
     case SongShape::Chained:
         for (int serial = 1; out.size() < bytes; serial++) {
             OggPager link(out, serial);
@@ -386,17 +453,56 @@ inline std::vector<uint8_t> HostileOgg(SongShape shape, size_t bytes, int books 
             link.Packets({oneSecond.begin(), oneSecond.begin() + 4}, 4096, false, true);
         }
         break;
-    case SongShape::FalsePages: {
+    case SongShape::FalsePages:
+    case SongShape::FalsePagesV1:
+    case SongShape::Junk: {
         WriteHeaders(pager, v);
         pager.Packets({oneSecond.begin(), oneSecond.begin() + static_cast<long>(oneSecond.size() / 2)}, 4096,
                       false, false);
-        // "OggS" and version 0 every five bytes: each is a page header whose length runs into
-        // the next ones and whose checksum is wrong.
-        const uint8_t capture[5] = {'O', 'g', 'g', 'S', 0};
+        // "OggS" and a version every five bytes: each is a page header whose length runs into
+        // the next ones and whose checksum is wrong. Junk is the first letter alone.
+        const uint8_t capture[5] = {'O', 'g', 'g', 'S',
+                                    shape == SongShape::FalsePagesV1 ? uint8_t(1) : uint8_t(0)};
         for (size_t i = 0; out.size() < bytes; i++)
-            out.push_back(capture[i % 5]);
+            out.push_back(shape == SongShape::Junk ? uint8_t('O') : capture[i % 5]);
         pager.Packets({oneSecond.begin() + static_cast<long>(oneSecond.size() / 2), oneSecond.end()}, 4096,
                       false, true);
+        break;
+    }
+    case SongShape::HiddenPages: {
+        // Runs of the song's whole pages, each the body of a page P whose header is the whole
+        // body of a page of version 1 just before the run: the decoder takes the version-1 page,
+        // drops it, and reads the run; a look that passes over the version-1 page finds P and
+        // steps over the run.
+        const std::vector<uint8_t> song = HostileOgg(SongShape::ManyComments, bytes);
+        std::vector<size_t> starts;
+        for (size_t at = 0; at + 27 < song.size();) {
+            starts.push_back(at);
+            size_t body = 0;
+            for (size_t i = 0; i < song[at + 26]; i++)
+                body += song[at + 27 + i];
+            at += 27 + song[at + 26] + body;
+        }
+        starts.push_back(song.size());
+        // The stream's first page stays where it is: the decoder wants it first.
+        out.insert(out.end(), song.begin(), song.begin() + static_cast<long>(starts[1]));
+        for (size_t first = 1; first + 1 < starts.size();) {
+            size_t last = first + 1;
+            while (last + 1 < starts.size() && starts[last + 1] - starts[first] <= 254 * 255)
+                last++;
+            const std::vector<uint8_t> run(song.begin() + static_cast<long>(starts[first]),
+                                           song.begin() + static_cast<long>(starts[last]));
+            std::vector<uint8_t> lacing(run.size() / 255, 255);
+            lacing.push_back(static_cast<uint8_t>(run.size() % 255));
+            std::vector<uint8_t> inner;
+            OggPager(inner, 0x5eed).Page(lacing, run, -1, false, false);
+            inner.resize(inner.size() - run.size()); // P's header alone
+            std::vector<uint8_t> outerLacing(inner.size() / 255, 255);
+            outerLacing.push_back(static_cast<uint8_t>(inner.size() % 255));
+            OggPager(out, 0x5eed).Page(outerLacing, inner, -1, false, false, false, 1);
+            out.insert(out.end(), run.begin(), run.end());
+            first = last;
+        }
         break;
     }
     case SongShape::Multiplexed: {

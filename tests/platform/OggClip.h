@@ -13,12 +13,14 @@
 namespace vsm::test {
 
 // Encodes seconds of a sine tone of the given amplitude (0 gives silence) as Ogg Vorbis.
+// quality is the encoder's, from -0.1 (smallest) to 1 (largest).
 inline std::vector<uint8_t> EncodeOggTone(double seconds, int rate = 22050, int channels = 1,
-                                          double frequency = 440, double amplitude = 0.5) {
+                                          double frequency = 440, double amplitude = 0.5,
+                                          float quality = 0.4f) {
     std::vector<uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
+    if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) {
         vorbis_info_clear(&vi);
         return out;
     }

@@ -18,19 +18,23 @@ namespace vsm {
 //   memory before it is decoded.
 // - Codebooks of at most 2^18 entries and 2^20 values in all: their tables are built in memory
 //   when decoding starts, and the format lets a few bytes declare millions of entries.
-// - At most one page in 128 bytes and one packet in 32 (beyond the first 1024 of each): pages
-//   and packets cost the decoder time whether they carry sound or not, and empty ones carry none.
+// - At most 2^19 pages and 2^21 packets: each costs the decoder time whether it carries sound or
+//   not (an empty one carries none), and a song decoding through all of them at once must not
+//   stall the game. Three hours of an encoder's song at 96 kHz hold a fraction of either.
 constexpr int MAX_SONG_COMMENTS = 4096;
 constexpr size_t MAX_SONG_COMMENT_BYTES = size_t(4) << 20;
 constexpr size_t MAX_SONG_PACKET_BYTES = size_t(1) << 20;
 constexpr uint64_t MAX_SONG_CODEBOOK_ENTRIES = uint64_t(1) << 18;
 constexpr uint64_t MAX_SONG_CODEBOOK_VALUES = uint64_t(1) << 20;
-constexpr size_t SONG_BYTES_PER_PAGE = 128;
-constexpr size_t SONG_BYTES_PER_PACKET = 32;
-constexpr uint64_t SONG_FREE_PAGES = 1024;
-// - At most 16 broken pages (a wrong checksum): the decoder checksums every false page it meets,
-//   and junk made of overlapping ones makes it take minutes over a few megabytes.
+constexpr uint64_t MAX_SONG_PAGES = uint64_t(1) << 19;
+constexpr uint64_t MAX_SONG_PACKETS = uint64_t(1) << 21;
+// - At most 16 false pages (a wrong checksum, or cut short by the end of the file): the decoder
+//   checksums every one it meets, and junk made of overlapping ones makes it take minutes over a
+//   few megabytes. None hidden whole inside another page: only a seek would find it.
 constexpr int MAX_SONG_BROKEN_PAGES = 16;
+// - At most 1 MB of bytes that belong to no page: the decoder steps through them a capture
+//   pattern's first letter at a time.
+constexpr size_t MAX_SONG_JUNK_BYTES = size_t(1) << 20;
 
 // Why a song is refused before it is decoded.
 enum class SongFault {
@@ -39,8 +43,11 @@ enum class SongFault {
     LargeComments,  // over the comments' limits
     LargePacket,    // a packet over 1 MB
     LargeCodebooks, // codebooks over their limits
-    ManyPages,      // more pages or packets than its size allows
-    Damaged,        // more broken pages than the limit
+    ManyPages,      // over MAX_SONG_PAGES pages
+    ManyPackets,    // over MAX_SONG_PACKETS packets
+    Damaged,        // more false pages than the limit
+    Junk,           // more bytes outside pages than the limit
+    NestedPages,    // a whole page inside another's bytes
 };
 
 // Looks the file over; None when nothing in it is over the limits. A file that is no Ogg Vorbis

@@ -24,6 +24,7 @@ size_t ReadMem(void* ptr, size_t size, size_t count, void* source) {
     auto* r = static_cast<MemoryReader*>(source);
     if (size == 0) return 0;
     size_t items = std::min(count, (r->size - r->pos) / size);
+    if (items == 0) return 0; // an empty song has no bytes to copy from at all
     std::memcpy(ptr, r->data + r->pos, items * size);
     r->pos += items * size;
     return items;
