@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vsm {
@@ -55,7 +56,28 @@ std::string CannotMake(const std::string& folder) {
     throw ProgramEnd{1, message};
 }
 
+// Everything shared loaded behind the loading screen, then the splash pictures. Memory runs out
+// here if anywhere (a machine short of it, a small address-space limit): the window is open by
+// now, so the player is told in a box, not in a line on a terminal they may never see. What
+// failed to be made was let go on the way here, so the box has the little it needs.
+void LoadBehindTheLoadingScreen() {
+    try {
+        loading.setup();
+        loading.fadeInBg();
+        loading.loadEverything();
+        mouse.loadCursor(bDir + "gfx/gui/kursor.png", 14, 6);
+        loading.PortalScreens();
+        loading.freeGfx();
+    } catch (const std::bad_alloc&) {
+        EndWithMessage(OUT_OF_MEMORY_WHILE_LOADING);
+    }
+}
+
 } // namespace
+
+const char* const OUT_OF_MEMORY_WHILE_LOADING =
+    "Vessamoor ran out of memory while loading and will close.\n"
+    "Close other programs to free some memory, then start the game again.";
 
 std::string BrokenArchivesMessage(const std::vector<std::string>& broken) {
     std::string corrupted, unreadable, missing;
@@ -167,12 +189,7 @@ void StartUp() {
     SetGraphicsMode(options.screenMode, 800, 600, 32);
     PollSystem();
     HideMouse();
-    loading.setup();
-    loading.fadeInBg();
-    loading.loadEverything();
-    mouse.loadCursor(bDir + "gfx/gui/kursor.png", 14, 6);
-    loading.PortalScreens();
-    loading.freeGfx();
+    LoadBehindTheLoadingScreen();
 
     deltaTime = TDeltaTime::Create(60.0f);
     if (!profile.GetProfilesList().empty()) LoadProfile();

@@ -15,15 +15,18 @@ extern const char* const GAME_TITLE;
 extern const char* const USER_FOLDER_LOCK;
 // The window's icon in the resources folder.
 extern const char* const WINDOW_ICON;
+// What the player is told when memory runs out behind the loading screen.
+extern const char* const OUT_OF_MEMORY_WHILE_LOADING;
 
 // Runs start-up once, in order, up to the point where the title screen takes over: checks the
 // resources (TellBrokenResources), assembles the game, checks the five data archives (a message box naming
 // the broken ones, then the end with exit code 1), gives the window its icon (one printed line when it cannot
 // be loaded), makes the per-user folders, tells when nothing can be saved in them, opens the profile store
 // and the hiscore table, registers the exit hook, loads the options (selecting the last player), opens the
-// display and hides the system pointer, runs the loading screen and the splash pictures, starts
-// the frame timer and loads the selected player's game state. A failure that stops the game ends
-// the program (ProgramEnd) with a non-zero exit code.
+// display and hides the system pointer, runs the loading screen and the splash pictures (memory
+// running out there is told in a message box, OUT_OF_MEMORY_WHILE_LOADING), starts the frame
+// timer and loads the selected player's game state. A failure that stops the game ends the
+// program (ProgramEnd) with a non-zero exit code.
 void StartUp();
 
 // The message for the archives CheckLPFiles found broken: "Files corrupted" and the paths of

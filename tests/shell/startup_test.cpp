@@ -41,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include <csignal>
@@ -242,6 +243,29 @@ TEST_F(StartUpGame, AnErrorMidCampaignSavesTheOptionsButLeavesTheCampaignAtItsLa
                 << "a close saves the campaign";
         }
     }
+}
+
+TEST_F(StartUpGame, MemoryRunningOutWhileLoadingIsToldOnceInTheGamesBoxAndEndsTheGameAsFailed) {
+    // The allocation that fails comes half-way through the shared assets, as a font's bytes did
+    // under an address-space limit: the window is open.
+    control->SetScript([](int, FrameInput&) -> bool {
+        if (loading.fadingBall == 2) throw std::bad_alloc();
+        return true;
+    });
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = Run();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << "a script that started the game learns that it did not start";
+    EXPECT_EQ(control->notifications, std::vector<std::string>{OUT_OF_MEMORY_WHILE_LOADING});
+    EXPECT_NE(std::string(OUT_OF_MEMORY_WHILE_LOADING).find("ran out of memory while loading"),
+              std::string::npos);
+    EXPECT_EQ(err, "") << "told in the box, not again on standard error";
+    EXPECT_NE(printed.find("The game ends on an error: the options are saved"), std::string::npos)
+        << "no exit save:\n"
+        << printed;
+    EXPECT_TRUE(std::filesystem::exists(OptionsFile()));
 }
 
 TEST_F(StartUpGame, StaleTemporaryFilesOfSavesAreRemovedAndNothingElse) {
