@@ -7,8 +7,9 @@
 # photographed once it shows its text, and answered by Return sent to the box's window; where no
 # box can be shown, the message is on standard error.
 #
-# Usage: refuse_context.sh <game executable> <resources folder> <work folder>
-# Exit status: 0 when the game ended within the time it has to show its title: its exit status is
+# Usage: refuse_context.sh <game executable> <resources folder> <work folder> [seconds]
+# Exit status: 0 when the game ended within <seconds> (unless told, the time it has to show its
+# title), bounded by the clock however long each look at the screen takes: its exit status is
 # in <work folder>/status, its output in <work folder>/out.log and err.log, and
 # <work folder>/box.png is the screen with the message box when one was answered; 1 when it was
 # still running (it is then killed); 5 when it reported its title up (the server made the context
@@ -21,6 +22,7 @@ resources="$2"
 work="$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
+seconds="${4:-$VSM_TITLE_SECONDS}"
 
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "refuse_context: $tool is not installed" >&2; exit 77; }
@@ -44,7 +46,7 @@ box_drawn() {
     [ "$(convert "$work/look.png" -format '%k' info: 2>/dev/null)" -ge 3 ]
 }
 
-end=$((SECONDS + VSM_TITLE_SECONDS))
+end=$((SECONDS + seconds))
 answered_at=-10
 while [ "$SECONDS" -lt "$end" ]; do
   if vsm_gone "$game_pid"; then
@@ -69,5 +71,5 @@ while [ "$SECONDS" -lt "$end" ]; do
   done
   sleep 0.2
 done
-echo "refuse_context: the game was still running $VSM_TITLE_SECONDS s after it started" >&2
+echo "refuse_context: the game was still running $seconds s after it started" >&2
 exit 1
