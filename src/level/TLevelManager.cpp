@@ -27,19 +27,12 @@
 
 #include <climits>
 #include <exception>
+#include <vector>
 
 namespace vsm {
 
 TLevelManager level;
 TLevelSeams levelSeams;
-
-namespace {
-
-bool IsFile(const std::string& path) {
-    return FileType(path) == FILETYPE_FILE;
-}
-
-} // namespace
 
 int TLevelManager::Set(const std::string& name) {
     levelName = name;
@@ -117,21 +110,13 @@ int TLevelManager::Load(int flag) {
 }
 
 bool TLevelManager::_findBackground(std::string& recorded) const {
-    for (const std::string& name : FileNameSpellings(bgName)) {
-        const std::string fileName = StripDir(name);
-        if (!name.empty() && IsFile(bDir + name)) {
-            recorded = name;
-            return true;
-        }
-        if (!fileName.empty() && !myDocsFolder.empty() && IsFile(myDocsFolder + "/custom-art/" + fileName)) {
-            recorded = myDocsFolder + "/custom-art/" + fileName;
-            return true;
-        }
-        if (!fileName.empty() && IsFile(bDir + "gfx/slides/" + fileName)) {
-            recorded = "gfx/slides/" + fileName;
-            return true;
-        }
-    }
+    // In the resources where the level says, else in the custom pictures folder, else among the
+    // slides, both under its bare name.
+    std::vector<NamedFilePlace> places{{bDir, "", false}};
+    if (!myDocsFolder.empty()) places.push_back({"", myDocsFolder + "/custom-art/", true});
+    places.push_back({bDir, "gfx/slides/", true});
+    recorded = FindNamedFile(bgName, places);
+    if (!recorded.empty()) return true;
     recorded = "gfx/slides/1a.jpg";
     return false;
 }

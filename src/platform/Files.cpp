@@ -96,6 +96,19 @@ std::vector<std::string> FileNameSpellings(const std::string& name) {
     return spellings;
 }
 
+std::string FindNamedFile(const std::string& name, const std::vector<NamedFilePlace>& places) {
+    for (const std::string& spelling : FileNameSpellings(name)) {
+        const std::string bare = StripDir(spelling);
+        for (const NamedFilePlace& place : places) {
+            const std::string& looked = place.bareName ? bare : spelling;
+            if (looked.empty()) continue;
+            const std::string told = place.folder + looked;
+            if (FileType(place.base + told) == FILETYPE_FILE) return told;
+        }
+    }
+    return "";
+}
+
 int ReadRefusal(const std::string& path) {
     if (path.empty()) return ENOENT;
     struct stat st {};

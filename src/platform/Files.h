@@ -30,6 +30,18 @@ bool IsPlainFile(const std::string& path);
 // character, so one written in UTF-8 names "Schloß.png" as "SchloÃ\u009F.png"; the second
 // spelling finds it.
 std::vector<std::string> FileNameSpellings(const std::string& name);
+// A place where a file that a document names is looked for (FindNamedFile): the name as the
+// document spells it, or its bare file name (StripDir) when `bareName`, at base + folder.
+struct NamedFilePlace {
+    std::string base;   // a folder the answer is told relative to: not part of it
+    std::string folder; // "", or a folder ending in "/" that is part of the answer
+    bool bareName = false;
+};
+// Where the file is that a level names (its background, the puzzle's picture, its song): under
+// each spelling of the name in turn (FileNameSpellings), at each place in order, the first regular
+// file found; told as folder + name, relative to the place's base. "" when no place holds it. An
+// empty name, or one whose bare name is empty, is looked for nowhere.
+std::string FindNamedFile(const std::string& name, const std::vector<NamedFilePlace>& places);
 // Size in bytes; 0 for a folder; -1 when nothing is there.
 int64_t FileSize(const std::string& path);
 // Why the file at path cannot be read: 0 when it is a regular file this process can open for

@@ -32,6 +32,8 @@
 #include "widgets/TAnimButton.h"
 #include "widgets/TContainer.h"
 
+#include <vector>
+
 namespace vsm {
 
 TPuzzleManager puzzle;
@@ -65,14 +67,10 @@ bool InHintBox(int x, int y) {
 // given, in the resources, under its bare name in the custom pictures folder; else the default
 // slide, and a line says so.
 std::string FindPicture(const std::string& given) {
-    for (const std::string& path : FileNameSpellings(given.empty() ? DEFAULT_PICTURE : given)) {
-        if (FileType(path) == FILETYPE_FILE) return path;
-        if (FileType(bDir + path) == FILETYPE_FILE) return bDir + path;
-        const size_t cut = path.find_last_of("/\\");
-        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-        const std::string custom = myDocsFolder + "/custom-art/" + name;
-        if (!myDocsFolder.empty() && FileType(custom) == FILETYPE_FILE) return custom;
-    }
+    std::vector<NamedFilePlace> places{{"", "", false}, {"", bDir, false}};
+    if (!myDocsFolder.empty()) places.push_back({"", myDocsFolder + "/custom-art/", true});
+    if (std::string found = FindNamedFile(given.empty() ? DEFAULT_PICTURE : given, places); !found.empty())
+        return found;
     // The puzzle is played on the default picture; whoever made the level learns why.
     if (!given.empty())
         Print("puzzle picture \"" + given + "\" not found, \"" + DEFAULT_PICTURE + "\" shown instead");

@@ -90,15 +90,10 @@ void TAudioStream::setVolume(float v) {
 }
 
 AudioStreamPtr playMusicStream(const std::string& file, int loop, float volume) {
-    std::string name;
-    for (const std::string& spelling : FileNameSpellings(file)) {
-        const std::string custom = myDocsFolder + "/custom-art/" + StripDir(spelling);
-        if (IsFile(spelling) || IsFile(bDir + spelling))
-            name = spelling;
-        else if (!StripDir(spelling).empty() && IsFile(custom))
-            name = custom;
-        if (!name.empty()) break;
-    }
+    // At its own path or in the resources, named as given (SongPath finds it again), else in the
+    // custom art folder under its bare name.
+    std::string name =
+        FindNamedFile(file, {{"", "", false}, {bDir, "", false}, {"", myDocsFolder + "/custom-art/", true}});
     if (name.empty()) {
         name = "sfx/game-song-" + std::to_string(Rand(1, 7)) + ".ogg";
         // Whoever named a song learns why another one plays.

@@ -93,6 +93,44 @@ TEST(Text, AFileNameReadFromAUtf8DocumentIsAlsoSpelledAsItsBytes) {
     }
 }
 
+// A file a level names is looked for at each place in order, under each spelling of the name, as
+// the level spells it or under its bare name; the answer leaves out the place's base. Here the
+// places of a level's background: the resources, the custom art folder, the resources' slides.
+TEST(Files, ANamedFileIsTheFirstFoundAtItsPlacesInOrder) {
+    const std::string dir = test::ScratchDir("named");
+    const std::string res = dir + "/res/", art = dir + "/art/";
+    const std::string utf8 = "zz-Schlo\xC3\x9F.png"; // as it is on disk
+    for (const std::string& file :
+         {res + "gfx/bg/forest.png", art + "forest.png", res + "gfx/slides/lake.png", art + "pond.png",
+          res + "gfx/slides/pond.png", art + utf8}) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        Put(file, {1});
+    }
+    std::filesystem::create_directories(res + "gfx/bg/folder.png");
+    std::filesystem::create_directories(art + "folder.png");
+    const std::vector<NamedFilePlace> places{{res, "", false}, {"", art, true}, {res, "gfx/slides/", true}};
+    const std::string readAsLatin1 = DecodeText(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+    struct Case {
+        const char* what;
+        std::string name, found;
+    };
+    const Case cases[] = {
+        {"the resources come before the custom art", "gfx/bg/forest.png", "gfx/bg/forest.png"},
+        {"the custom art under the bare name", "gfx/elsewhere/forest.png", art + "forest.png"},
+        {"the custom art comes before the slides", "gfx/old/pond.png", art + "pond.png"},
+        {"the slides under the bare name", "gfx/old/lake.png", "gfx/slides/lake.png"},
+        {"the bare name after backslashes", "gfx\\old\\lake.png", "gfx/slides/lake.png"},
+        {"a folder is no file", "gfx/bg/folder.png", ""},
+        {"the name's other spelling", "gfx/bg/" + readAsLatin1, art + utf8},
+        {"nowhere", "gfx/bg/missing.png", ""},
+        {"an empty name", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindNamedFile(c.name, places), c.found);
+    }
+}
+
 TEST(Text, SaveTextPicksLatin1OrUtf16LittleEndian) {
     std::string dir = test::ScratchDir("text");
     struct Case {
