@@ -279,7 +279,7 @@ check_manual() {
   # Every variable the game reads, named, but for the knobs of its own tests and benchmarks.
   local name
   for name in $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$VSM_SOURCE/src" | sed 's/getenv("\(.*\)")/\1/' | sort -u); do
-    case "$name" in VSM_QUIT_AFTER_FRAMES | VSM_FRAME_TIMES | VSM_DEBUG_CLEAR) continue ;; esac
+    case "$name" in VSM_QUIT_AFTER_FRAMES | VSM_FRAME_TIMES) continue ;; esac
     sed -n '/^ENVIRONMENT$/,/^FILES$/p' "$rendered" | grep -q "^       $name\( \|$\)" ||
       fail "the manual page's ENVIRONMENT does not describe $name, which the game reads"
   done

@@ -7,6 +7,7 @@
 #include "platform/real/Gl.h"
 #include "platform/real/RealBackendGl.h"
 #include "support/RealWindow.h"
+#include "support/RepaintCheck.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -428,6 +429,47 @@ TEST_F(PartialRedrawGl, TheProbesMarksAreNotToBeSeen) {
         }
         EXPECT_GE(Since(before).partial, 8);
         Close();
+    }
+}
+
+// The repaint check sees past this renderer, whose back buffer keeps the last frame and so hides a
+// frame that depends on it: one that leaves part of its picture unpainted, or blends over what the
+// last frame left, is found; one that paints all of its picture is not.
+TEST(RepaintCheckGl, FramesThatDependOnTheLastAreFoundWhereTheBufferKeepsIt) {
+    struct Case {
+        const char* what;
+        void (*draw)();
+        bool leans;
+    };
+    const Case cases[] = {
+        {"cleared, then a rectangle",
+         [] {
+             Cls();
+             DrawRect(100, 100, 200, 100);
+         },
+         false},
+        {"a rectangle over the left half only", [] { DrawRect(0, 0, 400, 600); }, true},
+        {"the whole screen at half alpha",
+         [] {
+             SetBlend(ALPHABLEND);
+             SetAlpha(0.5f);
+             DrawRect(0, 0, 800, 600);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessBackendControl& headless = UseHeadlessBackend();
+        for (int frame = 0; frame < 2; ++frame) {
+            SetColor(40, 90, 160);
+            c.draw();
+            Flip(0);
+        }
+        const std::vector<test::RecordedFrame> frames = test::SplitIntoFrames(headless.DrawLog());
+        ASSERT_EQ(frames.size(), 2u);
+        int leaning = 0;
+        test::FramesLeaningOnTheLast(frames, "", 0, &leaning);
+        EXPECT_EQ(leaning, c.leans ? 2 : 0);
     }
 }
 

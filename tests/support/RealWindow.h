@@ -9,9 +9,9 @@
 namespace vsm::test {
 
 // Installs the real backend and opens its display as a window of width x height (the game's
-// 800x600 screen letterboxed in it), the drawing state at its defaults. A switch the backend reads
-// as it is made (`name`, `value`: VSM_PARTIAL_REDRAW, VSM_DEBUG_CLEAR) is in the environment only
-// while it is made. False, with the reason in *error, when no display opens.
+// 800x600 screen letterboxed in it), the drawing state at its defaults. A variable the backend
+// reads as it is made (`name`, `value`: VSM_PARTIAL_REDRAW, VSM_CROSS_FADE) is in the environment
+// only while it is made. False, with the reason in *error, when no display opens.
 bool OpenRealWindow(std::string* error, const char* name = nullptr, const char* value = nullptr,
                     int width = 800, int height = 600);
 

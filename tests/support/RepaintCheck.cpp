@@ -2,6 +2,7 @@
 #include "support/RepaintCheck.h"
 
 #include "platform/Graphics.h"
+#include "platform/real/RealBackend.h"
 #include "platform/real/RealBackendGl.h"
 #include "support/RealWindow.h"
 
@@ -61,7 +62,10 @@ std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame
     std::vector<LeaningFrame> told;
     int count = 0;
     std::string error;
-    if (!OpenRealWindow(&error, "VSM_DEBUG_CLEAR", "2")) {
+    PaintAfterSwapsForTests(AfterSwap::MagentaAndGreen);
+    const bool opened = OpenRealWindow(&error);
+    PaintAfterSwapsForTests(AfterSwap::Kept);
+    if (!opened) {
         ADD_FAILURE() << "no display for the repaint check: " << error;
         CloseRealWindow();
         return told;

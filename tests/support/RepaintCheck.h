@@ -30,11 +30,11 @@ struct LeaningFrame {
 // The recorded drawing split into presented frames (each without its "flip"), numbered from 0.
 std::vector<RecordedFrame> SplitIntoFrames(const std::vector<DrawCall>& log);
 
-// Opens the real backend's display with the debug clear painting magenta and green in turn after
-// every swap, draws each frame twice, once over each colour, and compares the two pictures: a
-// frame that leaves a pixel unpainted or blends over what the last frame left gives two pictures
-// that differ there. Returns the first frame of each run of such frames, the first `maxTold`
-// with both pictures saved under `folder` (made when needed); `leaning` counts every such frame.
+// Opens the real backend's display with its picture painted magenta and green in turn after every
+// swap (PaintAfterSwapsForTests), draws each frame twice, once over each colour, and compares the
+// two pictures: a frame that leaves a pixel unpainted or blends over what the last frame left
+// gives two pictures that differ there. Returns the first frame of each run of such frames, the first
+// `maxTold` with both pictures saved under `folder` (made when needed); `leaning` counts every such frame.
 // Closes the display and installs a fresh headless backend again.
 std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame>& frames,
                                                  const std::string& folder, int maxTold, int* leaning);

@@ -290,6 +290,8 @@ class ShowingBox {
     ShowingBox& operator=(const ShowingBox&) = delete;
 };
 
+AfterSwap afterSwapForTests = AfterSwap::Kept;
+
 int64_t QuitAfterFromEnvironment() {
     const char* v = std::getenv("VSM_QUIT_AFTER_FRAMES");
     if (!v || !*v) return -1;
@@ -316,19 +318,25 @@ void GiveBigBlocksBack() {
 
 } // namespace
 
+void PaintAfterSwapsForTests(AfterSwap paint) {
+    afterSwapForTests = paint;
+}
+
+AfterSwap PaintAfterSwapsForTests() {
+    return afterSwapForTests;
+}
+
 RealBackend::RealBackend()
-    // The debug clear paints the back buffer after every swap: its age is 0, and every frame is
+    // A back buffer painted after every swap holds no frame: its age is 0, and every frame is
     // drawn whole and shown.
-    : gl_(std::make_unique<Gl>([this] { return debugClear_ != 0 ? 0 : BufferAge(); })),
-      quitAfterFrames_(QuitAfterFromEnvironment()) {
+    : gl_(std::make_unique<Gl>([this] { return afterSwap_ != AfterSwap::Kept ? 0 : BufferAge(); })),
+      quitAfterFrames_(QuitAfterFromEnvironment()), afterSwap_(PaintAfterSwapsForTests()) {
     WatchHangUp();
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
     gl_->SetMode(PartialRedrawFromEnvironment());
     gl_->AllowOnePassFades(OnePassFadesFromEnvironment());
-    if (const char* loud = std::getenv("VSM_DEBUG_CLEAR"); loud && *loud && std::string(loud) != "0")
-        debugClear_ = std::string(loud) == "2" ? 2 : 1;
 }
 
 RealBackend::~RealBackend() {
@@ -700,8 +708,8 @@ void RealBackend::Flip(int sync) {
     const bool showing = window_ && open_;
     Gl::Shown shown = Gl::Shown::Not;
     if (gl_->Live()) {
-        // The debug clear paints the back buffer after every swap: there every frame is shown.
-        shown = gl_->FinishFrame(showing, debugClear_ == 0);
+        // A back buffer painted after every swap holds nothing to leave unshown.
+        shown = gl_->FinishFrame(showing, afterSwap_ == AfterSwap::Kept);
         AfterFrameSent();
         // A software renderer draws the frame during the swap, after the wait, and the frame
         // would be shown late: it is drawn before it waits its turn. A GPU draws while the CPU
@@ -739,9 +747,9 @@ void RealBackend::Flip(int sync) {
     framesEnded_++;
     if (showing) {
         BeginFrame();
-        if (present && debugClear_ == 2 && framesShown_ % 2 == 0)
+        if (present && afterSwap_ == AfterSwap::MagentaAndGreen && framesShown_ % 2 == 0)
             gl_->PaintPicture(0, 255, 0);
-        else if (present && debugClear_ != 0)
+        else if (present && afterSwap_ != AfterSwap::Kept)
             gl_->PaintPicture(255, 0, 255);
     }
     if (quitAfterFrames_ >= 0 && framesEnded_ >= quitAfterFrames_) {

@@ -19,6 +19,15 @@ union SDL_Event;
 
 namespace vsm {
 
+// What tests make the back buffer hold after every swap, from the next real backend made on: the
+// last frame, as the machine leaves it (Kept), or a loud colour painted over it, as many GPUs hold
+// nothing defined there where the software renderer keeps the frame and so hides a screen that
+// depends on it. Magenta shows a frame that leaves a pixel unpainted; magenta and green in turn
+// also show one blended over what the last one left. Every frame is then drawn whole and shown.
+enum class AfterSwap { Kept, Magenta, MagentaAndGreen };
+void PaintAfterSwapsForTests(AfterSwap paint);
+AfterSwap PaintAfterSwapsForTests();
+
 class RealBackend : public Backend {
   public:
     RealBackend();
@@ -158,11 +167,8 @@ class RealBackend : public Backend {
     int64_t quitAfterFrames_ = -1;
     // VSM_FRAME_TIMES=<file>: the moment of every swap, in microseconds since start, one a line.
     std::FILE* frameTimes_ = nullptr;
-    // VSM_DEBUG_CLEAR=1: after every swap the picture is painted magenta, so that a screen that
-    // leaves a pixel unpainted shows it (many GPUs hold no defined contents after a swap; the
-    // software renderer holds the last frame and hides it). VSM_DEBUG_CLEAR=2: magenta and green
-    // in turn, so that a frame blended over what the last one left also flickers. 0: off.
-    int debugClear_ = 0;
+    // What the back buffer holds after every swap, as tests set it (PaintAfterSwapsForTests).
+    AfterSwap afterSwap_ = AfterSwap::Kept;
 };
 
 } // namespace vsm
