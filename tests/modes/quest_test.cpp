@@ -46,7 +46,7 @@ class QuestTest : public ModesFixture {
                       std::function<void(int)> after = {}) {
         size_t next = 0;
         int waited = 0;
-        Script([=, this](int frame, FrameInput& in) mutable {
+        Script([=](int frame, FrameInput& in) mutable {
             if (next < cells.size()) {
                 if (BoardSettled() && blocks.actualBlock && ++waited > 1) {
                     in = ClickCell(cells[next].first, cells[next].second);

@@ -42,7 +42,7 @@ class QuickPlayTest : public ModesFixture {
     // every few frames through the summary.
     void PlayRowToGameOver() {
         int step = 0;
-        Script([this, step](int frame, FrameInput& in) mutable {
+        Script([step](int frame, FrameInput& in) mutable {
             if (step == 0 && BoardSettled()) {
                 in = ClickCell(1, 0);
                 ++step;

@@ -101,10 +101,10 @@ TEST(PictureLimits, HeadersAreReadFirstAndPicturesLargerThanTheGameDrawsAreRefus
         ASSERT_FALSE(c.bytes.empty());
         const std::string path = dir + "/" + std::to_string(index++) + (c.name[0] == 'p' ? ".png" : ".jpg");
         ASSERT_TRUE(tools::WritePictureFile(path, c.bytes));
-        for (const auto& [loader, load] : loaders) {
-            SCOPED_TRACE(loader);
+        for (const auto& loader : loaders) {
+            SCOPED_TRACE(loader.first);
             std::pair<int, int> size;
-            const std::vector<std::string> lines = Printed([&] { size = load(path); });
+            const std::vector<std::string> lines = Printed([&] { size = loader.second(path); });
             EXPECT_EQ(size, std::pair(c.width, c.height));
             if (c.told.empty()) {
                 EXPECT_TRUE(lines.empty()) << lines.front();

@@ -207,7 +207,7 @@ TEST_F(HiscoresScreen, TheFrameIsCentredOnTheScreenAndHoldsEveryRowInsideItsRim)
     control->ClearDrawLog();
     screen.Draw();
 
-    InkBox frame, rows, title, prompt;
+    InkBox frame, title, prompt;
     std::map<float, InkBox> lines;
     for (const DrawCall& c : control->DrawLog()) {
         if (pieces.count(c.image)) {

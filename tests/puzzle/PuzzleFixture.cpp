@@ -163,7 +163,7 @@ void PuzzleFixture::ClickAt(FrameInput& in, int x, int y) {
 }
 
 void PuzzleFixture::SolveScript(int limit, std::function<void(int, FrameInput&)> extra) {
-    control->SetScript([this, limit, extra, second = -1](int frame, FrameInput& in) mutable {
+    control->SetScript([limit, extra, second = -1](int frame, FrameInput& in) mutable {
         if (extra) extra(frame, in);
         const auto tiles = puzzle.puzzle->Tiles();
         if (tiles.empty()) return frame < limit;

@@ -34,7 +34,7 @@ class RingStage : public RingFixture {
     // Clicks the shown rune's sheet every other frame of play; in the summary, clicks every tenth
     // frame. `stop(frame)` returning true raises a close request instead.
     void PlayWell(std::function<bool(int)> stop = nullptr) {
-        Drive([this, stop](int f, FrameInput& in) {
+        Drive([stop](int f, FrameInput& in) {
             if (stop && stop(f)) {
                 in.terminate = true;
                 return true;

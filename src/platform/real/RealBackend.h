@@ -95,7 +95,7 @@ class RealBackend : public Backend {
     void HandleEvent(const SDL_Event& e);
 
   private:
-    struct Gl;
+    class Gl;
     bool InitVideo(std::string* error);
     bool CreateWindow(int width, int height, bool fullScreen, std::string* error);
     // Whether the window really covers the desktop, and no more, after asking for full screen.
