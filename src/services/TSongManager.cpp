@@ -92,8 +92,10 @@ void TAudioStream::setVolume(float v) {
 AudioStreamPtr playMusicStream(const std::string& file, int loop, float volume) {
     // At its own path or in the resources, named as given (SongPath finds it again), else in the
     // custom art folder under its bare name.
-    std::string name =
-        FindNamedFile(file, {{"", "", false}, {bDir, "", false}, {"", myDocsFolder + "/custom-art/", true}});
+    // Without a home folder there is no custom art folder to look in, as for pictures.
+    std::vector<NamedFilePlace> places = {{"", "", false}, {bDir, "", false}};
+    if (!myDocsFolder.empty()) places.push_back({"", myDocsFolder + "/custom-art/", true});
+    std::string name = FindNamedFile(file, places);
     if (name.empty()) {
         name = "sfx/game-song-" + std::to_string(Rand(1, 7)) + ".ogg";
         // Whoever named a song learns why another one plays.
