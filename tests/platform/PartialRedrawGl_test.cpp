@@ -363,7 +363,7 @@ TEST_F(PartialRedrawGl, OnAGpuOnlyABufferAgeOfOneLetsAFrameBeDrawnInPart) {
                          Case{true, 2, false}, Case{false, 1, true}, Case{false, 2, false}}) {
         SCOPED_TRACE(std::string(c.gpu ? "GPU" : "software renderer") + ", buffer age " +
                      std::to_string(c.bufferAge));
-        StandInRendererForTests(RendererStandIn{c.gpu, c.bufferAge});
+        StandInRendererForTests(RendererStandIn{.gpu = c.gpu, .bufferAge = c.bufferAge, .atStep = {}});
         Open("auto");
         const PresentCounts before = FramePresentCounts();
         for (int t = 0; t < 12; t++) {

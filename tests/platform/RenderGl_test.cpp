@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -596,9 +597,16 @@ TEST(OutOfMemoryGl, MakingTheContextFailsToldAndTheFadeProgramFallsBackToTwoPass
         RendererStandIn standIn;
         bool opens;
     };
+    auto outOfMemoryAt = [](GlSetUpStep at) {
+        return [at](GlSetUpStep step) {
+            if (step == at) throw std::bad_alloc();
+        };
+    };
     const Row rows[] = {
-        {"setting up the drawing", {.gpu = false, .setUpRunsOutOfMemory = true}, false},
-        {"making the one-pass fade's program", {.gpu = false, .fadeProgramRunsOutOfMemory = true}, true},
+        {"setting up the drawing", {.gpu = false, .atStep = outOfMemoryAt(GlSetUpStep::Drawing)}, false},
+        {"making the one-pass fade's program",
+         {.gpu = false, .atStep = outOfMemoryAt(GlSetUpStep::OnePassFadeProgram)},
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -60,6 +60,13 @@ const std::optional<RendererStandIn>& RendererStandInForTests() {
     return rendererStandIn;
 }
 
+namespace {
+// Where a test's stand-in may make the set-up fail as the machine would.
+void SetUpStep(GlSetUpStep step) {
+    if (rendererStandIn && rendererStandIn->atStep) rendererStandIn->atStep(step);
+}
+} // namespace
+
 PresentCounts& FramePresentCounts() {
     static PresentCounts counts;
     return counts;
@@ -87,7 +94,7 @@ bool RealBackend::Gl::Create(std::string* /*why*/) {
     shown_.Clear();
     drawnUpTo_ = 0;
     BeginFrame(drawableW_, drawableH_);
-    if (rendererStandIn && rendererStandIn->setUpRunsOutOfMemory) throw std::bad_alloc();
+    SetUpStep(GlSetUpStep::Drawing);
     batch_.UseOnePassFades(softwareRenderer_ && onePassFadesAllowed_ && MakeCheckedOnePassFade());
     ClearTarget();
     return true;
@@ -97,7 +104,7 @@ bool RealBackend::Gl::MakeCheckedOnePassFade() {
     // A shader compiler out of memory leaves the two passes, which need no program: the game
     // draws its fades as it does on a GPU.
     try {
-        if (rendererStandIn && rendererStandIn->fadeProgramRunsOutOfMemory) throw std::bad_alloc();
+        SetUpStep(GlSetUpStep::OnePassFadeProgram);
         return batch_.MakeOnePassFade() && OnePassFadeMatchesTwoPasses();
     } catch (const std::bad_alloc&) {
         return false;

@@ -29,16 +29,21 @@ PartialRedraw PartialRedrawFromEnvironment();
 // one, as checked when the context is made.
 bool OnePassFadesFromEnvironment();
 
+// The steps of a context's set-up at which a test may make a fault happen (RendererStandIn).
+enum class GlSetUpStep {
+    Drawing,            // the context's drawing state is set up
+    OnePassFadeProgram, // the one-pass fade's program is made
+};
+
 // What tests make the real backend believe of the machine, from the next display opened on: that
 // its renderer is a GPU's (or a software one), and that the window system tells `bufferAge` as the
-// back buffer's age (-1: it tells none), and that memory runs out (std::bad_alloc) as the
-// context's drawing is set up, or as the one-pass fade's program is made. Nothing (nullopt) puts
-// back what the machine says.
+// back buffer's age (-1: it tells none). `atStep`, when set, is called at each step of the set-up
+// and may throw what the machine would there (std::bad_alloc when memory runs out). Nothing
+// (nullopt) puts back what the machine says.
 struct RendererStandIn {
     bool gpu = true;
     int bufferAge = -1;
-    bool setUpRunsOutOfMemory = false;
-    bool fadeProgramRunsOutOfMemory = false;
+    std::function<void(GlSetUpStep)> atStep;
 };
 void StandInRendererForTests(const std::optional<RendererStandIn>& standIn);
 const std::optional<RendererStandIn>& RendererStandInForTests();
