@@ -12,11 +12,19 @@ shot() {
   fi
 }
 
-# Prints "r g b" (0-255) of the pixel at x y of a fresh screenshot.
+# Prints "r g b" (0-255) of the pixel at x y of a fresh screenshot. The screenshot is cut to that
+# pixel and printed as text by the one program that takes it: writing it whole as a picture and
+# starting a second program to read it back made the scripts' waits cost a third more CPU.
 pixel() {
-  shot "$work/now.png" || return 1
-  convert "$work/now.png" -format \
-    "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]\n" info:
+  local text
+  if [ -n "${window:-}" ]; then
+    text="$(import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null)" ||
+      text="$(import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null)" || return 1
+  else
+    text="$(import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null)" || return 1
+  fi
+  # "0,0: (r,g,b)" or "(r,g,b,a)", after a comment line.
+  sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' <<<"$text" | grep . || return 1
 }
 
 # Colour classes of the screens' landmarks.
