@@ -339,6 +339,19 @@ inline const VorbisPackets& BaseSound() {
     return sound;
 }
 
+// Where each page of a file written page after page begins, read from the pages' headers.
+inline std::vector<size_t> PageStarts(const std::vector<uint8_t>& file) {
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 27 < file.size();) {
+        starts.push_back(at);
+        size_t body = 0;
+        for (size_t i = 0; i < file[at + 26]; i++)
+            body += file[at + 27 + i];
+        at += 27 + file[at + 26] + body;
+    }
+    return starts;
+}
+
 // The stream's headers, `pages` pages of `packets` empty packets each, then a second of sound.
 inline std::vector<uint8_t> EmptyPagesSong(size_t pages, size_t packets) {
     std::vector<uint8_t> out;
@@ -475,14 +488,7 @@ inline std::vector<uint8_t> HostileOgg(SongShape shape, size_t bytes, int books 
         // drops it, and reads the run; a look that passes over the version-1 page finds P and
         // steps over the run.
         const std::vector<uint8_t> song = HostileOgg(SongShape::ManyComments, bytes);
-        std::vector<size_t> starts;
-        for (size_t at = 0; at + 27 < song.size();) {
-            starts.push_back(at);
-            size_t body = 0;
-            for (size_t i = 0; i < song[at + 26]; i++)
-                body += song[at + 27 + i];
-            at += 27 + song[at + 26] + body;
-        }
+        std::vector<size_t> starts = PageStarts(song);
         starts.push_back(song.size());
         // The stream's first page stays where it is: the decoder wants it first.
         out.insert(out.end(), song.begin(), song.begin() + static_cast<long>(starts[1]));

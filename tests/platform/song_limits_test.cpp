@@ -29,14 +29,7 @@ using test::SongShape;
 // The song with one byte changed in each of its last `count` pages' bodies, so that their checksums
 // are wrong (the decoder skips those pages).
 std::vector<uint8_t> WithBrokenPages(std::vector<uint8_t> bytes, int count) {
-    std::vector<size_t> pages;
-    for (size_t at = 0; at + 27 < bytes.size();) {
-        pages.push_back(at);
-        size_t body = 0;
-        for (size_t i = 0; i < bytes[at + 26]; i++)
-            body += bytes[at + 27 + i];
-        at += 27 + bytes[at + 26] + body;
-    }
+    const std::vector<size_t> pages = test::PageStarts(bytes);
     EXPECT_GT(pages.size(), static_cast<size_t>(count) + 3);
     for (size_t i = pages.size() - static_cast<size_t>(count); i < pages.size(); i++)
         bytes[pages[i] + 27 + bytes[pages[i] + 26]] ^= 0x55;
