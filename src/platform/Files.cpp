@@ -1,6 +1,7 @@
 // Files: folders, file tests, path pieces, memory banks, byte streams and whole texts.
 #include "Files.h"
 
+#include "ByteSource.h"
 #include "System.h"
 #include "Utf8.h"
 
@@ -579,36 +580,11 @@ StreamPtr ReadFile(const std::string& path) {
 }
 
 std::optional<std::vector<uint8_t>> LoadFileBytes(const std::string& path, int64_t maxBytes) {
-    if (path.empty()) return std::nullopt;
-    const std::string fixed = FixPath(path);
-    struct stat st {};
-    if (::stat(fixed.c_str(), &st) != 0) return std::nullopt;
-    if (!S_ISREG(st.st_mode)) {
-        Print(fixed + " is not a regular file; not read");
-        return std::nullopt;
-    }
-    auto tooLarge = [&] {
-        Print(fixed + " is larger than " + std::to_string(maxBytes) + " bytes; not read");
-        return std::nullopt;
-    };
-    if (st.st_size > maxBytes) return tooLarge();
-    StreamPtr s = ReadFile(fixed);
-    if (!s) return std::nullopt;
-    // Read one byte past the limit at most, so that a file that grew meanwhile is refused too.
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(st.st_size, 0)) + 1);
-    size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (static_cast<int64_t>(got) > maxBytes) break;
-            bytes.resize(static_cast<size_t>(std::min<int64_t>(int64_t(got) * 2, maxBytes + 1)));
-        }
-        const size_t n = s->Read(bytes.data() + got, bytes.size() - got);
-        if (n == 0) break;
-        got += n;
-    }
-    s->Close();
-    if (static_cast<int64_t>(got) > maxBytes) return tooLarge();
-    bytes.resize(got);
+    const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(FixPath(path), maxBytes);
+    if (!file) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(file->Size()));
+    // A file cut meanwhile gives what is left of it.
+    bytes.resize(file->ReadAt(0, bytes.data(), bytes.size()));
     return bytes;
 }
 

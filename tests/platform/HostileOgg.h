@@ -366,6 +366,110 @@ inline std::vector<uint8_t> EmptyPagesSong(size_t pages, size_t packets) {
     return out;
 }
 
+// The song with the granule position of every sound page (every page whose granule is not 0, as the
+// headers' are) set by `granule`, given the page's number among them, whether it is the last and
+// its granule; the checksums made right again.
+template <typename Granule> std::vector<uint8_t> WithGranules(std::vector<uint8_t> song, Granule granule) {
+    const std::vector<size_t> starts = PageStarts(song);
+    size_t number = 0;
+    for (size_t i = 0; i < starts.size(); i++) {
+        uint8_t* page = song.data() + starts[i];
+        uint64_t old = 0;
+        for (int b = 0; b < 8; b++)
+            old |= uint64_t(page[6 + b]) << (8 * b);
+        if (old == 0) continue;
+        const uint64_t g =
+            static_cast<uint64_t>(granule(number++, i + 1 == starts.size(), static_cast<int64_t>(old)));
+        for (int b = 0; b < 8; b++)
+            page[6 + b] = static_cast<uint8_t>(g >> (8 * b));
+        for (int b = 0; b < 4; b++)
+            page[22 + b] = 0;
+        ogg_page og;
+        og.header = page;
+        og.header_len = 27 + page[26];
+        og.body = page + og.header_len;
+        og.body_len = 0;
+        for (int l = 0; l < page[26]; l++)
+            og.body_len += page[27 + l];
+        ogg_page_checksum_set(&og);
+    }
+    return song;
+}
+
+// A song of a single sample, as an encoder writes a file of one sample, then `pages` empty pages.
+inline std::vector<uint8_t> OneSampleSong(size_t pages) {
+    const VorbisPackets v = SplitVorbis(EncodeOggTone(1.0 / 44100, 44100, 2, 440, 0.5));
+    std::vector<uint8_t> out;
+    OggPager pager(out, 0x5eed);
+    WriteHeaders(pager, v);
+    pager.Packets(v.audio, 4096, false, pages == 0);
+    for (size_t n = 0; n < pages; n++)
+        pager.Page({}, {}, -1, false, n + 1 == pages);
+    return out;
+}
+
+// `sound`'s audio packets repeated, one to a page, every page but the last marked as the end of the
+// stream with granule 0: the decoder cuts each page's sound away, and a pass gives a page's worth.
+inline std::vector<uint8_t> EndOfStreamPagesSong(const VorbisPackets& sound, size_t pages) {
+    std::vector<uint8_t> out;
+    OggPager pager(out, 0x5eed);
+    WriteHeaders(pager, sound);
+    int64_t granule = 0;
+    for (size_t n = 0; n < pages && !sound.audio.empty(); n++) {
+        const OggPacketBytes& p = sound.audio[n % sound.audio.size()];
+        const bool last = n + 1 == pages;
+        granule += 1024;
+        std::vector<uint8_t> lacing(p.bytes.size() / 255, 255);
+        lacing.push_back(static_cast<uint8_t>(p.bytes.size() % 255));
+        pager.Page(lacing, p.bytes, last ? granule : 0, false, true);
+    }
+    return out;
+}
+
+// A second of sound, then `pages` empty pages flagged as going on with a packet, then a page of
+// granule -2: a decoder that finds the start by granule positions steps back over them one by one.
+inline std::vector<uint8_t> BackwardSeekSong(size_t pages) {
+    const VorbisPackets& v = BaseSound();
+    std::vector<uint8_t> out;
+    OggPager pager(out, 0x5eed);
+    WriteHeaders(pager, v);
+    pager.Packets({v.audio.begin(), v.audio.begin() + static_cast<long>(v.audio.size() / 3)}, 4096, false,
+                  false);
+    for (size_t n = 0; n < pages; n++)
+        pager.Page({}, {}, -1, false, false, true);
+    const std::vector<uint8_t>& last = v.audio[v.audio.size() / 3].bytes;
+    std::vector<uint8_t> lacing(last.size() / 255, 255);
+    lacing.push_back(static_cast<uint8_t>(last.size() % 255));
+    pager.Page(lacing, last, -2, false, true);
+    return out;
+}
+
+// The base sound's headers, its identification header declaring blocks of 2^blockBits (both short
+// and long), then packets of one byte, 255 to a page: every packet a whole transform of silence,
+// the costliest a packet can be for its size. With `cut`, each packet is alone on a page marked as
+// the end of the stream with granule 0, so that its sound is cut away: costly packets that give
+// nothing.
+inline std::vector<uint8_t> TinyPacketsSong(size_t bytes, int blockBits, bool cut) {
+    VorbisPackets v = BaseSound();
+    v.id[28] = static_cast<uint8_t>(blockBits | blockBits << 4);
+    std::vector<uint8_t> out;
+    OggPager pager(out, 0x5eed);
+    WriteHeaders(pager, v);
+    const int64_t step = int64_t(1) << (blockBits - 1);
+    int64_t granule = 0;
+    while (out.size() < bytes) {
+        if (cut) {
+            granule += step;
+            pager.Page({1}, {0}, 0, false, true);
+        } else {
+            granule += 255 * step;
+            pager.Page(std::vector<uint8_t>(255, 1), std::vector<uint8_t>(255, 0), granule, false, false);
+        }
+    }
+    pager.Page({1}, {0}, granule + step, false, true);
+    return out;
+}
+
 // A song as an encoder writes it, `seconds` long: ten seconds of a tone (or silence) encoded at
 // the given rate, channels and quality, its sound packets repeated to the length asked and paged
 // by libogg as the encoder pages them, so that hours cost no more to make than seconds.

@@ -12,11 +12,12 @@
 
 namespace vsm::test {
 
-// Encodes seconds of a sine tone of the given amplitude (0 gives silence) as Ogg Vorbis.
+// Encodes seconds of a sine tone of the given amplitude (0 gives silence) as Ogg Vorbis, or of white
+// noise of that amplitude (the most bytes an encoder writes for a second).
 // quality is the encoder's, from -0.1 (smallest) to 1 (largest).
 inline std::vector<uint8_t> EncodeOggTone(double seconds, int rate = 22050, int channels = 1,
                                           double frequency = 440, double amplitude = 0.5,
-                                          float quality = 0.4f) {
+                                          float quality = 0.4f, bool noise = false) {
     std::vector<uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -46,6 +47,11 @@ inline std::vector<uint8_t> EncodeOggTone(double seconds, int rate = 22050, int 
         append(page);
 
     const long total = static_cast<long>(seconds * rate);
+    uint32_t seed = 12345;
+    auto random = [&] { // -1..1, the same every run
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / double(1u << 23) - 1.0;
+    };
     const long chunk = 1024;
     bool eos = false;
     for (long done = 0; !eos;) {
@@ -56,7 +62,7 @@ inline std::vector<uint8_t> EncodeOggTone(double seconds, int rate = 22050, int 
                 double t = static_cast<double>(done + i) / rate;
                 auto v = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * t));
                 for (int c = 0; c < channels; c++)
-                    buffer[c][i] = v;
+                    buffer[c][i] = noise ? static_cast<float>(amplitude * random()) : v;
             }
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             done += n;

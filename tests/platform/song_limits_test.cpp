@@ -2,6 +2,7 @@
 // a song of its size is refused before it is decoded, with one line naming the file and why;
 // ordinary songs, the game's own included, still load and play.
 #include "HostileOgg.h"
+#include "SongPlay.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
 #include "platform/Headless.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -48,12 +50,14 @@ std::vector<uint8_t> WithSetup(const std::vector<uint8_t>& setup) {
     return out;
 }
 
-// Bytes of sound a loaded song's decoder gives in a second's worth of reading.
-int DecodedBytes(const SoundPtr& sound) {
-    SoundDecoder decoder(sound);
-    if (!decoder.Ok()) return 0;
-    std::vector<char> pcm(44100 * 4);
-    return decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false);
+// The song with a capture pattern in place of the start of each of `count` pages' bodies (after the
+// headers' pages), each a false page inside a true one.
+std::vector<uint8_t> WithFalsePagesInside(std::vector<uint8_t> bytes, int count) {
+    const std::vector<size_t> pages = test::PageStarts(bytes);
+    EXPECT_GT(pages.size(), static_cast<size_t>(count) + 3);
+    for (size_t i = 3; i < static_cast<size_t>(count) + 3; i++)
+        std::memcpy(&bytes[pages[i] + 27 + bytes[pages[i] + 26]], "OggS", 4);
+    return test::WithGranules(std::move(bytes), [](size_t, bool, int64_t old) { return old; });
 }
 
 TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay) {
@@ -62,11 +66,31 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        SongFault fault; // None: loads and plays
+        SongFault fault;           // None: loads
+        bool stopsPlaying = false; // once loaded, gives almost no sound for its size, and is stopped
     };
     const size_t mb = size_t(1) << 20;
+    const std::vector<uint8_t> ordinary = HostileOgg(SongShape::Ordinary, 200 * 1024);
+    std::vector<uint8_t> twoLinksOneStream = ordinary; // a second link that keeps the first's stream number
+    twoLinksOneStream.insert(twoLinksOneStream.end(), ordinary.begin(), ordinary.end());
+    // A packet over 1 MB that never ends: its last page is cut where the file ends.
+    std::vector<uint8_t> endless = HostileOgg(SongShape::BigPackets, 2 * mb, 0, 2 * mb);
+    endless.resize(endless.size() - 1000);
+    const std::vector<uint8_t> junkBetween = HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES / 2);
+    // Bytes after the last page count with those between pages (here about half the limit).
+    std::vector<uint8_t> junkAfterUnder = junkBetween, junkAfterOver = junkBetween;
+    const size_t between = junkBetween.size() - HostileOgg(SongShape::Junk, 0).size();
+    junkAfterUnder.resize(junkBetween.size() + (MAX_SONG_JUNK_BYTES - between), 'O');
+    junkAfterOver.resize(junkBetween.size() + (MAX_SONG_JUNK_BYTES - between) + 1, 'O');
+    // False pages after the last page: capture patterns too short to be a page.
+    std::vector<uint8_t> falseAfter16 = ordinary, falseAfter17 = ordinary;
+    for (int i = 0; i < 17; i++) {
+        const char* capture = "OggS_";
+        if (i < 16) falseAfter16.insert(falseAfter16.end(), capture, capture + 5);
+        falseAfter17.insert(falseAfter17.end(), capture, capture + 5);
+    }
     const Case cases[] = {
-        {"ordinary song", HostileOgg(SongShape::Ordinary, 200 * 1024), SongFault::None},
+        {"ordinary song", ordinary, SongFault::None},
         {"vendor string of 1 MB (cover art sized)", HostileOgg(SongShape::BigVendor, mb), SongFault::None},
         {"vendor string over 4 MB", HostileOgg(SongShape::BigVendor, MAX_SONG_COMMENT_BYTES),
          SongFault::LargeComments},
@@ -81,21 +105,25 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         {"a codebook of 2^17 entries of 8 values",
          WithSetup(test::SetupWithHugeBooks(test::BaseSound().setup, 1, 1u << 17, 8)),
          SongFault::LargeCodebooks},
-        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None},
+        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None, true},
         {"a packet over 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb + 1), SongFault::LargePacket},
+        {"a packet over 1 MB that never ends", endless, SongFault::LargePacket},
         // Pages and packets in all, the headers' and the second of sound's among them.
         {"empty pages a hundred under the limit", test::EmptyPagesSong(MAX_SONG_PAGES - 100, 0),
-         SongFault::None},
+         SongFault::None, true},
         {"empty pages over the limit", test::EmptyPagesSong(MAX_SONG_PAGES, 0), SongFault::ManyPages},
         {"empty packets a thousand under the limit",
-         test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255), SongFault::None},
+         test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255), SongFault::None, true},
         {"empty packets over the limit", test::EmptyPagesSong(MAX_SONG_PACKETS / 255 + 1, 255),
          SongFault::ManyPackets},
         {"junk between pages under the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096),
          SongFault::None},
         {"junk between pages over the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES + 65536),
          SongFault::Junk},
+        {"junk between and after pages up to the limit", junkAfterUnder, SongFault::None},
+        {"junk between and after pages over the limit", junkAfterOver, SongFault::Junk},
         {"chained streams", HostileOgg(SongShape::Chained, 64 * 1024), SongFault::SeveralStreams},
+        {"two links of one stream number", twoLinksOneStream, SongFault::SeveralStreams},
         {"multiplexed streams", HostileOgg(SongShape::Multiplexed, 0), SongFault::SeveralStreams},
         {"overlapping false pages", HostileOgg(SongShape::FalsePages, 64 * 1024), SongFault::Damaged},
         {"overlapping false pages of version 1", HostileOgg(SongShape::FalsePagesV1, 4 * mb),
@@ -106,6 +134,10 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
          SongFault::None},
         {"17 broken pages", WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 17),
          SongFault::Damaged},
+        {"16 false pages after the last", falseAfter16, SongFault::None},
+        {"17 false pages after the last", falseAfter17, SongFault::Damaged},
+        {"16 false pages inside pages", WithFalsePagesInside(ordinary, 16), SongFault::None},
+        {"17 false pages inside pages", WithFalsePagesInside(ordinary, 17), SongFault::Damaged},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -117,7 +149,12 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         if (c.fault == SongFault::None) {
             ASSERT_NE(sound, nullptr);
             EXPECT_TRUE(lines.empty());
-            EXPECT_GT(DecodedBytes(sound), 0);
+            // Four thousand frames of the game, a minute: far more than any stretch it is judged on.
+            const test::SongPlayed played = test::PlayAsVoice(sound, 4000);
+            EXPECT_EQ(played.stop, c.stopsPlaying ? SoundStop::NoSound : SoundStop::None);
+            if (!c.stopsPlaying) {
+                EXPECT_GT(played.bytes, 0);
+            }
         } else {
             EXPECT_EQ(sound, nullptr);
             EXPECT_EQ(lines,
@@ -159,7 +196,7 @@ TEST(SongLimits, SongsAsAnEncoderWritesThemPlayAtEveryRateQualityAndLength) {
         EXPECT_TRUE(Printed([&] { sound = LoadSound(path, SOUND_LOOP); }).empty());
         ASSERT_NE(sound, nullptr);
         EXPECT_NEAR(sound->durationMs / 1000, c.seconds, 1);
-        EXPECT_GT(DecodedBytes(sound), 0);
+        EXPECT_GT(test::PlayAsVoice(sound, 10).bytes, 0);
     }
 }
 
@@ -180,20 +217,76 @@ TEST(SongLimits, TheGamesOwnSongsAreWithinTheLimits) {
     EXPECT_GT(songs, 7);
 }
 
-TEST(SongLimits, ADamagedSongIsToldOnce) {
+TEST(SongLimits, ADamagedSongOrAnotherKindOfFileIsToldOnceForWhatItIs) {
     UseHeadlessBackend();
     const std::string dir = test::ScratchDir("song-damaged");
-    std::vector<uint8_t> bytes = HostileOgg(SongShape::Ordinary, 8 * 1024);
-    bytes.resize(40);
-    const std::string path = dir + "/cut.ogg";
-    ASSERT_TRUE(test::WriteBytes(path, bytes));
-    EXPECT_EQ(Printed([&] { EXPECT_EQ(LoadSound(path), nullptr); }),
-              std::vector<std::string>{"sound not loaded: " + path + ": not a playable Ogg Vorbis stream"});
+    const std::vector<uint8_t> song = HostileOgg(SongShape::Ordinary, 8 * 1024);
+    // A wave file's header, then its samples: no Ogg page anywhere.
+    auto wave = [](size_t bytes) {
+        std::vector<uint8_t> w(bytes, 0x40);
+        std::memcpy(w.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
+        return w;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"cut inside its headers", {song.begin(), song.begin() + 200}, "not a playable Ogg Vorbis stream"},
+        {"cut inside its first page", {song.begin(), song.begin() + 40}, "not an Ogg Vorbis song"},
+        {"empty", {}, "not an Ogg Vorbis song"},
+        {"a wave file", wave(64 * 1024), "not an Ogg Vorbis song"},
+        {"a wave file over 1 MB", wave(3 << 20), "not an Ogg Vorbis song"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/song.ogg";
+        ASSERT_TRUE(test::WriteBytes(path, c.bytes));
+        EXPECT_EQ(Printed([&] { EXPECT_EQ(LoadSound(path), nullptr); }),
+                  std::vector<std::string>{"sound not loaded: " + path + ": " + c.told});
+    }
     EXPECT_TRUE(Printed([&] { EXPECT_EQ(LoadSound(dir + "/missing.ogg"), nullptr); }).empty());
-    const std::string empty = dir + "/empty.ogg";
-    ASSERT_TRUE(test::WriteBytes(empty, {}));
-    EXPECT_EQ(Printed([&] { EXPECT_EQ(LoadSound(empty), nullptr); }),
-              std::vector<std::string>{"sound not loaded: " + empty + ": not a playable Ogg Vorbis stream"});
+}
+
+TEST(SongLimits, RatesTheGameCannotPlayAreRefusedAndEveryCommonRatePlays) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-rate");
+    // The base sound with its identification header's rate set as asked (its sound is not
+    // resampled: only the rate it says it has changes).
+    auto withRate = [](uint32_t rate) {
+        test::VorbisPackets v = test::BaseSound();
+        for (int b = 0; b < 4; b++)
+            v.id[12 + b] = static_cast<uint8_t>(rate >> (8 * b));
+        std::vector<uint8_t> out;
+        test::OggPager pager(out, 0x5eed);
+        test::WriteHeaders(pager, v);
+        pager.Packets(v.audio, 4096, false, true);
+        return out;
+    };
+    const uint32_t playable[] = {8000, 11025, 22050, 44100, 48000, 96000, 192000, uint32_t(MAX_SONG_RATE)};
+    for (uint32_t rate : playable) {
+        SCOPED_TRACE(rate);
+        const std::string path = dir + "/song.ogg";
+        ASSERT_TRUE(test::WriteBytes(path, withRate(rate)));
+        SoundPtr sound;
+        EXPECT_TRUE(Printed([&] { sound = LoadSound(path, SOUND_LOOP); }).empty());
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->rate, static_cast<int>(rate));
+        EXPECT_GT(test::PlayAsVoice(sound, 10).bytes, 0);
+    }
+    for (uint32_t rate : {uint32_t(MAX_SONG_RATE) + 1, uint32_t(1) << 31, uint32_t(0xFFFFFFFF)}) {
+        SCOPED_TRACE(rate);
+        const std::string path = dir + "/fast.ogg";
+        ASSERT_TRUE(test::WriteBytes(path, withRate(rate)));
+        EXPECT_EQ(
+            Printed([&] { EXPECT_EQ(LoadSound(path), nullptr); }),
+            std::vector<std::string>{"sound not loaded: " + path + ": " + SongFaultText(SongFault::Rate)});
+        // Given to a decoder all the same, it does not open.
+        auto sound = std::make_shared<TSound>();
+        sound->bytes = withRate(rate);
+        EXPECT_FALSE(SoundDecoder(sound).Ok());
+    }
 }
 
 } // namespace

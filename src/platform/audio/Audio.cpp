@@ -139,12 +139,18 @@ std::string CurrentAudioDriver() {
 
 SoundPtr LoadSound(const std::string& path, int flags) {
     std::string fixed = FixPath(path);
-    std::optional<std::vector<uint8_t>> bytes = LoadFileBytes(fixed, MAX_SOUND_BYTES);
-    if (!bytes) return nullptr;
+    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(fixed, MAX_SOUND_BYTES);
+    if (!file) return nullptr;
     auto sound = std::make_shared<TSound>();
-    sound->bytes = std::move(*bytes);
+    if (static_cast<int64_t>(file->Size()) <= SOUND_HELD_BYTES) {
+        sound->bytes.resize(static_cast<size_t>(file->Size()));
+        sound->bytes.resize(file->ReadAt(0, sound->bytes.data(), sound->bytes.size()));
+    } else {
+        sound->source = std::move(file);
+    }
     OggInfo info;
-    if (!ProbeOgg(sound->bytes, info)) {
+    const bool playable = sound->source ? ProbeOgg(*sound->source, info) : ProbeOgg(sound->bytes, info);
+    if (!playable) {
         Print(
             "sound not loaded: " + fixed + ": " +
             (info.fault != SongFault::None ? SongFaultText(info.fault) : "not a playable Ogg Vorbis stream"));

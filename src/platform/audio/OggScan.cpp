@@ -3,6 +3,8 @@
 // decoded, so the look costs a small part of what decoding would.
 #include "OggScan.h"
 
+#include "../ByteSource.h"
+
 #include <ogg/ogg.h>
 
 #include <algorithm>
@@ -15,7 +17,9 @@ namespace {
 
 // The most bytes one page can take: its header, 255 lacing values, 255 segments of 255 bytes.
 constexpr size_t kMaxPageBytes = 27 + 255 + 255 * 255;
-// What the decoder reads at a time, so that the scan holds no more of the file than it does.
+// How much of the file the walk gives libogg at a time: the step the decoder reads in when it seeks
+// (as it plays it reads 2 KB at a time). The pages found are the same whatever the step; the step
+// bounds what libogg holds.
 constexpr size_t kChunk = 65536;
 
 // Bits read least significant first, as Vorbis packs them; reading past the end sets `over`.
@@ -115,10 +119,42 @@ bool CodebooksTooLarge(const uint8_t* setup, size_t size) {
     return false;
 }
 
-// libogg's page search over the file in memory, fed as the decoder feeds it, a chunk at a time.
+// A window on the file that the walk reads through: where it is, a little behind (a page whose
+// bytes are looked into after it was found) and ahead (a page that may begin at a false capture
+// pattern), so that the look holds a few hundred kilobytes of the file at a time. A song in memory
+// is its own window.
+class Window {
+  public:
+    explicit Window(const ByteSource& source) : source_(source), data_(source.Data()) {}
+
+    // The n bytes at offset, n at most kWindowAhead; past the end of the file they read as zeros.
+    // The pointer holds until the next call.
+    const uint8_t* At(uint64_t offset, size_t n) {
+        if (data_) return data_ + offset;
+        if (offset >= start_ && offset + n <= start_ + buffer_.size())
+            return buffer_.data() + (offset - start_);
+        start_ = offset > kWindowBehind ? offset - kWindowBehind : 0;
+        buffer_.assign(kWindowBehind + kWindowAhead, 0);
+        source_.ReadAt(start_, buffer_.data(), buffer_.size());
+        return buffer_.data() + (offset - start_);
+    }
+
+  private:
+    static constexpr size_t kWindowBehind = size_t(128) << 10;
+    static constexpr size_t kWindowAhead = size_t(384) << 10;
+    const ByteSource& source_;
+    const uint8_t* data_;
+    std::vector<uint8_t> buffer_;
+    uint64_t start_ = 0;
+};
+
+// libogg's page search over bytes [from, to) of the file, fed a chunk at a time as the decoder's
+// search is fed when it seeks.
 class PageWalk {
   public:
-    PageWalk(const uint8_t* data, size_t size) : data_(data), size_(size) { ogg_sync_init(&sync_); }
+    PageWalk(Window& window, uint64_t from, uint64_t to) : window_(window), fed_(from), to_(to) {
+        ogg_sync_init(&sync_);
+    }
     ~PageWalk() { ogg_sync_clear(&sync_); }
     PageWalk(const PageWalk&) = delete;
     PageWalk& operator=(const PageWalk&) = delete;
@@ -128,42 +164,44 @@ class PageWalk {
     long Next(ogg_page& page) {
         for (;;) {
             const long step = ogg_sync_pageseek(&sync_, &page);
-            if (step != 0 || fed_ == size_) return step;
-            const size_t n = std::min(kChunk, size_ - fed_);
+            if (step != 0 || fed_ == to_) return step;
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, to_ - fed_));
             char* buffer = ogg_sync_buffer(&sync_, static_cast<long>(n));
             if (!buffer) return 0;
-            std::memcpy(buffer, data_ + fed_, n);
+            std::memcpy(buffer, window_.At(fed_, n), n);
             ogg_sync_wrote(&sync_, static_cast<long>(n));
             fed_ += n;
         }
     }
 
   private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t fed_ = 0;
+    Window& window_;
+    uint64_t fed_, to_;
     ogg_sync_state sync_;
 };
 
 // Whether the capture pattern at `at` begins a whole page with a right checksum: what the decoder
 // finds when it starts its search there, as it does whenever it seeks.
-bool PageAt(const uint8_t* data, size_t size, size_t at) {
-    PageWalk walk(data + at, std::min(kMaxPageBytes, size - at));
+bool PageAt(Window& window, uint64_t size, uint64_t at) {
+    PageWalk walk(window, at, std::min<uint64_t>(size, at + kMaxPageBytes));
     ogg_page page;
     return walk.Next(page) > 0;
 }
 
 const uint8_t kCapture[4] = {'O', 'g', 'g', 'S'};
 
-// Each capture pattern inside [from, to): the decoder's search stops at every one it meets.
+// Each capture pattern beginning inside [from, to): the decoder's search stops at every one it
+// meets. The range is at most a page and the bytes the search skips at once (two chunks).
 template <typename Visit>
-bool ForEachCapture(const uint8_t* data, size_t size, size_t from, size_t to, Visit visit) {
+bool ForEachCapture(Window& window, uint64_t size, uint64_t from, uint64_t to, Visit visit) {
     // Only as far as a pattern beginning before `to` reaches: the walk calls this a step at a time.
-    const size_t end = std::min(size, to + 3);
+    const uint64_t end = std::min(size, to + 3);
     while (from < to) {
-        const void* hit = memmem(data + from, end - from, kCapture, 4);
+        // Asked again after each visit, which may have moved the window.
+        const uint8_t* bytes = window.At(from, static_cast<size_t>(end - from));
+        const void* hit = memmem(bytes, static_cast<size_t>(end - from), kCapture, 4);
         if (!hit) return true;
-        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+        const uint64_t at = from + static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - bytes);
         if (!visit(at)) return false;
         from = at + 1;
     }
@@ -172,46 +210,47 @@ bool ForEachCapture(const uint8_t* data, size_t size, size_t from, size_t to, Vi
 
 } // namespace
 
-SongFault ScanOgg(const uint8_t* data, size_t size) {
-    if (size == 0) return SongFault::None;
-    PageWalk walk(data, size);
+SongFault ScanOgg(const ByteSource& source) {
+    const uint64_t size = source.Size();
+    Window window(source);
+    PageWalk walk(window, 0, size);
     ogg_stream_state stream;
     bool started = false;
     uint32_t serial = 0;
     uint64_t pages = 0, packets = 0;
-    size_t junk = 0;
-    int broken = 0;
+    uint64_t junk = 0;
+    int falsePages = 0;
     SongFault fault = SongFault::None;
     // A capture pattern the page search meets and does not take: a page whose checksum is wrong,
     // cut short by the end of the file, or one inside another page's bytes. The decoder checksums
     // each such false page it meets (up to 64 KB apiece), and meets those inside other pages when
     // it seeks; a page hidden inside another, found only by seeking, would be a song of its own.
-    auto falsePage = [&](size_t at) {
-        if (PageAt(data, size, at)) {
+    auto falsePage = [&](uint64_t at) {
+        if (PageAt(window, size, at)) {
             fault = SongFault::NestedPages;
             return false;
         }
-        if (++broken > MAX_SONG_BROKEN_PAGES) {
+        if (++falsePages > MAX_SONG_FALSE_PAGES) {
             fault = SongFault::Damaged;
             return false;
         }
         return true;
     };
-    size_t at = 0;
+    uint64_t at = 0;
     ogg_page page;
     while (fault == SongFault::None) {
         const long step = walk.Next(page);
         if (step == 0) {
             // What is left after the last page: the decoder searches it backwards from the end
             // when it opens the song, as it does junk between pages.
-            if (size - at > MAX_SONG_JUNK_BYTES - std::min(junk, MAX_SONG_JUNK_BYTES))
+            if (junk + (size - at) > MAX_SONG_JUNK_BYTES)
                 fault = SongFault::Junk;
             else
-                ForEachCapture(data, size, at, size, falsePage);
+                ForEachCapture(window, size, at, size, falsePage);
             break;
         }
-        const size_t length = static_cast<size_t>(step < 0 ? -step : step);
-        const size_t from = at;
+        const auto length = static_cast<uint64_t>(step < 0 ? -step : step);
+        const uint64_t from = at;
         at += length;
         if (step < 0) {
             // Bytes that are no page: the decoder steps through them to the next capture pattern.
@@ -220,10 +259,10 @@ SongFault ScanOgg(const uint8_t* data, size_t size) {
                 fault = SongFault::Junk;
                 break;
             }
-            ForEachCapture(data, size, from, at, falsePage);
+            ForEachCapture(window, size, from, at, falsePage);
             continue;
         }
-        if (!ForEachCapture(data, size, from + 1, at, falsePage)) break;
+        if (!ForEachCapture(window, size, from + 1, at, falsePage)) break;
         if (++pages > MAX_SONG_PAGES) {
             fault = SongFault::ManyPages;
             break;
@@ -264,6 +303,9 @@ SongFault ScanOgg(const uint8_t* data, size_t size) {
             fault = packets == 1 ? SongFault::LargeComments : SongFault::LargePacket;
     }
     if (started) ogg_stream_clear(&stream);
+    // Without a single page it is something else: another kind of sound, a picture, a text.
+    if (pages == 0 && (fault == SongFault::None || fault == SongFault::Junk || fault == SongFault::Damaged))
+        return SongFault::NotOgg;
     return fault;
 }
 
@@ -286,7 +328,11 @@ std::string SongFaultText(SongFault fault) {
     case SongFault::ManyPackets:
         return "over " + std::to_string(MAX_SONG_PACKETS) + " packets";
     case SongFault::Damaged:
-        return "damaged in more than " + std::to_string(MAX_SONG_BROKEN_PAGES) + " places";
+        return "damaged in more than " + std::to_string(MAX_SONG_FALSE_PAGES) + " places";
+    case SongFault::NotOgg:
+        return "not an Ogg Vorbis song";
+    case SongFault::Rate:
+        return "its rate is over " + std::to_string(MAX_SONG_RATE) + " samples a second";
     case SongFault::Junk:
         return "over " + std::to_string(MAX_SONG_JUNK_BYTES >> 10) + " KB of bytes outside its pages";
     case SongFault::NestedPages:

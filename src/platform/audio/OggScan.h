@@ -8,6 +8,8 @@
 
 namespace vsm {
 
+class ByteSource;
+
 // What a song may hold; anything a Vorbis encoder writes for music is well inside them (its setup
 // headers declare at most about 11,000 codebook entries, its pages carry kilobytes).
 // - One logical stream: a chained file makes the decoder open every link (thousands of small
@@ -28,13 +30,20 @@ constexpr uint64_t MAX_SONG_CODEBOOK_ENTRIES = uint64_t(1) << 18;
 constexpr uint64_t MAX_SONG_CODEBOOK_VALUES = uint64_t(1) << 20;
 constexpr uint64_t MAX_SONG_PAGES = uint64_t(1) << 19;
 constexpr uint64_t MAX_SONG_PACKETS = uint64_t(1) << 21;
-// - At most 16 false pages (a wrong checksum, or cut short by the end of the file): the decoder
-//   checksums every one it meets, and junk made of overlapping ones makes it take minutes over a
-//   few megabytes. None hidden whole inside another page: only a seek would find it.
-constexpr int MAX_SONG_BROKEN_PAGES = 16;
+// - At most 16 false pages: capture patterns that begin no page the decoder takes (a wrong
+//   checksum, a page cut short by the end of the file, one of another version, or one inside
+//   another page's bytes). The decoder checksums every one it meets, and junk made of overlapping
+//   ones makes it take minutes over a few megabytes. None hidden whole inside another page: only a
+//   seek would find it.
+constexpr int MAX_SONG_FALSE_PAGES = 16;
 // - At most 1 MB of bytes that belong to no page: the decoder steps through them a capture
 //   pattern's first letter at a time.
 constexpr size_t MAX_SONG_JUNK_BYTES = size_t(1) << 20;
+// - A rate of at most 384,000 samples a second, the fastest that audio equipment records at. The
+//   audio device is handed a rate as an int, and a voice keeps four buffers of 8192 frames queued:
+//   at rates past this they last under a tenth of a second and the sound breaks up at any frame a
+//   little late. The decoder's own check is only that the rate is not 0.
+constexpr long MAX_SONG_RATE = 384000;
 
 // Why a song is refused before it is decoded.
 enum class SongFault {
@@ -48,11 +57,14 @@ enum class SongFault {
     Damaged,        // more false pages than the limit
     Junk,           // more bytes outside pages than the limit
     NestedPages,    // a whole page inside another's bytes
+    NotOgg,         // not a single Ogg page: some other kind of file
+    Rate,           // a rate over MAX_SONG_RATE (found when the stream is opened, not by the look)
 };
 
-// Looks the file over; None when nothing in it is over the limits. A file that is no Ogg Vorbis
-// stream at all, or is damaged in a few places, is None here: the decoder refuses or mends it.
-SongFault ScanOgg(const uint8_t* data, size_t size);
+// Looks the file over, reading a window of a few hundred kilobytes at a time; None when nothing in
+// it is over the limits, NotOgg when it holds no Ogg page at all. A file whose pages hold no
+// Vorbis stream, or that is damaged in a few places, is None here: the decoder refuses or mends it.
+SongFault ScanOgg(const ByteSource& source);
 // The reason told for a refused song, e.g. "more than one stream (chained or multiplexed)".
 std::string SongFaultText(SongFault fault);
 

@@ -1,6 +1,7 @@
 // OpenALDevice: OpenAL Soft output with per-voice streaming decode from compressed sounds.
 #include "OpenALDevice.h"
 
+#include "../System.h"
 #include "SoundDecoder.h"
 #include "TSound.h"
 
@@ -17,7 +18,8 @@ namespace vsm {
 namespace {
 
 // Four buffers of 8192 sample frames keep about 0.7 s queued at 44.1 kHz, enough to ride out
-// frames that take far longer than a 60th of a second.
+// frames that take far longer than a 60th of a second. A buffer is filled by one decoder read a
+// frame (each a bounded amount of work), so a buffer of a costly song may take a few frames to fill.
 constexpr int kBuffers = 4;
 constexpr int kFramesPerBuffer = 8192;
 
@@ -34,7 +36,10 @@ struct OpenALDevice::Voice {
     ALuint source = 0;
     ALuint buffers[kBuffers] = {};
     std::vector<ALuint> freeBuffers; // buffers not queued on the source
+    std::shared_ptr<TSound> sound;
     std::unique_ptr<SoundDecoder> decoder;
+    std::vector<char> pcm; // the buffer being filled
+    int filled = 0;        // bytes of pcm decoded so far
     bool loop = false;
     bool ended = false; // the decoder has nothing more to give
     VoiceState state = VoiceState::Idle;
@@ -115,6 +120,8 @@ void OpenALDevice::Detach(Voice& v) {
     alSourcei(v.source, AL_BUFFER, 0);
     v.freeBuffers.assign(v.buffers, v.buffers + kBuffers);
     v.decoder.reset();
+    v.sound.reset();
+    v.filled = 0;
     v.ended = true;
 }
 
@@ -126,19 +133,28 @@ void OpenALDevice::Refill(Voice& v) {
         alSourceUnqueueBuffers(v.source, 1, &b);
         v.freeBuffers.push_back(b);
     }
-    if (!v.decoder) return;
-    int frameBytes = 2 * v.decoder->Channels();
-    ALenum format = v.decoder->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    std::vector<char> pcm(static_cast<size_t>(kFramesPerBuffer * frameBytes));
-    while (!v.ended && !v.freeBuffers.empty()) {
-        int n = v.decoder->Read(pcm.data(), static_cast<int>(pcm.size()), v.loop);
-        n -= n % frameBytes;
-        if (n < static_cast<int>(pcm.size())) v.ended = true;
-        if (n <= 0) break;
-        ALuint b = v.freeBuffers.back();
+    if (!v.decoder || v.ended || v.freeBuffers.empty()) return;
+    const int frameBytes = 2 * v.decoder->Channels();
+    v.pcm.resize(static_cast<size_t>(kFramesPerBuffer * frameBytes));
+    v.filled += v.decoder->Read(v.pcm.data() + v.filled, static_cast<int>(v.pcm.size()) - v.filled, v.loop);
+    v.ended = v.decoder->Ended();
+    // A part of a buffer is queued when no more will come, or when the source has run dry: a moment
+    // of sound now rather than a longer silence.
+    ALint queued = 0;
+    alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+    if (v.filled > 0 && (v.filled == static_cast<int>(v.pcm.size()) || v.ended || queued == 0)) {
+        const ALuint b = v.freeBuffers.back();
         v.freeBuffers.pop_back();
-        alBufferData(b, format, pcm.data(), n, v.decoder->Rate());
+        alBufferData(b, v.decoder->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, v.pcm.data(),
+                     v.filled, v.decoder->Rate());
         alSourceQueueBuffers(v.source, 1, &b);
+        v.filled = 0;
+    }
+    const SoundStop stop = v.decoder->Stopped();
+    if (stop != SoundStop::None && !v.sound->stopped) {
+        // Told once: the sound is not played again.
+        v.sound->stopped = true;
+        Print("sound stopped: " + v.sound->path + ": " + SoundStopText(stop));
     }
 }
 
@@ -147,12 +163,13 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     if (!v) return;
     Detach(*v);
     v->state = VoiceState::Stopped;
-    if (!sound) return;
+    if (!sound || sound->stopped) return;
     v->decoder = std::make_unique<SoundDecoder>(sound);
     if (!v->decoder->Ok()) {
         v->decoder.reset();
         return;
     }
+    v->sound = sound;
     v->loop = sound->Loops();
     v->ended = false;
     Refill(*v);

@@ -1,0 +1,66 @@
+// ByteSource: bytes read by their position, from memory or from an open file, so that a large file
+// a player brings can be looked over and decoded a little at a time instead of held whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace vsm {
+
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Copies up to n bytes from offset into out; returns how many: fewer than n only past the end of
+    // the bytes, or where the file could not be read.
+    virtual size_t ReadAt(uint64_t offset, void* out, size_t n) const = 0;
+    // The bytes themselves when they are in memory, else null.
+    virtual const uint8_t* Data() const { return nullptr; }
+    // True when the bytes are no longer what they were when the source was made (a file written
+    // to since it was opened).
+    virtual bool Changed() const { return false; }
+};
+
+// Bytes in memory that the caller keeps alive.
+class MemoryBytes final : public ByteSource {
+  public:
+    MemoryBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override;
+    const uint8_t* Data() const override { return data_; }
+
+  private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
+// A regular file opened for reading by position. It is read as it was when opened: its size is the
+// size then, and Changed tells when it has been written to since.
+class ReadOnlyFile final : public ByteSource {
+  public:
+    // Opens the file at path (as given: FixPath is the caller's). Null when nothing readable is
+    // there, and also, after one printed line naming the file, when it is no regular file or is
+    // larger than maxBytes. Never waits: a pipe or a device is refused before it is opened.
+    static std::unique_ptr<ReadOnlyFile> Open(const std::string& path, int64_t maxBytes);
+    ~ReadOnlyFile() override;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    uint64_t Size() const override { return size_; }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override;
+    // True when the file has been written to since it was opened: its size or the time it was last
+    // written differ (or it cannot be looked at). A file replaced by another under its name is not
+    // changed: the open file is still the old one.
+    bool Changed() const override;
+
+  private:
+    ReadOnlyFile(int fd, uint64_t size, timespec modified) : fd_(fd), size_(size), modified_(modified) {}
+    int fd_;
+    uint64_t size_;
+    timespec modified_;
+};
+
+} // namespace vsm
