@@ -50,6 +50,19 @@ std::map<std::string, std::string> FolderContents(const std::string& folder) {
     return contents;
 }
 
+// The names of the files and folders made, removed or changed between the two.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+    std::map<std::string, std::string> all = before;
+    all.insert(after.begin(), after.end());
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : all) {
+        const auto was = before.find(name), is = after.find(name);
+        if (was == before.end() || is == after.end() || was->second != is->second) changed.push_back(name);
+    }
+    return changed;
+}
+
 class FailedStart : public ShellFixture {
   protected:
     void SetUp() override {
@@ -150,13 +163,13 @@ TEST_F(FailedStart, LeavesEveryFileOfThePlayersAsItWasAndACompletedStartStillSav
         if (!c.told.empty()) {
             EXPECT_EQ(status, 1);
             EXPECT_EQ(control->notifications, std::vector<std::string>{c.told}) << "told once, in a box";
-            EXPECT_EQ(after, before) << "a failed start writes nothing";
+            EXPECT_EQ(Changed(before, after), std::vector<std::string>{}) << "a failed start writes nothing";
             continue;
         }
         EXPECT_EQ(status, 0);
         EXPECT_EQ(control->notifications, std::vector<std::string>{});
-        // The exit save wrote the options in its own layout, with the values read at start.
-        EXPECT_NE(after["data/options.tsc"], OPTIONS) << "the options are saved at the end";
+        // The exit save wrote the options alone, in its own layout, with the values read at start.
+        EXPECT_EQ(Changed(before, after), std::vector<std::string>{"data/options.tsc"});
         TTSCFilePtr doc = CreateTSCFile();
         doc->LoadFromText(after["data/options.tsc"]);
         EXPECT_EQ(GetTSCNumberKey(doc, "Settings", "startingLevel", 0), 1);
@@ -164,8 +177,6 @@ TEST_F(FailedStart, LeavesEveryFileOfThePlayersAsItWasAndACompletedStartStillSav
         EXPECT_EQ(GetTSCNumberKey(doc, "Settings", "musicVol", 0), 8);
         EXPECT_EQ(GetTSCNumberKey(doc, "Settings", "soundVol", 0), 2);
         EXPECT_EQ(GetTSCStringKey(doc, "Settings", "lastProfile", 0), "bob");
-        after["data/options.tsc"] = OPTIONS;
-        EXPECT_EQ(after, before) << "the options alone are written";
     }
 }
 
