@@ -194,7 +194,7 @@ void StartUp() {
     if (!profile.GetProfilesList().empty()) LoadProfile();
     // Only now that everything is read: the exit save writes what the game holds, and until the
     // player's campaign position is loaded it holds the position of no one. A start that ends
-    // before here (a box told why) has changed nothing of the player's, so it writes nothing.
+    // before here has changed nothing of the player's, so it writes nothing.
     OnEnd([] { saveOnEnd(); });
 }
 
