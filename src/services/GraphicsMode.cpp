@@ -43,7 +43,8 @@ int FindGfxMode(int mode, int driver, int width, int height, int setDriver) {
     if (!error.empty()) message += "\n" + error;
     Notify(message, true);
     // The notification said it (on standard error when no box can be shown): the program ends
-    // through its exit hook, with a status that tells a script it failed.
+    // with a status that tells a script it failed, through its exit hook once the game is loaded
+    // (at start, before the hook is registered, nothing is saved).
     throw ProgramEnd{1, message};
 }
 

@@ -182,7 +182,6 @@ void StartUp() {
     TellIfFoldersCannotBeSaved(myDocsFolder + "/profiles", myDocsFolder + "/data");
     profile = TProfileManager::Create(myDocsFolder + "/profiles", PROFILE_EXT);
     hiscore = THiscores::Create(myDocsFolder + "/data/" + HISCORES_FILE);
-    OnEnd([] { saveOnEnd(); });
     profile.UpdateList();
     LoadOptions();
 
@@ -193,6 +192,10 @@ void StartUp() {
 
     deltaTime = TDeltaTime::Create(60.0f);
     if (!profile.GetProfilesList().empty()) LoadProfile();
+    // Only now that everything is read: the exit save writes what the game holds, and until the
+    // player's campaign position is loaded it holds the position of no one. A start that ends
+    // before here has changed nothing of the player's, so it writes nothing.
+    OnEnd([] { saveOnEnd(); });
 }
 
 } // namespace vsm

@@ -22,11 +22,12 @@ extern const char* const OUT_OF_MEMORY_WHILE_LOADING;
 // resources (TellBrokenResources), assembles the game, checks the five data archives (a message box naming
 // the broken ones, then the end with exit code 1), gives the window its icon (one printed line when it cannot
 // be loaded), makes the per-user folders, tells when nothing can be saved in them, opens the profile store
-// and the hiscore table, registers the exit hook, loads the options (selecting the last player), opens the
-// display and hides the system pointer, runs the loading screen and the splash pictures (memory
-// running out there is told in a message box, OUT_OF_MEMORY_WHILE_LOADING), starts the frame
-// timer and loads the selected player's game state. A failure that stops the game ends the
-// program (ProgramEnd) with a non-zero exit code.
+// and the hiscore table, loads the options (selecting the last player), opens the display and hides the
+// system pointer, runs the loading screen and the splash pictures (memory running out there is told
+// in a message box, OUT_OF_MEMORY_WHILE_LOADING), starts the frame timer, loads the selected
+// player's game state and, last, registers the exit hook (saveOnEnd). A failure that stops the
+// game ends the program (ProgramEnd) with a non-zero exit code, and since the hook is not
+// registered yet, without writing any of the player's files.
 void StartUp();
 
 // The message for the archives CheckLPFiles found broken: "Files corrupted" and the paths of

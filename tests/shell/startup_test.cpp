@@ -262,10 +262,8 @@ TEST_F(StartUpGame, MemoryRunningOutWhileLoadingIsToldOnceInTheGamesBoxAndEndsTh
     EXPECT_NE(std::string(OUT_OF_MEMORY_WHILE_LOADING).find("ran out of memory while loading"),
               std::string::npos);
     EXPECT_EQ(err, "") << "told in the box, not again on standard error";
-    EXPECT_NE(printed.find("The game ends on an error: the options are saved"), std::string::npos)
-        << "no exit save:\n"
-        << printed;
-    EXPECT_TRUE(std::filesystem::exists(OptionsFile()));
+    // The game was never loaded: there is nothing to save (failed_start_test checks the files).
+    EXPECT_EQ(printed.find("The game ends on an error"), std::string::npos) << "an exit save:\n" << printed;
 }
 
 TEST_F(StartUpGame, StaleTemporaryFilesOfSavesAreRemovedAndNothingElse) {

@@ -278,8 +278,8 @@ TEST(RealGameGl, WithNoDisplayItEndsWithOneLineAndAFailingStatus) {
 
 // A display that cannot give the game a GL context (the X server refuses it, as it refuses a game
 // whose address-space limit kept the GL driver from loading) fails the display's making. The game
-// must say so in its own message, not end in Xlib's lines, and end through its exit save with a
-// failing status.
+// must say so in its own message, not end in Xlib's lines, and end with a failing status, without
+// an exit save: it never got as far as loading anything to save.
 TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -313,8 +313,8 @@ TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
     } else {
         EXPECT_NE(err.find(message), std::string::npos) << said;
     }
-    EXPECT_NE(out.find("The game ends on an error: the options are saved"), std::string::npos)
-        << "no exit save" << said;
+    EXPECT_EQ(out.find("The game ends on an error"), std::string::npos) << "an exit save" << said;
+    // Written as the options were read, before the display was asked for.
     EXPECT_TRUE(std::filesystem::exists(work + "/home/vessamoor/data/options.tsc"));
 }
 

@@ -2,7 +2,7 @@
 # Starts the real game on a virtual X display of its own whose X server cannot give it a GL
 # context: the game asks for indirect rendering (LIBGL_ALWAYS_INDIRECT=1), which the server
 # refuses (indirect GLX is off by default), as it refuses a game whose address-space limit kept
-# the GL driver from loading. The game must end in its own message through its exit save. Its
+# the GL driver from loading. The game must end in its own message, without an exit save. Its
 # message box (a small window of the game's name, the game's own window never having been made) is
 # photographed once it shows its text, and answered by Return sent to the box's window; where no
 # box can be shown, the message is on standard error.
@@ -64,7 +64,7 @@ while [ "$SECONDS" -lt "$end" ]; do
       box_drawn || continue
       mv "$work/look.png" "$work/box.png"
     fi
-    # Every two seconds at most: the box closes as it takes the key, and the game then saves.
+    # Every two seconds at most: the box closes as it takes the key, and the game then ends.
     [ $((SECONDS - answered_at)) -ge 2 ] || continue
     vsm_answer_box "$w"
     answered_at=$SECONDS
