@@ -79,6 +79,13 @@ TEST_F(ImageLoaders, ARefusedPictureIsToldWithWhyUnderTheGamesLine) {
              return tools::WritePictureFile(p, tools::FlatPng(640, 480, 0xFF204060u, 0));
          },
          "The picture (640 x 480 pixels) is damaged", 1},
+        {"a JPEG cut in half",
+         [](const std::string& p) {
+             const std::vector<uint8_t> jpeg = tools::NoiseJpeg(800, 600);
+             return tools::WritePictureFile(
+                 p, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+         },
+         "The picture (800 x 600 pixels) is damaged", 1},
         {"no picture",
          [](const std::string& p) {
              return tools::WritePictureFile(p, {'n', 'o', 't', ' ', 'o', 'n', 'e'});

@@ -17,10 +17,15 @@ std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb, int rows = -1);
 
 // A JPEG of w x h pixels of one colour (0xRRGGBB), baseline or progressive. Empty on failure.
 std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive = false);
+// Forms of JPEG few encoders write, which a decoder still meets: the data arithmetic-coded rather
+// than Huffman-coded, or (not progressive) in sequential scans of one colour each.
+enum class JpegRareForm { None, Arithmetic, ScanPerColour };
 // A JPEG of w x h pixels of noise (the hardest for the decoder, every coefficient in use).
-std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive = false);
+std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive = false,
+                               JpegRareForm rare = JpegRareForm::None);
 // A JPEG of w x h pixels, each (x, y) -> 0xRRGGBB.
-std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive);
+std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive,
+                            JpegRareForm rare = JpegRareForm::None);
 // How a four-channel JPEG is stored, as print workflows write them: plain CMYK or YCCK (which
 // needs the Adobe segment to be told from CMYK), baseline or progressive, with or without the
 // Adobe segment, which tells a reader the stored values are inverted (255 for no ink).
@@ -38,6 +43,9 @@ bool DeclareJpegSize(std::vector<uint8_t>& jpeg, int w, int h);
 
 // The JPEG cut just before its first scan: the header alone, no picture data.
 std::vector<uint8_t> JpegHeaderOnly(const std::vector<uint8_t>& jpeg);
+// The JPEG cut just before its scan `scan`, counting from 0 (0 leaves the header alone); the whole
+// file when it has no such scan.
+std::vector<uint8_t> JpegCutBeforeScan(const std::vector<uint8_t>& jpeg, int scan);
 
 // The stored form of a PNG: its header's fields, and its palette and transparency chunks when not
 // empty. Depths below 8 are packed as PNG packs them.
