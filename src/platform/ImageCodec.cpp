@@ -319,13 +319,18 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
     d->err.mgr.error_exit = JpegFail;
     d->err.mgr.emit_message = JpegWarned;
     if (setjmp(d->err.jump)) {
-        const bool outOfMemory = d->err.mgr.msg_code == JERR_OUT_OF_MEMORY;
+        const int code = d->err.mgr.msg_code;
+        // A 12-bit frame is read as far as its size before libjpeg, built for 8 bits, gives up on
+        // it; a lossless or hierarchical one at its frame's marker. Any other precision is no JPEG.
+        const bool otherKind =
+            code == JERR_SOF_UNSUPPORTED || (code == JERR_BAD_PRECISION && d->cinfo.data_precision == 12);
         // A header cut short may still have declared the size.
         const unsigned w = d->cinfo.image_width, h = d->cinfo.image_height;
         jpeg_destroy_decompress(&d->cinfo);
-        return Fault(d->tooManyScans ? PictureFault::TooMuchData
-                     : outOfMemory   ? PictureFault::OutOfMemory
-                                     : PictureFault::Damaged,
+        return Fault(d->tooManyScans              ? PictureFault::TooMuchData
+                     : code == JERR_OUT_OF_MEMORY ? PictureFault::OutOfMemory
+                     : otherKind                  ? PictureFault::UnreadJpegKind
+                                                  : PictureFault::Damaged,
                      w, h);
     }
     jpeg_create_decompress(&d->cinfo);
@@ -424,6 +429,8 @@ std::string FaultTail(const DecodedPicture& d) {
         return size + ": out of memory";
     case PictureFault::TooMuchData:
         return " (" + SizeText(d) + " pixels) holds far more data than its pixels need";
+    case PictureFault::UnreadJpegKind:
+        return size + " is a kind of JPEG the game does not read (12-bit, lossless or hierarchical)";
     }
     return "";
 }

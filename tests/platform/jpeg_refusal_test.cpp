@@ -1,12 +1,14 @@
 // JPEGs the game cannot show whole: a file cut short, whose missing part libjpeg would leave grey
 // with no more than a warning, is refused as damaged, while one that lacks only its end marker is
-// shown (unless arithmetic-coded).
+// shown (unless arithmetic-coded); a 12-bit, lossless or hierarchical JPEG is refused as a kind the
+// game does not read.
 #include "platform/ImageCodec.h"
 
 #include "PictureFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vsm {
@@ -74,6 +76,46 @@ TEST(JpegRefusal, AFileCutShortIsRefusedAndOneLackingOnlyItsEndMarkerIsShown) {
             EXPECT_EQ(PictureFaultLine("p.jpg", d), "image not loaded: p.jpg (800 x 600 pixels) is damaged");
             EXPECT_EQ(PictureFaultReason(d), "The picture (800 x 600 pixels) is damaged");
         }
+    }
+}
+
+// libjpeg, built for 8-bit samples, reads sequential and progressive frames of 8 bits; the frame's
+// marker and precision say which kind a file is, and a precision no frame of its kind may have is
+// damage. Told from libjpeg's own refusal, on files whose frame header was changed.
+TEST(JpegRefusal, AKindOfJpegTheGameDoesNotReadIsToldAsSuch) {
+    const std::vector<uint8_t> baseline = tools::FlatJpeg(64, 48, 0x3C78B4);
+    const std::vector<uint8_t> progressive = tools::FlatJpeg(64, 48, 0x3C78B4, true);
+    auto framed = [](std::vector<uint8_t> jpeg, uint8_t marker, uint8_t precision) {
+        EXPECT_TRUE(tools::SetJpegFrame(jpeg, marker, precision));
+        return jpeg;
+    };
+    const std::string unread = " is a kind of JPEG the game does not read (12-bit, lossless or hierarchical)";
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        PictureFault fault;
+        std::string told; // what the line says after the name
+    };
+    const Case cases[] = {
+        {"extended sequential, 8-bit", framed(baseline, 0xC1, 8), PictureFault::None, ""},
+        {"extended sequential, 12-bit", framed(baseline, 0xC1, 12), PictureFault::UnreadJpegKind,
+         " (64 x 48 pixels)" + unread},
+        {"progressive, 12-bit", framed(progressive, 0xC2, 12), PictureFault::UnreadJpegKind,
+         " (64 x 48 pixels)" + unread},
+        {"lossless", framed(baseline, 0xC3, 8), PictureFault::UnreadJpegKind, unread},
+        {"lossless, 16-bit", framed(baseline, 0xC3, 16), PictureFault::UnreadJpegKind, unread},
+        {"lossless, arithmetic-coded", framed(baseline, 0xCB, 8), PictureFault::UnreadJpegKind, unread},
+        {"hierarchical", framed(baseline, 0xC5, 8), PictureFault::UnreadJpegKind, unread},
+        {"16-bit samples in a sequential frame", framed(baseline, 0xC1, 16), PictureFault::Damaged,
+         " (64 x 48 pixels) is damaged"},
+        {"7-bit samples", framed(baseline, 0xC0, 7), PictureFault::Damaged, " (64 x 48 pixels) is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture d = DecodePicture(c.file.data(), c.file.size());
+        EXPECT_EQ(d.fault, c.fault);
+        EXPECT_EQ(d.pixmap != nullptr, c.fault == PictureFault::None);
+        EXPECT_EQ(PictureFaultLine("p.jpg", d), c.told.empty() ? "" : "image not loaded: p.jpg" + c.told);
     }
 }
 

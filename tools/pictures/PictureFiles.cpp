@@ -226,6 +226,14 @@ std::vector<uint8_t> JpegCutBeforeScan(const std::vector<uint8_t>& jpeg, int sca
     return jpeg;
 }
 
+bool SetJpegFrame(std::vector<uint8_t>& jpeg, uint8_t marker, uint8_t precision) {
+    const size_t sof = FindFrame(jpeg);
+    if (sof == std::string::npos || sof + 5 > jpeg.size()) return false;
+    jpeg[sof + 1] = marker;
+    jpeg[sof + 4] = precision;
+    return true;
+}
+
 std::vector<uint8_t> PngRawRows(const PngForm& form, const PngSample& sample) {
     static const int channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
     const int channels = channelsOf[form.colorType % 7];

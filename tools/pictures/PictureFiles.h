@@ -46,6 +46,10 @@ std::vector<uint8_t> JpegHeaderOnly(const std::vector<uint8_t>& jpeg);
 // The JPEG cut just before its scan `scan`, counting from 0 (0 leaves the header alone); the whole
 // file when it has no such scan.
 std::vector<uint8_t> JpegCutBeforeScan(const std::vector<uint8_t>& jpeg, int scan);
+// Rewrites the frame header's marker (0xC0 to 0xCF, which says the kind of frame: 0xC1 extended,
+// 0xC3 lossless, and so on) and its sample precision, leaving the rest as it was. False when it has no
+// frame header.
+bool SetJpegFrame(std::vector<uint8_t>& jpeg, uint8_t marker, uint8_t precision);
 
 // The stored form of a PNG: its header's fields, and its palette and transparency chunks when not
 // empty. Depths below 8 are packed as PNG packs them.
