@@ -118,7 +118,8 @@ namespace {
 // channels from the most significant byte down; stored in `space`, with the Adobe segment when
 // `adobe`, in the rare form if any. Empty on failure.
 std::vector<uint8_t> WriteJpeg(int w, int h, int channels, J_COLOR_SPACE space, bool adobe, bool progressive,
-                               JpegRareForm rare, const std::function<uint32_t(int x, int y)>& pixel) {
+                               JpegRareForm rare, int quality,
+                               const std::function<uint32_t(int x, int y)>& pixel) {
     if (w <= 0 || h <= 0) return {};
     auto writing = std::make_unique<JpegWriting>();
     JpegWriting* const d = writing.get();
@@ -139,7 +140,7 @@ std::vector<uint8_t> WriteJpeg(int w, int h, int channels, J_COLOR_SPACE space, 
     jpeg_set_defaults(&d->c);
     jpeg_set_colorspace(&d->c, space);
     d->c.write_Adobe_marker = adobe ? TRUE : FALSE;
-    jpeg_set_quality(&d->c, 90, TRUE);
+    jpeg_set_quality(&d->c, quality, TRUE);
     if (progressive) jpeg_simple_progression(&d->c);
     d->c.arith_code = rare == JpegRareForm::Arithmetic ? TRUE : FALSE;
     if (rare == JpegRareForm::ScanPerColour && !progressive) {
@@ -170,13 +171,13 @@ std::vector<uint8_t> WriteJpeg(int w, int h, int channels, J_COLOR_SPACE space, 
 
 std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive,
                             JpegRareForm rare) {
-    return WriteJpeg(w, h, 3, JCS_YCbCr, false, progressive, rare, rgb);
+    return WriteJpeg(w, h, 3, JCS_YCbCr, false, progressive, rare, 90, rgb);
 }
 
 std::vector<uint8_t> CmykJpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& cmyk,
                                 const CmykStore& store) {
     return WriteJpeg(w, h, 4, store.ycck ? JCS_YCCK : JCS_CMYK, store.adobeMarker, store.progressive,
-                     JpegRareForm::None, cmyk);
+                     JpegRareForm::None, store.quality, cmyk);
 }
 
 namespace {

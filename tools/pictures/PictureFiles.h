@@ -31,6 +31,7 @@ std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, in
 // Adobe segment, which tells a reader the stored values are inverted (255 for no ink).
 struct CmykStore {
     bool progressive = false, adobeMarker = true, ycck = false;
+    int quality = 90; // at 100 every quantizer is 1: a flat block of 8 x 8 of plain CMYK comes back exact
 };
 // A JPEG of w x h pixels, each (x, y) -> 0xCCMMYYKK, stored as given: a caller writing as Adobe's
 // programs do gives the inks inverted. Empty on failure.
