@@ -235,18 +235,28 @@ DecodedPicture DecodePNG(const uint8_t* bytes, size_t size) {
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    // What libjpeg's warnings said of the data (see DataMissing).
+    bool fileEnded = false;  // the file ended before its end marker (libjpeg made one up)
+    bool dataRanOut = false; // a scan's Huffman-coded data ended before its blocks did
 };
 
 void JpegFail(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
-void JpegQuiet(j_common_ptr, int) {}
+// Nothing is printed: a warning that matters is told as the picture's fault.
+void JpegWarned(j_common_ptr cinfo, int level) {
+    if (level >= 0) return; // a trace, not a warning
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (err->mgr.msg_code == JWRN_JPEG_EOF) err->fileEnded = true;
+    if (err->mgr.msg_code == JWRN_HIT_MARKER) err->dataRanOut = true;
+}
 
 struct JpegDecode {
     jpeg_decompress_struct cinfo{};
     JpegError err{};
     jpeg_progress_mgr progress{};
     bool tooManyScans = false;
+    unsigned scannedComponents = 0; // a bit for each colour component some scan has carried
     PixmapPtr pixmap;
     std::vector<uint8_t> row;
 };
@@ -259,6 +269,33 @@ void JpegProgress(j_common_ptr cinfo) {
         d->tooManyScans = true;
         std::longjmp(d->err.jump, 1);
     }
+    for (int i = 0; i < d->cinfo.comps_in_scan; i++)
+        d->scannedComponents |= 1u << d->cinfo.cur_comp_info[i]->component_index;
+}
+
+// Whether part of a picture's data was missing, mostly as its file was cut short: libjpeg tells
+// that only by warnings, and shows the missing blocks grey. The file ending before its end marker
+// is not enough: the Huffman decoder reads a few bytes ahead of the block it decodes, so a file
+// that lacks only its end marker, every block of it there, ends under it too. What tells:
+// - Huffman-coded data that runs out before a scan's last block (libjpeg fills the rest with zeros,
+//   and says so);
+// - a colour that no scan carried, as in a sequential file of one scan a colour cut between two;
+// - a progressive file that ends between two scans, each scan it holds whole, with some
+//   coefficients never sent: encoders send all of them (the standard lets them leave some out, so
+//   that alone is no cut in a file that ends with its marker);
+// - arithmetic-coded data that ends before the end marker: libjpeg fills it with zeros as the
+//   standard has it, without a word, so a cut cannot be told from a lost marker there; such files
+//   are rare, and a grey half shown with no word is worse than one refused.
+bool DataMissing(const JpegDecode& d) {
+    const jpeg_decompress_struct& cinfo = d.cinfo;
+    if (d.err.dataRanOut || d.scannedComponents != (1u << cinfo.num_components) - 1) return true;
+    if (!d.err.fileEnded) return false;
+    if (cinfo.arith_code) return true;
+    if (!cinfo.progressive_mode || !cinfo.coef_bits) return false;
+    for (int c = 0; c < cinfo.num_components; c++)
+        for (int k = 0; k < DCTSIZE2; k++)
+            if (cinfo.coef_bits[c][k] != 0) return true; // -1: never sent; above 0: bits still to come
+    return false;
 }
 
 // The 0xAARRGGBB of a pixel of C, M, Y, K bytes: each colour is what its ink and the black let
@@ -280,15 +317,20 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
     JpegDecode* const d = holder.get();
     d->cinfo.err = jpeg_std_error(&d->err.mgr);
     d->err.mgr.error_exit = JpegFail;
-    d->err.mgr.emit_message = JpegQuiet;
+    d->err.mgr.emit_message = JpegWarned;
     if (setjmp(d->err.jump)) {
-        const bool outOfMemory = d->err.mgr.msg_code == JERR_OUT_OF_MEMORY;
+        const int code = d->err.mgr.msg_code;
+        // A 12-bit frame is read as far as its size before libjpeg, built for 8 bits, gives up on
+        // it; a lossless or hierarchical one at its frame's marker. Any other precision is no JPEG.
+        const bool otherKind =
+            code == JERR_SOF_UNSUPPORTED || (code == JERR_BAD_PRECISION && d->cinfo.data_precision == 12);
         // A header cut short may still have declared the size.
         const unsigned w = d->cinfo.image_width, h = d->cinfo.image_height;
         jpeg_destroy_decompress(&d->cinfo);
-        return Fault(d->tooManyScans ? PictureFault::TooMuchData
-                     : outOfMemory   ? PictureFault::OutOfMemory
-                                     : PictureFault::Damaged,
+        return Fault(d->tooManyScans              ? PictureFault::TooMuchData
+                     : code == JERR_OUT_OF_MEMORY ? PictureFault::OutOfMemory
+                     : otherKind                  ? PictureFault::UnreadJpegKind
+                                                  : PictureFault::Damaged,
                      w, h);
     }
     jpeg_create_decompress(&d->cinfo);
@@ -339,7 +381,8 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
     while (d->cinfo.output_scanline < h) {
         uint32_t* out = d->pixmap->pixels.data() + static_cast<size_t>(d->cinfo.output_scanline) * w;
         JSAMPROW row = d->row.data();
-        if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) break;
+        // Once a scan's data has run out, the rows left are grey: the picture is refused below.
+        if (d->err.dataRanOut || jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) break;
         const uint8_t* p = d->row.data();
         if (!inks) {
             for (unsigned x = 0; x < w; x++, p += 3)
@@ -348,6 +391,12 @@ DecodedPicture DecodeJPEG(const uint8_t* bytes, size_t size) {
             for (unsigned x = 0; x < w; x++, p += 4)
                 out[x] = InksToRGB(p, inverted);
         }
+    }
+    // A picture of several scans was read whole before its first row, one of a single scan as its
+    // rows were: whether data was missing is known now, before libjpeg lets its state go.
+    if (d->cinfo.output_scanline < h || DataMissing(*d)) {
+        jpeg_destroy_decompress(&d->cinfo);
+        return Fault(PictureFault::Damaged, w, h);
     }
     jpeg_finish_decompress(&d->cinfo);
     jpeg_destroy_decompress(&d->cinfo);
@@ -380,6 +429,8 @@ std::string FaultTail(const DecodedPicture& d) {
         return size + ": out of memory";
     case PictureFault::TooMuchData:
         return " (" + SizeText(d) + " pixels) holds far more data than its pixels need";
+    case PictureFault::UnreadJpegKind:
+        return size + " is a kind of JPEG the game does not read (12-bit, lossless or hierarchical)";
     }
     return "";
 }

@@ -30,11 +30,12 @@ constexpr int64_t MAX_PICTURE_PIXELS = int64_t(8) * SCREEN_WIDTH * SCREEN_HEIGHT
 // Why a picture did not decode.
 enum class PictureFault {
     None,
-    NotPicture,  // neither a PNG nor a JPEG
-    Damaged,     // cut short or broken
-    TooLarge,    // its header declares more than the limits above
-    OutOfMemory, // an allocation failed while it was decoded
-    TooMuchData, // far more data than its pixels need (see MAX_JPEG_SCANS, PNG below)
+    NotPicture,     // neither a PNG nor a JPEG
+    Damaged,        // cut short or broken
+    TooLarge,       // its header declares more than the limits above
+    OutOfMemory,    // an allocation failed while it was decoded
+    TooMuchData,    // far more data than its pixels need (see MAX_JPEG_SCANS, PNG below)
+    UnreadJpegKind, // a 12-bit, lossless or hierarchical JPEG, which libjpeg (built for 8 bits) refuses
 };
 
 // Within the limits above, a picture's data is bounded too, so that every picture the limits let

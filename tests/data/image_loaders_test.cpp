@@ -79,6 +79,21 @@ TEST_F(ImageLoaders, ARefusedPictureIsToldWithWhyUnderTheGamesLine) {
              return tools::WritePictureFile(p, tools::FlatPng(640, 480, 0xFF204060u, 0));
          },
          "The picture (640 x 480 pixels) is damaged", 1},
+        {"a JPEG cut in half",
+         [](const std::string& p) {
+             const std::vector<uint8_t> jpeg = tools::NoiseJpeg(800, 600);
+             return tools::WritePictureFile(
+                 p, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+         },
+         "The picture (800 x 600 pixels) is damaged", 1},
+        {"a 12-bit JPEG",
+         [](const std::string& p) {
+             std::vector<uint8_t> jpeg = tools::FlatJpeg(64, 48, 0x204060);
+             return tools::SetJpegFrame(jpeg, 0xC1, 12) && tools::WritePictureFile(p, jpeg);
+         },
+         "The picture (64 x 48 pixels) is a kind of JPEG the game does not read (12-bit, lossless or "
+         "hierarchical)",
+         1},
         {"no picture",
          [](const std::string& p) {
              return tools::WritePictureFile(p, {'n', 'o', 't', ' ', 'o', 'n', 'e'});

@@ -1,12 +1,14 @@
 // Four-channel JPEGs, as print workflows write them (CMYK or YCCK, baseline or progressive, with
-// Adobe's inverted inks or without): they decode to the colours their inks make on paper, within
-// the same limits as any other picture.
+// Adobe's inverted inks or without): they decode to the colours their inks make on paper (exactly,
+// where JPEG's coding keeps the inks exactly), within the same limits as any other picture.
 #include "platform/ImageCodec.h"
 
 #include "PictureFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,56 @@ TEST(CmykJpeg, EveryStoredFormDecodesToTheColoursItsInksMake) {
                     EXPECT_NEAR(int(got >> shift & 0xFF), int(kBlocks[i].rgb >> shift & 0xFF), 6)
                         << "at " << x << "," << y << std::hex << ": 0x" << got;
             }
+        }
+    }
+}
+
+// The colour an ink lets through under the black, to the nearest of 255 steps: worked out here in
+// floating point, apart from the decoder's integer arithmetic.
+unsigned Through(uint8_t ink, uint8_t k) {
+    return static_cast<unsigned>(std::lround((255.0 - ink) * (255.0 - k) / 255.0));
+}
+
+// JPEG's coding loses nothing of a block of 8 x 8 of one value when every quantizer is 1 and the
+// inks are stored as they are (not turned into YCCK): each pixel is then exactly the colour its
+// inks make, and a conversion that truncates where it should round, or divides by 256, is off by
+// one in some of them.
+TEST(CmykJpeg, FlatInksStoredLosslesslyDecodeToExactlyTheColourTheyMake) {
+    // C, M, Y, K: paper, all inks and all black, then inks where truncating or dividing by 256
+    // gives one less than rounding, on at least one colour each.
+    const uint8_t inks[][4] = {
+        {0, 0, 0, 0},       {255, 255, 255, 0}, {0, 0, 0, 255}, {40, 160, 220, 30},
+        {128, 64, 32, 100}, {250, 5, 100, 77},  {1, 2, 3, 4},   {10, 90, 170, 60},
+    };
+    constexpr int blocks = static_cast<int>(std::size(inks));
+    for (const CmykStore store : {CmykStore{false, true, false, 100}, CmykStore{true, true, false, 100},
+                                  CmykStore{false, false, false, 100}, CmykStore{true, false, false, 100}}) {
+        SCOPED_TRACE(testing::Message() << (store.progressive ? "progressive" : "baseline")
+                                        << (store.adobeMarker ? ", Adobe's inverted inks" : ", plain inks"));
+        const std::vector<uint8_t> file = tools::CmykJpegOf(
+            kSide * blocks, kSide,
+            [&](int x, int) {
+                const uint8_t* i = inks[x / kSide];
+                const uint8_t flip = store.adobeMarker ? 0xFF : 0x00;
+                return uint32_t(i[0] ^ flip) << 24 | uint32_t(i[1] ^ flip) << 16 |
+                       uint32_t(i[2] ^ flip) << 8 | uint32_t(i[3] ^ flip);
+            },
+            store);
+        const DecodedPicture d = DecodePicture(file.data(), file.size());
+        ASSERT_EQ(d.fault, PictureFault::None) << PictureFaultLine("p.jpg", d);
+        ASSERT_TRUE(d.pixmap);
+        ASSERT_EQ(d.pixmap->width, kSide * blocks);
+        for (int b = 0; b < blocks; b++) {
+            const uint8_t* i = inks[b];
+            const uint32_t want =
+                0xFF000000u | Through(i[0], i[3]) << 16 | Through(i[1], i[3]) << 8 | Through(i[2], i[3]);
+            int wrong = 0;
+            for (int y = 0; y < kSide; y++)
+                for (int x = b * kSide; x < (b + 1) * kSide; x++)
+                    wrong += d.pixmap->pixels[static_cast<size_t>(y) * kSide * blocks + x] != want;
+            EXPECT_EQ(wrong, 0) << "inks " << int(i[0]) << " " << int(i[1]) << " " << int(i[2]) << " "
+                                << int(i[3]) << std::hex << ": want 0x" << want << ", got 0x"
+                                << d.pixmap->pixels[static_cast<size_t>(b) * kSide];
         }
     }
 }

@@ -88,6 +88,7 @@ struct JpegWriting {
     jpeg_compress_struct c{};
     JpegFailure err{};
     std::vector<uint8_t> row;
+    jpeg_scan_info scans[4]{}; // one a colour, when written so
     unsigned char* out = nullptr;
     unsigned long size = 0;
 };
@@ -99,7 +100,7 @@ std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive) {
         w, h, [rgb](int, int) { return rgb; }, progressive);
 }
 
-std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive) {
+std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive, JpegRareForm rare) {
     return JpegOf(
         w, h,
         [](int x, int y) {
@@ -108,15 +109,16 @@ std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive) {
             v *= 0x5bd1e995u;
             return v ^ (v >> 15);
         },
-        progressive);
+        progressive, rare);
 }
 
 namespace {
 
 // A JPEG of w x h pixels of three (RGB) or four (CMYK) channels, `pixel` giving each one's
 // channels from the most significant byte down; stored in `space`, with the Adobe segment when
-// `adobe`. Empty on failure.
+// `adobe`, in the rare form if any. Empty on failure.
 std::vector<uint8_t> WriteJpeg(int w, int h, int channels, J_COLOR_SPACE space, bool adobe, bool progressive,
+                               JpegRareForm rare, int quality,
                                const std::function<uint32_t(int x, int y)>& pixel) {
     if (w <= 0 || h <= 0) return {};
     auto writing = std::make_unique<JpegWriting>();
@@ -138,8 +140,15 @@ std::vector<uint8_t> WriteJpeg(int w, int h, int channels, J_COLOR_SPACE space, 
     jpeg_set_defaults(&d->c);
     jpeg_set_colorspace(&d->c, space);
     d->c.write_Adobe_marker = adobe ? TRUE : FALSE;
-    jpeg_set_quality(&d->c, 90, TRUE);
+    jpeg_set_quality(&d->c, quality, TRUE);
     if (progressive) jpeg_simple_progression(&d->c);
+    d->c.arith_code = rare == JpegRareForm::Arithmetic ? TRUE : FALSE;
+    if (rare == JpegRareForm::ScanPerColour && !progressive) {
+        for (int i = 0; i < channels; i++)
+            d->scans[i] = jpeg_scan_info{1, {i}, 0, 63, 0, 0};
+        d->c.scan_info = d->scans;
+        d->c.num_scans = channels;
+    }
     jpeg_start_compress(&d->c, TRUE);
     while (d->c.next_scanline < d->c.image_height) {
         uint8_t* out = d->row.data();
@@ -160,14 +169,15 @@ std::vector<uint8_t> WriteJpeg(int w, int h, int channels, J_COLOR_SPACE space, 
 
 } // namespace
 
-std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb,
-                            bool progressive) {
-    return WriteJpeg(w, h, 3, JCS_YCbCr, false, progressive, rgb);
+std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive,
+                            JpegRareForm rare) {
+    return WriteJpeg(w, h, 3, JCS_YCbCr, false, progressive, rare, 90, rgb);
 }
 
 std::vector<uint8_t> CmykJpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& cmyk,
                                 const CmykStore& store) {
-    return WriteJpeg(w, h, 4, store.ycck ? JCS_YCCK : JCS_CMYK, store.adobeMarker, store.progressive, cmyk);
+    return WriteJpeg(w, h, 4, store.ycck ? JCS_YCCK : JCS_CMYK, store.adobeMarker, store.progressive,
+                     JpegRareForm::None, store.quality, cmyk);
 }
 
 namespace {
@@ -184,12 +194,17 @@ size_t FindMarker(const std::vector<uint8_t>& jpeg, bool (*wanted)(uint8_t code)
     return std::string::npos;
 }
 
+// The offset of the frame header's marker: SOF0 to SOF15, leaving out DHT (C4), JPG (C8) and
+// DAC (CC). npos when there is none.
+size_t FindFrame(const std::vector<uint8_t>& jpeg) {
+    return FindMarker(
+        jpeg, [](uint8_t c) { return c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC; });
+}
+
 } // namespace
 
 bool DeclareJpegSize(std::vector<uint8_t>& jpeg, int w, int h) {
-    // SOF0 to SOF15, leaving out DHT (C4), JPG (C8) and DAC (CC).
-    const size_t sof = FindMarker(
-        jpeg, [](uint8_t c) { return c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC; });
+    const size_t sof = FindFrame(jpeg);
     if (sof == std::string::npos || sof + 9 > jpeg.size()) return false;
     jpeg[sof + 5] = static_cast<uint8_t>(h >> 8);
     jpeg[sof + 6] = static_cast<uint8_t>(h);
@@ -201,6 +216,23 @@ bool DeclareJpegSize(std::vector<uint8_t>& jpeg, int w, int h) {
 std::vector<uint8_t> JpegHeaderOnly(const std::vector<uint8_t>& jpeg) {
     const size_t sos = FindMarker(jpeg, [](uint8_t c) { return c == 0xDA; });
     return sos == std::string::npos ? jpeg : std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + sos);
+}
+
+std::vector<uint8_t> JpegCutBeforeScan(const std::vector<uint8_t>& jpeg, int scan) {
+    // A scan's coded data never holds FF DA: an FF in it is followed by 00 or a restart marker.
+    int seen = 0;
+    for (size_t at = 2; at + 1 < jpeg.size(); at++)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA && seen++ == scan)
+            return std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+    return jpeg;
+}
+
+bool SetJpegFrame(std::vector<uint8_t>& jpeg, uint8_t marker, uint8_t precision) {
+    const size_t sof = FindFrame(jpeg);
+    if (sof == std::string::npos || sof + 5 > jpeg.size()) return false;
+    jpeg[sof + 1] = marker;
+    jpeg[sof + 4] = precision;
+    return true;
 }
 
 std::vector<uint8_t> PngRawRows(const PngForm& form, const PngSample& sample) {

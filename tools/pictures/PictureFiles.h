@@ -17,15 +17,21 @@ std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb, int rows = -1);
 
 // A JPEG of w x h pixels of one colour (0xRRGGBB), baseline or progressive. Empty on failure.
 std::vector<uint8_t> FlatJpeg(int w, int h, uint32_t rgb, bool progressive = false);
+// Forms of JPEG few encoders write, which a decoder still meets: the data arithmetic-coded rather
+// than Huffman-coded, or (not progressive) in sequential scans of one colour each.
+enum class JpegRareForm { None, Arithmetic, ScanPerColour };
 // A JPEG of w x h pixels of noise (the hardest for the decoder, every coefficient in use).
-std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive = false);
+std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive = false,
+                               JpegRareForm rare = JpegRareForm::None);
 // A JPEG of w x h pixels, each (x, y) -> 0xRRGGBB.
-std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive);
+std::vector<uint8_t> JpegOf(int w, int h, const std::function<uint32_t(int x, int y)>& rgb, bool progressive,
+                            JpegRareForm rare = JpegRareForm::None);
 // How a four-channel JPEG is stored, as print workflows write them: plain CMYK or YCCK (which
 // needs the Adobe segment to be told from CMYK), baseline or progressive, with or without the
 // Adobe segment, which tells a reader the stored values are inverted (255 for no ink).
 struct CmykStore {
     bool progressive = false, adobeMarker = true, ycck = false;
+    int quality = 90; // at 100 every quantizer is 1: a flat block of 8 x 8 of plain CMYK comes back exact
 };
 // A JPEG of w x h pixels, each (x, y) -> 0xCCMMYYKK, stored as given: a caller writing as Adobe's
 // programs do gives the inks inverted. Empty on failure.
@@ -38,6 +44,13 @@ bool DeclareJpegSize(std::vector<uint8_t>& jpeg, int w, int h);
 
 // The JPEG cut just before its first scan: the header alone, no picture data.
 std::vector<uint8_t> JpegHeaderOnly(const std::vector<uint8_t>& jpeg);
+// The JPEG cut just before its scan `scan`, counting from 0 (0 leaves the header alone); the whole
+// file when it has no such scan.
+std::vector<uint8_t> JpegCutBeforeScan(const std::vector<uint8_t>& jpeg, int scan);
+// Rewrites the frame header's marker (0xC0 to 0xCF, which says the kind of frame: 0xC1 extended,
+// 0xC3 lossless, and so on) and its sample precision, leaving the rest as it was. False when it has no
+// frame header.
+bool SetJpegFrame(std::vector<uint8_t>& jpeg, uint8_t marker, uint8_t precision);
 
 // The stored form of a PNG: its header's fields, and its palette and transparency chunks when not
 // empty. Depths below 8 are packed as PNG packs them.
