@@ -396,15 +396,19 @@ template <typename Granule> std::vector<uint8_t> WithGranules(std::vector<uint8_
     return song;
 }
 
-// A song of a single sample, as an encoder writes a file of one sample, then `pages` empty pages.
+// A song of a single sample, as an encoder writes a file of one sample, then `pages` empty pages,
+// the last of which ends the stream at the sample's granule, as a tool that pads a file leaves it.
 inline std::vector<uint8_t> OneSampleSong(size_t pages) {
-    const VorbisPackets v = SplitVorbis(EncodeOggTone(1.0 / 44100, 44100, 2, 440, 0.5));
+    VorbisPackets v = SplitVorbis(EncodeOggTone(1.0 / 44100, 44100, 2, 440, 0.5));
+    // The end's granule says one sample, as the encoder's did (the blocks hold more, cut away).
+    if (!v.audio.empty()) v.audio.back().granule = 1;
     std::vector<uint8_t> out;
     OggPager pager(out, 0x5eed);
     WriteHeaders(pager, v);
     pager.Packets(v.audio, 4096, false, pages == 0);
+    const int64_t end = 1;
     for (size_t n = 0; n < pages; n++)
-        pager.Page({}, {}, -1, false, n + 1 == pages);
+        pager.Page({}, {}, n + 1 == pages ? end : -1, false, n + 1 == pages);
     return out;
 }
 

@@ -60,8 +60,8 @@ TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
                                      return last ? old : n == 0 ? int64_t(-1000000000) : int64_t(-1);
                                  });
          }},
-        {"14 MB of empty pages going on a packet, then granule -2",
-         [] { return BackwardSeekSong(14 * (size_t(1) << 20) / 27); }},
+        {"empty pages going on a packet up to the page limit, then granule -2",
+         [] { return BackwardSeekSong(MAX_SONG_PAGES - 1000); }},
     };
     int n = 0;
     for (const Case& c : cases) {
