@@ -130,6 +130,10 @@ void RunExitHook(bool afterError) {
     h.afterError = false;
 }
 
+bool ExitHookPending() {
+    return TheExitHook().hook && !TheExitHook().ran;
+}
+
 bool EndingAfterError() {
     return TheExitHook().afterError;
 }

@@ -46,6 +46,8 @@ void OnEnd(std::function<void()> hook);
 // Runs the exit hook once (later calls do nothing); main calls it after catching ProgramEnd.
 // afterError: the program ends on an error, which the hook reads from EndingAfterError.
 void RunExitHook(bool afterError = false);
+// True when an exit hook is registered and has not run yet: an end now would save.
+bool ExitHookPending();
 // True while the exit hook runs for a program that ends on an error (a RuntimeError or an
 // exception nothing caught): whatever the error interrupted may be half done.
 bool EndingAfterError();

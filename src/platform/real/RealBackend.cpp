@@ -69,7 +69,8 @@ bool displayLost = false;
 // Xlib does not let the program unwind from.
 [[noreturn]] void SaveAndEnd(const char* why) {
     displayLost = true;
-    std::fprintf(stderr, "%s; the game saves and ends\n", why);
+    // Before the game is loaded there is no hook yet and nothing of the player's to save.
+    std::fprintf(stderr, ExitHookPending() ? "%s; the game saves and ends\n" : "%s; the game ends\n", why);
     std::fflush(stderr);
     try {
         RunExitHook(false);
