@@ -28,6 +28,30 @@ int DisplayColumns(const std::string& line) {
     return columns;
 }
 
+// Whether `s` is UTF-8 throughout: each character in the fewest bytes that spell it, no
+// surrogate, nothing past U+10FFFF.
+bool Utf8(const std::string& s) {
+    for (size_t at = 0; at < s.size();) {
+        const unsigned char first = static_cast<unsigned char>(s[at]);
+        const size_t length = first < 0x80         ? 1
+                              : first >> 5 == 0x6  ? 2
+                              : first >> 4 == 0xE  ? 3
+                              : first >> 3 == 0x1E ? 4
+                                                   : 0;
+        if (length == 0 || at + length > s.size()) return false;
+        char32_t c = length == 1 ? first : first & (0x7F >> length);
+        for (size_t i = 1; i < length; i++) {
+            const unsigned char next = static_cast<unsigned char>(s[at + i]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t fewest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < fewest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+        at += length;
+    }
+    return true;
+}
+
 std::vector<std::string> LinesOf(const std::string& box) {
     std::vector<std::string> lines;
     for (size_t from = 0;;) {
@@ -51,6 +75,8 @@ std::string Repeated(const std::string& piece, int times) {
 // written apart (the letter, then the accent): one column and two.
 const std::string WIDE = "\xE4\xB8\xAD", WIDER = "\xE6\x96\x87";
 const std::string ACCENTED = "\xC3\xA9", ACCENT_APART = "e\xCC\x81";
+// What the box shows for bytes that are not UTF-8: U+FFFD.
+const std::string NOT_UTF8 = "\xEF\xBF\xBD";
 
 TEST(MessageBoxText, LongLinesBreakAtSpacesAndLongPathsAfterASlash) {
     struct Case {
@@ -85,6 +111,38 @@ TEST(MessageBoxText, LongLinesBreakAtSpacesAndLongPathsAfterASlash) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(WrapForMessageBox(c.text, c.columns), c.want);
+    }
+}
+
+// A file name on Linux is bytes, which may not be UTF-8 (a name written in another encoding). The
+// box's Xlib would drop them without a trace; the player sees a U+FFFD where each was, every other
+// character kept and none cut.
+TEST(MessageBoxText, BytesThatAreNotUtf8ShowAsReplacementCharacters) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int columns;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"a name in Latin-1", "caf\xE9 cr\xE8me.png", 40, "caf" + NOT_UTF8 + " cr" + NOT_UTF8 + "me.png"},
+        {"bytes that continue a character none started", std::string("\x80\xBF") + "ab", 2,
+         NOT_UTF8 + NOT_UTF8 + "\nab"},
+        {"a character cut short before a wide one: one U+FFFD, the wide one whole", "a\xE4\xB8" + WIDE + "b",
+         3, "a" + NOT_UTF8 + "\n" + WIDE + "b"},
+        {"a character cut short at the end", "abc\xF0\x9F\x98", 4, "abc" + NOT_UTF8},
+        {"too long a spelling, a surrogate, past U+10FFFF: one for each byte",
+         "x\xC0\xAFy\xED\xA0\x80z\xF4\x90\x80\x80", 40,
+         "x" + Repeated(NOT_UTF8, 2) + "y" + Repeated(NOT_UTF8, 3) + "z" + Repeated(NOT_UTF8, 4)},
+        {"a column each", Repeated("\xFF", 5), 2,
+         Repeated(NOT_UTF8, 2) + "\n" + Repeated(NOT_UTF8, 2) + "\n" + NOT_UTF8},
+        {"characters of four bytes, whole, are two columns", Repeated("\xF0\x9F\x98\x80", 3), 4,
+         Repeated("\xF0\x9F\x98\x80", 2) + "\n\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WrapForMessageBox(c.text, c.columns), c.want);
+        EXPECT_EQ(FitMessageBox(c.text, c.columns, 10), c.want);
     }
 }
 
@@ -157,6 +215,11 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
          24,
          6,
          {"Cannot save in", "/home/" + Repeated(WIDE, 2), "...", Repeated(ACCENT_APART, 2) + "/rowan"}},
+        {"a path whose bytes are not UTF-8: each shows as U+FFFD",
+         "Cannot open /home/" + Repeated("r\xE9sum\xE9", 100) + "/end.png",
+         24,
+         6,
+         {"Cannot open", "/home/r" + NOT_UTF8 + "sum", "...", "sum" + NOT_UTF8 + "/end.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +230,7 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
             // Columns, not bytes nor characters; never a character cut, nor an accent parted
             // from its letter.
             EXPECT_LE(DisplayColumns(line), c.columns) << line;
-            EXPECT_TRUE(line.empty() || (line[0] & 0xC0) != 0x80) << line;
+            EXPECT_TRUE(Utf8(line)) << line;
             EXPECT_NE(line.rfind("\xCC\x81", 0), 0u) << line;
         }
         std::string joined;
@@ -191,6 +254,7 @@ TEST(MessageBoxText, ABoxOfAFewColumnsOrRowsIsFittedAsWellAsItCanBe) {
         "Missing: /" + Repeated(WIDE, 200) + "/end.png",
         "one\ntwo\nthree\nfour\nfive\nsix",
         "abcdefgh",
+        "Missing: /caf\xE9/" + Repeated("\xE4\xB8", 100) + "/end.png",
     };
     for (const std::string& text : texts) {
         for (int columns : {0, 1, 2, 3}) {
@@ -205,7 +269,7 @@ TEST(MessageBoxText, ABoxOfAFewColumnsOrRowsIsFittedAsWellAsItCanBe) {
                     if (line != WIDE) {
                         EXPECT_LE(DisplayColumns(line), std::max(columns, 1)) << line;
                     }
-                    EXPECT_TRUE(line.empty() || (line[0] & 0xC0) != 0x80) << line;
+                    EXPECT_TRUE(Utf8(line)) << line;
                 }
             }
         }

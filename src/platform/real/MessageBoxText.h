@@ -11,9 +11,9 @@ namespace vsm {
 // How many columns a line of a box may take on a display whose usable area is `width` pixels
 // wide (none known: as on an 800-pixel one). A character takes a column and a wide one (Chinese,
 // Japanese, Korean) two; an accent written apart from its letter is drawn beside it, a column of
-// its own. The boxes' X core fonts
-// are up to 9 pixels a character and 18 a wide one, and the box adds about 60 pixels around its
-// text; lines are kept to 90 columns even where more would fit, to be read at a glance.
+// its own. The boxes' X core fonts are up to 9 pixels a character and 18 a wide one, and the box
+// adds about 60 pixels around its text; lines are kept to 90 columns even where more would fit,
+// to be read at a glance.
 int MessageBoxColumns(int width);
 
 // How many lines of text a box may hold on a display whose usable area is `height` pixels tall
@@ -24,7 +24,9 @@ int MessageBoxRows(int height);
 // and a word wider than a line (a path) broken after one of its slashes, else where it reaches
 // the end of the line: never inside a character of several bytes nor between a letter and its
 // accent. A character wider than the whole line takes a line of its own. Lines that fit are
-// left as they are.
+// left as they are. Bytes that are not UTF-8 (a file name in another encoding) are each shown as
+// U+FFFD, one for a byte that starts no character or for a character cut short, a column each:
+// the box would drop them without a trace.
 std::string WrapForMessageBox(const std::string& text, int columns);
 
 // `text` wrapped as WrapForMessageBox does, in at most `rows` lines (below 1: as 1): where it
