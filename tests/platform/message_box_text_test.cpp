@@ -78,6 +78,9 @@ const std::string ACCENTED = "\xC3\xA9", ACCENT_APART = "e\xCC\x81";
 // What the box shows for bytes that are not UTF-8: U+FFFD.
 const std::string NOT_UTF8 = "\xEF\xBF\xBD";
 
+// The font the X11 box is drawn in on a bare X server: lines of 13 pixels, the button's text too.
+const MessageBoxMetrics FIXED_13{13, 13, 0};
+
 TEST(MessageBoxText, LongLinesBreakAtSpacesAndLongPathsAfterASlash) {
     struct Case {
         const char* what;
@@ -177,13 +180,13 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
         {"a long home folder on 640x480",
          "Cannot save in " + home + "/.local/share/vessamoor\nThe game plays on.",
          MessageBoxColumns(640),
-         MessageBoxRows(480),
+         MessageBoxRows(480, FIXED_13),
          {"Cannot save in", "/home/hhhhhhhh", "...", "hhhhhhhh/rowan/.local/share/vessamoor",
           "The game plays on."}},
-        {"two long folders on 1024x768: both keep their ends",
+        {"two long folders on 1024x768, in a box the game cannot measure: both keep their ends",
          "Cannot find the data in " + resources + "\nnor in " + home + "\nThe game will close.",
          MessageBoxColumns(1024),
-         MessageBoxRows(768),
+         MessageBoxRows(768, {}),
          {"Cannot find the data in", "/opt/rrrrrrrr", "...", "rrrrrrrr/vessamoor", "nor in", "/home/hhhhhhhh",
           "hhhhhhhh/rowan", "The game will close."}},
         {"a path in letters of several bytes",
@@ -203,11 +206,11 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
          40,
          7,
          {"line 1", "line 2", "line 3", "...", "line 28", "line 29", "line 30"}},
-        {"a home folder of wide and accented letters on 640x480",
+        {"a home folder of wide and accented letters on 640x480, in a box of 8 lines",
          "Vessamoor cannot make the folder " + wideHome +
              "/.local/share/vessamoor.\nIt keeps the players' profiles there and cannot start without it.",
          MessageBoxColumns(640),
-         MessageBoxRows(480),
+         8,
          {"Vessamoor cannot make the folder", "/home/" + Repeated(WIDE, 4), Repeated(ACCENTED, 4) + "/rowan",
           "/.local/share/vessamoor.", "It keeps the players' profiles there"}},
         {"the same, its accents written apart, on a box of 24 columns and 6 lines",
@@ -215,6 +218,15 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
          24,
          6,
          {"Cannot save in", "/home/" + Repeated(WIDE, 2), "...", Repeated(ACCENT_APART, 2) + "/rowan"}},
+        {"the start box for a long resources folder on 320x240: its cause and remedy kept",
+         "Vessamoor cannot find its resources: the folder /home/rowan/" + Repeated("games/", 40) +
+             "vessamoor/resources named by VSM_RESOURCES does not hold gfx, sfx, data and manifest.txt.\nSet "
+             "VSM_RESOURCES to the folder that holds them, or leave it unset.",
+         MessageBoxColumns(320),
+         MessageBoxRows(240, FIXED_13),
+         {"Vessamoor cannot find its", "/home/rowan/games/", "...", "vessamoor/resources",
+          "named by VSM_RESOURCES does", "not hold gfx, sfx, data and", "Set VSM_RESOURCES to the",
+          "leave it unset."}},
         {"a path whose bytes are not UTF-8: each shows as U+FFFD",
          "Cannot open /home/" + Repeated("r\xE9sum\xE9", 100) + "/end.png",
          24,
@@ -226,6 +238,10 @@ TEST(MessageBoxText, ABoxTallerThanTheScreenKeepsToItsRowsWithTheStartAndEndOfEa
         const std::string box = FitMessageBox(c.text, c.columns, c.rows);
         const std::vector<std::string> lines = LinesOf(box);
         EXPECT_LE(lines.size(), static_cast<size_t>(c.rows));
+        // Where text was left out, every line the box has room for is used.
+        if (box.find("...") != std::string::npos) {
+            EXPECT_EQ(lines.size(), static_cast<size_t>(c.rows));
+        }
         for (const std::string& line : lines) {
             // Columns, not bytes nor characters; never a character cut, nor an accent parted
             // from its letter.
@@ -282,14 +298,49 @@ TEST(MessageBoxText, ABoxOfAFewColumnsOrRowsIsFittedAsWellAsItCanBe) {
     EXPECT_EQ(FitMessageBox("one two three", 5, 2), "one\n...");
 }
 
-TEST(MessageBoxText, ABoxKeepsToTheHeightOfTheScreenItIsShownOn) {
-    // About 16 pixels a line, with about 130 pixels of title, margins and button.
+// How tall the video library's X11 box is with `lines` lines of text and one button (its own
+// layout, SDL 2.26): a line is 2 pixels taller than the font's, the first line's baseline two
+// lines down, the button a line below the last and as tall as two of its text's lines, with one
+// above and one below it; never less than 100 pixels.
+int X11BoxHeight(int lines, const MessageBoxMetrics& font) {
+    const int line = font.lineHeight + 2;
+    return std::max(100, (lines + 2) * line + 4 * font.buttonTextHeight);
+}
+
+TEST(MessageBoxText, ABoxHoldsAsManyLinesAsTheScreenHasRoomFor) {
+    struct Case {
+        const char* what;
+        MessageBoxMetrics font;
+        int height, rows;
+    };
+    const Case cases[] = {
+        // A box of 10 lines is 232 pixels tall.
+        {"the X core font of a bare X server on 320x240", FIXED_13, 240, 10},
+        {"the same on 640x480", FIXED_13, 480, 26},
+        {"a text with ideographs, whose font is taller", {16, 13, 0}, 480, 21},
+        {"a 100-dpi font on 1024x768", {17, 17, 0}, 768, 34},
+        {"a window manager's frame of 30 pixels on 320x240", {13, 13, 30}, 240, 8},
+        {"a screen that holds fewer than 5: 5 all the same", FIXED_13, 100, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int rows = MessageBoxRows(c.height, c.font);
+        EXPECT_EQ(rows, c.rows);
+        // Every line that fits, and no more.
+        if (rows > 5) {
+            EXPECT_LE(X11BoxHeight(rows, c.font) + c.font.frame, c.height);
+        }
+        EXPECT_GT(X11BoxHeight(rows + 1, c.font) + c.font.frame, c.height);
+    }
+    EXPECT_EQ(MessageBoxRows(0, FIXED_13), MessageBoxRows(600, FIXED_13)); // no height known
+    // A box whose font the game cannot measure: lines of about 16 pixels, with about 130 pixels of
+    // title, margins and button.
     for (int height : {480, 600, 768, 1080}) {
         SCOPED_TRACE(height);
-        EXPECT_LE(MessageBoxRows(height) * 16 + 130, height);
+        EXPECT_LE(MessageBoxRows(height, {}) * 16 + 130, height);
+        EXPECT_GT((MessageBoxRows(height, {}) + 1) * 16 + 130, height);
     }
-    EXPECT_EQ(MessageBoxRows(0), MessageBoxRows(600)); // none known
-    EXPECT_EQ(MessageBoxRows(100), 5);                 // a few lines, whatever the screen
+    EXPECT_EQ(MessageBoxRows(100, {}), 5);
 }
 
 } // namespace

@@ -15,10 +15,10 @@ constexpr int COLUMN_WIDTH = 9;
 constexpr int BOX_MARGINS = 60;
 constexpr int MOST_COLUMNS = 90;
 constexpr int FEWEST_COLUMNS = 20;
-// A line of the boxes' font takes about 16 pixels; the title bar, the margins and the button take
-// about 130 more.
-constexpr int LINE_HEIGHT = 16;
-constexpr int BOX_CHROME = 130;
+// A box whose font the game cannot measure (another window system's) is taken to have lines of 16
+// pixels and 130 more of title bar, margins and button.
+constexpr int GUESSED_LINE_HEIGHT = 16;
+constexpr int GUESSED_CHROME = 130;
 constexpr int FEWEST_ROWS = 5;
 const std::string ELLIPSIS = "...";
 
@@ -258,9 +258,16 @@ int MessageBoxColumns(int width) {
     return std::clamp((width - BOX_MARGINS) / COLUMN_WIDTH, FEWEST_COLUMNS, MOST_COLUMNS);
 }
 
-int MessageBoxRows(int height) {
+int MessageBoxRows(int height, const MessageBoxMetrics& metrics) {
     if (height <= 0) height = 600;
-    return std::max((height - BOX_CHROME) / LINE_HEIGHT, FEWEST_ROWS);
+    if (metrics.lineHeight <= 0)
+        return std::max((height - GUESSED_CHROME) / GUESSED_LINE_HEIGHT, FEWEST_ROWS);
+    // The X11 box is as tall as its lines and two more (a line 2 pixels taller than its font's),
+    // and four of its button text's heights: the button is twice that, with that again above and
+    // below it.
+    const int line = metrics.lineHeight + 2;
+    const int room = height - std::max(metrics.frame, 0) - 4 * std::max(metrics.buttonTextHeight, 0);
+    return std::max(room / line - 2, FEWEST_ROWS);
 }
 
 std::string WrapForMessageBox(const std::string& text, int columns) {
@@ -272,14 +279,29 @@ std::string FitMessageBox(const std::string& text, int columns, int rows) {
     const size_t width = static_cast<size_t>(std::max(columns, 1));
     std::string shown = Displayable(text);
     std::string wrapped = Wrap(shown, columns);
-    // Each turn takes from the widest word about the lines too many, so a few turns do.
+    // Each turn keeps as much of the widest word as lets the text fit, found by halving, or a
+    // line of it where none does; then the next widest is taken.
     while (Lines(wrapped) > most) {
         const auto [at, bytes] = WidestWord(shown);
         const std::string word = shown.substr(at, bytes);
         const size_t wide = Columns(word);
         if (wide <= width) break;
-        const size_t excess = (Lines(wrapped) - most) * width;
-        const size_t keep = wide > excess + width ? wide - excess : width;
+        const auto fits = [&, at = at, bytes = bytes](size_t keep) {
+            std::string tried = shown;
+            tried.replace(at, bytes, Elide(word, keep));
+            return Lines(Wrap(tried, columns)) <= most;
+        };
+        // Fewer columns than the dots and a character more would leave the word as it is.
+        size_t keep = std::max(width, Columns(ELLIPSIS) + 1);
+        if (keep < wide && fits(keep)) {
+            for (size_t tooMany = wide; tooMany - keep > 1;) {
+                const size_t middle = keep + (tooMany - keep) / 2;
+                if (fits(middle))
+                    keep = middle;
+                else
+                    tooMany = middle;
+            }
+        }
         const std::string elided = Elide(word, keep);
         // A line too narrow to hold a start, "..." and an end: the lines themselves are cut below.
         if (Columns(elided) >= wide) break;

@@ -16,9 +16,23 @@ namespace vsm {
 // to be read at a glance.
 int MessageBoxColumns(int width);
 
+// The pixels a box's height is made of, measured where the box is drawn in a font the game can
+// measure (the video library's X11 box): the height of the tallest of its text's lines and of its
+// button's text in that font, and the window manager's frame above and below the box (0 where
+// there is none). A line height of 0: not measured.
+struct MessageBoxMetrics {
+    int lineHeight = 0;
+    int buttonTextHeight = 0;
+    int frame = 0;
+};
+
 // How many lines of text a box may hold on a display whose usable area is `height` pixels tall
-// (none known: as on a 600-pixel one), its title, margins and button counted. Never fewer than 5.
-int MessageBoxRows(int height);
+// (none known: as on a 600-pixel one). Measured, as the video library's X11 box lays itself out:
+// as tall as its lines and two more, each line 2 pixels taller than the font's, and four of its
+// button text's heights (the button twice that, with that again above and below it), its frame
+// counted. Not measured: as a box of 16-pixel lines and 130 pixels of title, margins and button.
+// Never fewer than 5.
+int MessageBoxRows(int height, const MessageBoxMetrics& metrics);
 
 // `text` with each of its lines wider than `columns` columns (below 1: as 1) broken at spaces,
 // and a word wider than a line (a path) broken after one of its slashes, else where it reaches
@@ -31,9 +45,10 @@ std::string WrapForMessageBox(const std::string& text, int columns);
 
 // `text` wrapped as WrapForMessageBox does, in at most `rows` lines (below 1: as 1): where it
 // would take more, the widest words (paths) lose their middle to "..." (their start and their
-// end are what tell them apart), down to a line each; a text still too long keeps its first and
-// last lines around a "..." line, or in a single line the start of its first line and "...".
-// On a line narrower than "..." the dots are as many as fit.
+// end are what tell them apart), the widest first and as little of it as lets the text fit, down
+// to a line each; a text still too long keeps its first and last lines around a "..." line, or
+// in a single line the start of its first line and "...". On a line narrower than "..." the dots
+// are as many as fit.
 std::string FitMessageBox(const std::string& text, int columns, int rows);
 
 } // namespace vsm
