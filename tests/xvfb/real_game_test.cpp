@@ -256,6 +256,53 @@ TEST(RealGameGl, OnAScreenSmallerThanTheGameTheWindowFitsIt) {
     EXPECT_EQ(log.find(told, at + 1), std::string::npos) << "said more than once\n" << log;
 }
 
+// The number after `key=` in xdotool's --shell geometry, or -1 when it is not there.
+int GeometryValue(const std::string& geometry, const std::string& key) {
+    const size_t at = ("\n" + geometry).find("\n" + key + "=");
+    return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 1);
+}
+
+// The box that tells a missing resources folder at start, on screens of 320x240 and 640x480 with
+// no window manager, naming a folder too long for either: the box keeps its button on the screen
+// and holds as many lines as the screen has room for, so that what the path loses to "..." leaves
+// the cause and the remedy in. The box's font asks for twelve points: lines of 13 to 17 pixels,
+// each 2 more in the box, so a box with room for another line left 19 pixels or more unused.
+TEST(RealGameGl, TheStartBoxOfAMissingResourcesFolderFillsASmallScreenAndNoMore) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    std::string folder = "/home/rowan";
+    for (int i = 0; i < 400; i++)
+        folder += "/games";
+    folder += "/vessamoor/resources";
+    for (const auto& [width, height] : {std::pair{320, 240}, std::pair{640, 480}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const std::string work = ScratchDir("xvfb-start-box-" + size);
+        const std::string script = SourceDir() + "/tests/xvfb/start_box.sh";
+        const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
+                                    Quoted(folder) + " " + Quoted(work) + " " + size;
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+        ASSERT_EQ(WEXITSTATUS(raw), 0)
+            << "1: still running after the time it has to show its title; 3: no display";
+        const std::string err = FileText(work + "/err.log");
+        EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << err;
+        ASSERT_TRUE(std::filesystem::exists(work + "/box.png")) << "no box was shown\n" << err;
+        EXPECT_EQ(err.find("cannot find its resources"), std::string::npos)
+            << "a box, and its text on standard error";
+        const std::string geometry = FileText(work + "/geometry");
+        const int x = GeometryValue(geometry, "X"), y = GeometryValue(geometry, "Y");
+        const int w = GeometryValue(geometry, "WIDTH"), h = GeometryValue(geometry, "HEIGHT");
+        EXPECT_GE(x, 0) << geometry;
+        EXPECT_GE(y, 0) << geometry;
+        EXPECT_LE(x + w, width) << geometry;
+        EXPECT_LE(y + h, height) << "the box's button is below the screen's bottom\n" << geometry;
+        EXPECT_LT(height - h, 19) << "the screen had room for more lines (see " << work << "/box.png)\n"
+                                  << geometry;
+    }
+}
+
 // With no display to open a window on, the game says so in its own words and fails: it must not
 // run unseen on a fallback driver nor end as if all went well.
 TEST(RealGameGl, WithNoDisplayItEndsWithOneLineAndAFailingStatus) {

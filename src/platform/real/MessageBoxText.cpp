@@ -15,37 +15,70 @@ constexpr int COLUMN_WIDTH = 9;
 constexpr int BOX_MARGINS = 60;
 constexpr int MOST_COLUMNS = 90;
 constexpr int FEWEST_COLUMNS = 20;
-// A line of the boxes' font takes about 16 pixels; the title bar, the margins and the button take
-// about 130 more.
-constexpr int LINE_HEIGHT = 16;
-constexpr int BOX_CHROME = 130;
+// A box whose font the game cannot measure (another window system's) is taken to have lines of 16
+// pixels and 130 more of title bar, margins and button.
+constexpr int GUESSED_LINE_HEIGHT = 16;
+constexpr int GUESSED_CHROME = 130;
 constexpr int FEWEST_ROWS = 5;
 const std::string ELLIPSIS = "...";
 
-// The code point at `at`, moving `at` past it. A byte that starts no valid sequence is a
-// character of its own, as the box's font draws it.
-char32_t Decode(const std::string& s, size_t& at) {
+const std::string REPLACEMENT = "\xEF\xBF\xBD"; // U+FFFD
+
+// The character that starts at byte `at` of `s`: its code point and how many bytes it takes.
+// Where the bytes are not UTF-8, `valid` is false and `bytes` covers what is shown as one U+FFFD:
+// a byte that starts no character, or as much of a character as is there before it is cut short
+// (Unicode's practice, so that a character that follows is never taken into it).
+struct Decoded {
+    char32_t c;
+    size_t bytes;
+    bool valid;
+};
+
+Decoded DecodeAt(const std::string& s, size_t at) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char first = byte(at);
-    const size_t length = first < 0x80           ? 1
-                          : (first >> 5) == 0x6  ? 2
-                          : (first >> 4) == 0xE  ? 3
-                          : (first >> 3) == 0x1E ? 4
-                                                 : 1;
-    if (length == 1 || at + length > s.size()) {
-        at++;
-        return first;
+    if (first < 0x80) return {first, 1, true};
+    // The bytes the sequence takes, and where its second byte must lie: outside, the sequence
+    // would spell a code point a shorter one spells, a surrogate, or one past U+10FFFF.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        if (first == 0xE0) low = 0xA0;
+        if (first == 0xED) high = 0x9F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        if (first == 0xF0) low = 0x90;
+        if (first == 0xF4) high = 0x8F;
+    } else {
+        return {0xFFFD, 1, false};
     }
     char32_t c = first & (0x7F >> length);
     for (size_t i = 1; i < length; i++) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            at++;
-            return first;
-        }
+        if (at + i >= s.size() || byte(at + i) < low || byte(at + i) > high) return {0xFFFD, i, false};
         c = (c << 6) | (byte(at + i) & 0x3F);
+        low = 0x80;
+        high = 0xBF;
     }
-    at += length;
-    return c;
+    return {c, length, true};
+}
+
+// `s` with what is not UTF-8 in it shown as U+FFFD: the box's Xlib drops such bytes without a
+// trace, and a player reading the path would not know a character is missing.
+std::string Displayable(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t at = 0; at < s.size();) {
+        const Decoded d = DecodeAt(s, at);
+        if (d.valid)
+            out.append(s, at, d.bytes);
+        else
+            out += REPLACEMENT;
+        at += d.bytes;
+    }
+    return out;
 }
 
 // Accents written apart from their letter. The boxes' core fonts draw them beside it, a column
@@ -75,7 +108,9 @@ struct Cell {
 std::vector<Cell> Cells(const std::string& s) {
     std::vector<Cell> cells;
     for (size_t at = 0; at < s.size();) {
-        const char32_t c = Decode(s, at);
+        const Decoded d = DecodeAt(s, at);
+        const char32_t c = d.c;
+        at += d.bytes;
         const size_t columns = Wide(c) ? 2 : 1;
         if (Mark(c) && !cells.empty()) {
             cells.back().end = at;
@@ -201,19 +236,8 @@ std::string Elide(const std::string& word, size_t keep) {
     return word.substr(0, HeadBytes(word, head, false)) + ELLIPSIS + word.substr(TailStart(word, tail));
 }
 
-} // namespace
-
-int MessageBoxColumns(int width) {
-    if (width <= 0) width = 800;
-    return std::clamp((width - BOX_MARGINS) / COLUMN_WIDTH, FEWEST_COLUMNS, MOST_COLUMNS);
-}
-
-int MessageBoxRows(int height) {
-    if (height <= 0) height = 600;
-    return std::max((height - BOX_CHROME) / LINE_HEIGHT, FEWEST_ROWS);
-}
-
-std::string WrapForMessageBox(const std::string& text, int columns) {
+// WrapForMessageBox for a text that is UTF-8 throughout.
+std::string Wrap(const std::string& text, int columns) {
     const size_t most = static_cast<size_t>(std::max(columns, 1));
     std::string out;
     size_t from = 0;
@@ -227,24 +251,62 @@ std::string WrapForMessageBox(const std::string& text, int columns) {
     return out;
 }
 
+} // namespace
+
+int MessageBoxColumns(int width) {
+    if (width <= 0) width = 800;
+    return std::clamp((width - BOX_MARGINS) / COLUMN_WIDTH, FEWEST_COLUMNS, MOST_COLUMNS);
+}
+
+int MessageBoxRows(int height, const MessageBoxMetrics& metrics) {
+    if (height <= 0) height = 600;
+    if (metrics.lineHeight <= 0)
+        return std::max((height - GUESSED_CHROME) / GUESSED_LINE_HEIGHT, FEWEST_ROWS);
+    // The X11 box is as tall as its lines and two more (a line 2 pixels taller than its font's),
+    // and four of its button text's heights: the button is twice that, with that again above and
+    // below it.
+    const int line = metrics.lineHeight + 2;
+    const int room = height - std::max(metrics.frame, 0) - 4 * std::max(metrics.buttonTextHeight, 0);
+    return std::max(room / line - 2, FEWEST_ROWS);
+}
+
+std::string WrapForMessageBox(const std::string& text, int columns) {
+    return Wrap(Displayable(text), columns);
+}
+
 std::string FitMessageBox(const std::string& text, int columns, int rows) {
     const size_t most = static_cast<size_t>(std::max(rows, 1));
     const size_t width = static_cast<size_t>(std::max(columns, 1));
-    std::string shown = text;
-    std::string wrapped = WrapForMessageBox(shown, columns);
-    // Each turn takes from the widest word about the lines too many, so a few turns do.
+    std::string shown = Displayable(text);
+    std::string wrapped = Wrap(shown, columns);
+    // Each turn keeps as much of the widest word as lets the text fit, found by halving, or a
+    // line of it where none does; then the next widest is taken.
     while (Lines(wrapped) > most) {
         const auto [at, bytes] = WidestWord(shown);
         const std::string word = shown.substr(at, bytes);
         const size_t wide = Columns(word);
         if (wide <= width) break;
-        const size_t excess = (Lines(wrapped) - most) * width;
-        const size_t keep = wide > excess + width ? wide - excess : width;
+        const auto fits = [&, at = at, bytes = bytes](size_t keep) {
+            std::string tried = shown;
+            tried.replace(at, bytes, Elide(word, keep));
+            return Lines(Wrap(tried, columns)) <= most;
+        };
+        // Fewer columns than the dots and a character more would leave the word as it is.
+        size_t keep = std::max(width, Columns(ELLIPSIS) + 1);
+        if (keep < wide && fits(keep)) {
+            for (size_t tooMany = wide; tooMany - keep > 1;) {
+                const size_t middle = keep + (tooMany - keep) / 2;
+                if (fits(middle))
+                    keep = middle;
+                else
+                    tooMany = middle;
+            }
+        }
         const std::string elided = Elide(word, keep);
         // A line too narrow to hold a start, "..." and an end: the lines themselves are cut below.
         if (Columns(elided) >= wide) break;
         shown.replace(at, bytes, elided);
-        wrapped = WrapForMessageBox(shown, columns);
+        wrapped = Wrap(shown, columns);
     }
     if (Lines(wrapped) <= most) return wrapped;
     std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 #include "../audio/SilentAudioDevice.h"
 #include "../audio/TSound.h"
 #include "Gl.h"
+#include "MessageBoxFont.h"
 #include "MessageBoxText.h"
 #include "RealBackendGl.h"
 
@@ -262,6 +263,10 @@ void WatchHangUp() {
     catcher.sa_flags = SA_RESTART;
     sigaction(SIGHUP, &catcher, nullptr);
 }
+
+// The window manager's frame above and below a message box, where the game's window has not shown
+// its frame yet: a generous title bar.
+constexpr int GUESSED_BOX_FRAME = 40;
 
 // The process showing a message box at this moment; 0 while none is shown.
 pid_t boxShower = 0;
@@ -834,19 +839,35 @@ bool RealBackend::MessageBoxesUsable() const {
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-std::string RealBackend::BoxText(const std::string& text) {
+std::string RealBackend::BoxText(const std::string& text, const std::vector<std::string>& buttons) {
     // The display's size is known only once the video library is up: a box shown before the
     // window (a data archive missing at start) would be fitted to a guess.
     InitVideo(nullptr);
     const SDL_Rect area = UsableArea();
-    return FitMessageBox(text, MessageBoxColumns(area.w), MessageBoxRows(area.h));
+    // Every line the text has, and the dots and the U+FFFD that fitting it may add: the tallest
+    // of them decides the box's line height.
+    std::vector<std::string> lines{"...\xEF\xBF\xBD"};
+    for (size_t from = 0;;) {
+        const size_t end = text.find('\n', from);
+        lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    const MeasuredMessageBox measured = MeasureMessageBoxFont(lines, buttons);
+    MessageBoxMetrics metrics = measured.metrics;
+    // A window manager frames the box as it framed the game's window; before that window showed
+    // its frame, a generous title bar is kept free.
+    metrics.frame = frame_[0] + frame_[2];
+    if (metrics.frame == 0 && measured.windowManager) metrics.frame = GUESSED_BOX_FRAME;
+    return FitMessageBox(text, MessageBoxColumns(area.w), MessageBoxRows(area.h, metrics));
 }
 
 void RealBackend::Notify(const std::string& text, bool serious) {
     Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     if (MessageBoxesUsable()) {
         const ShowingBox showing;
-        if (SDL_ShowSimpleMessageBox(flags, title_.c_str(), BoxText(text).c_str(), window_) == 0) return;
+        if (SDL_ShowSimpleMessageBox(flags, title_.c_str(), BoxText(text, {"OK"}).c_str(), window_) == 0)
+            return;
     }
     // The message the box would have shown, not a diagnostic: a player who started the game from a
     // terminal sees it on the error stream, as any program's failure message.
@@ -863,7 +884,7 @@ bool RealBackend::Confirm(const std::string& text) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
     };
-    const std::string shown = BoxText(text);
+    const std::string shown = BoxText(text, {buttons[0].text, buttons[1].text});
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.window = window_;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Rect;
@@ -121,8 +122,8 @@ class RealBackend : public Backend {
     void Use(const DrawState& s, unsigned texture, unsigned primitive);
     bool MessageBoxesUsable() const;
     // A box's text in lines as wide, and as many, as fit the display the window is on (the video
-    // library is started to learn it).
-    std::string BoxText(const std::string& text);
+    // library is started to learn it), for a box of these buttons.
+    std::string BoxText(const std::string& text, const std::vector<std::string>& buttons);
     // The back buffer's age where the window system tells it (1: it holds the last frame shown,
     // 0: nothing defined), else -1.
     int BufferAge() const;

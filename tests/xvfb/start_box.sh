@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Starts the real game on a virtual X display of its own, with no window manager, its resources
+# folder named by VSM_RESOURCES where there is none: the game must say so in its message box and
+# end. The box (a window of the game's name, the game's own window never having been made) is
+# photographed once it shows its text and its geometry written down, then it is answered by Return
+# sent to its window.
+#
+# Usage: start_box.sh <game executable> <resources folder named> <work folder> <WxH>
+# Exit status: 0 when the game ended within the time it has to show its title, bounded by the
+# clock: its exit status is in <work folder>/status, its output in <work folder>/out.log and
+# err.log, and when a box was answered, <work folder>/box.png is the screen with it and
+# <work folder>/geometry its geometry (xdotool's --shell form); 1 when it was still running (it
+# is then killed); 3 when Xvfb did not start; 77 when Xvfb, xdotool or ImageMagick is missing.
+# The reason is on standard error.
+set -uo pipefail
+
+game="$1"
+resources="$2"
+work="$3"
+size="$4"
+
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
+
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "start_box: $tool is not installed" >&2; exit 77; }
+done
+
+rm -rf "$work"
+mkdir -p "$work/home"
+xvfb_pid=""
+game_pid=""
+trap 'vsm_kill_own_display' EXIT
+trap 'exit 1' TERM INT HUP
+vsm_start_display "$work" "$size" "$work/xvfb.log" || { echo "start_box: Xvfb did not start" >&2; exit 3; }
+XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
+  "$game" >"$work/out.log" 2>"$work/err.log" &
+game_pid=$!
+
+# The box has drawn its text: the screen holds more than its two colours (the empty screen's and
+# the box's ground).
+box_drawn() {
+  import -window root "$work/look.png" 2>/dev/null &&
+    [ "$(convert "$work/look.png" -format '%k' info: 2>/dev/null)" -ge 3 ]
+}
+
+end=$((SECONDS + VSM_TITLE_SECONDS))
+answered_at=-10
+while [ "$SECONDS" -lt "$end" ]; do
+  if vsm_gone "$game_pid"; then
+    wait "$game_pid"
+    echo "$?" >"$work/status"
+    game_pid=""
+    exit 0
+  fi
+  for w in $(vsm_windows_named Vessamoor); do
+    if [ ! -e "$work/box.png" ]; then
+      box_drawn || continue
+      xdotool getwindowgeometry --shell "$w" >"$work/geometry" 2>/dev/null
+      mv "$work/look.png" "$work/box.png"
+    fi
+    # Every two seconds at most: the box closes as it takes the key.
+    [ $((SECONDS - answered_at)) -ge 2 ] || continue
+    vsm_answer_box "$w"
+    answered_at=$SECONDS
+  done
+  sleep 0.2
+done
+echo "start_box: the game was still running $VSM_TITLE_SECONDS s after it started" >&2
+exit 1
