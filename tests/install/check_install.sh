@@ -562,10 +562,7 @@ check_onebox() {
         # For whoever looks into a failure.
         command -v import >/dev/null 2>&1 && import -window root "$run/box.png" 2>/dev/null ;;
       esac
-      # Every two seconds at most: a box not ready for keys yet takes none.
-      [ $((SECONDS - answered_at)) -ge 2 ] || continue
-      vsm_answer_box "$w"
-      answered_at=$SECONDS
+      vsm_answer_box_in_turn "$w"
     done
     sleep 0.2
   done

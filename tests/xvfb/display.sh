@@ -77,14 +77,12 @@ vsm_wait_ready() {
   done
 }
 
-# vsm_start_game_on_own_display <script name> <game> <resources> <work folder> [WxH]: for the
-# scripts that take the game's display or window away. Makes <work>/home the per-user folder,
-# starts a display of its own (800x600 unless told) and the game on it (output in
-# <work>/game.log), kills both when the script ends, and waits for the title: sets xvfb_pid and
-# game_pid. Exits the script with 3 when Xvfb did not start and 2 when the game never reported
-# its title up.
-vsm_start_game_on_own_display() {
-  local name="$1" game="$2" resources="$3" work="$4" size="${5:-800x600}"
+# vsm_own_display <script name> <work folder> [WxH]: for the scripts that run the game on a display
+# of its own. Makes <work>/home the per-user folder (the work folder emptied first), starts a
+# display (800x600 unless told), and kills it and the game ($game_pid) when the script ends.
+# Exits the script with 3 when Xvfb did not start.
+vsm_own_display() {
+  local name="$1" work="$2" size="${3:-800x600}"
   rm -rf "$work"
   mkdir -p "$work/home"
   xvfb_pid=""
@@ -92,6 +90,16 @@ vsm_start_game_on_own_display() {
   trap 'vsm_kill_own_display' EXIT
   trap 'exit 1' TERM INT HUP
   vsm_start_display "$work" "$size" "$work/xvfb.log" || { echo "$name: Xvfb did not start" >&2; exit 3; }
+}
+
+# vsm_start_game_on_own_display <script name> <game> <resources> <work folder> [WxH]: for the
+# scripts that take the game's display or window away. A display of its own (vsm_own_display),
+# the game started on it (output in <work>/game.log), and the wait for its title: sets xvfb_pid and
+# game_pid. Exits the script with 3 when Xvfb did not start and 2 when the game never reported
+# its title up.
+vsm_start_game_on_own_display() {
+  local name="$1" game="$2" resources="$3" work="$4" size="${5:-800x600}"
+  vsm_own_display "$name" "$work" "$size"
   XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
     SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
@@ -100,6 +108,22 @@ vsm_start_game_on_own_display() {
     tail -n 20 "$work/game.log" >&2
     exit 2
   fi
+}
+
+# vsm_box_drawn <work folder>: a message box has drawn its text: a screenshot of the display
+# (left in <work>/look.png) holds more than its two colours (the empty screen's and the box's ground).
+vsm_box_drawn() {
+  import -window root "$1/look.png" 2>/dev/null &&
+    [ "$(convert "$1/look.png" -format '%k' info: 2>/dev/null)" -ge 3 ]
+}
+
+# vsm_answer_box_in_turn <window>: answers the box (vsm_answer_box) at most every two seconds, timed
+# by the caller's answered_at: a box not ready for keys yet takes none, and one that took the key
+# closes.
+vsm_answer_box_in_turn() {
+  [ $((SECONDS - answered_at)) -ge 2 ] || return 0
+  vsm_answer_box "$1"
+  answered_at=$SECONDS
 }
 
 vsm_kill_own_display() {

@@ -4,6 +4,7 @@
 // plays, answers a close request at once, and saves the endless game as it ends. song_in_level.sh
 // does the playing; this test makes the songs and checks what each run left.
 #include "../platform/HostileOgg.h"
+#include "GameScript.h"
 #include "platform/audio/OggScan.h"
 #include "profiles/TProfileManager.h"
 #include "services/Paths.h"
@@ -14,28 +15,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace vsm::test {
 namespace {
-
-constexpr int SKIP_STATUS = 77;
-
-bool ToolInstalled(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})

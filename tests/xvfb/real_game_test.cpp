@@ -2,6 +2,7 @@
 // name, the title menu, an endless game with pieces placed, the pause menu, back to the title and
 // out through Exit. The clicking is done by play_endless.sh; this test checks what the run left:
 // the screenshots and the per-user documents, read back with the game's own readers.
+#include "GameScript.h"
 #include "data/TTSCFile.h"
 #include "platform/Graphics.h"
 #include "profiles/TProfileManager.h"
@@ -23,21 +24,6 @@
 
 namespace vsm::test {
 namespace {
-
-constexpr int SKIP_STATUS = 77;
-
-bool ToolInstalled(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Counts the non-empty cells of a saved board layer ("x:y:v" entries).
 int FilledCells(const std::vector<std::string>& entries) {

@@ -28,23 +28,10 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "refuse_context: $tool is not installed" >&2; exit 77; }
 done
 
-rm -rf "$work"
-mkdir -p "$work/home"
-xvfb_pid=""
-game_pid=""
-trap 'vsm_kill_own_display' EXIT
-trap 'exit 1' TERM INT HUP
-vsm_start_display "$work" 800x600 "$work/xvfb.log" || { echo "refuse_context: Xvfb did not start" >&2; exit 3; }
+vsm_own_display refuse_context "$work"
 LIBGL_ALWAYS_INDIRECT=1 XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
   SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$game" >"$work/out.log" 2>"$work/err.log" &
 game_pid=$!
-
-# The box has drawn its text: the screen holds more than its two colours (the empty screen's and
-# the box's ground).
-box_drawn() {
-  import -window root "$work/look.png" 2>/dev/null &&
-    [ "$(convert "$work/look.png" -format '%k' info: 2>/dev/null)" -ge 3 ]
-}
 
 end=$((SECONDS + seconds))
 answered_at=-10
@@ -61,13 +48,11 @@ while [ "$SECONDS" -lt "$end" ]; do
   fi
   for w in $(vsm_windows_named Vessamoor); do
     if [ ! -e "$work/box.png" ]; then
-      box_drawn || continue
+      vsm_box_drawn "$work" || continue
       mv "$work/look.png" "$work/box.png"
     fi
-    # Every two seconds at most: the box closes as it takes the key, and the game then ends.
-    [ $((SECONDS - answered_at)) -ge 2 ] || continue
-    vsm_answer_box "$w"
-    answered_at=$SECONDS
+    # The box closes as it takes the key, and the game then ends.
+    vsm_answer_box_in_turn "$w"
   done
   sleep 0.2
 done

@@ -1,0 +1,29 @@
+// GameScript: what the tests that run the real game through a script of tests/xvfb share: whether
+// a tool is installed, a word quoted for the shell, a file's text, the status a script skips with.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace vsm::test {
+
+// The status a script ends with when a tool it needs is missing.
+constexpr int SKIP_STATUS = 77;
+
+inline bool ToolInstalled(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A word in single quotes for the shell (the paths the tests make hold no quote).
+inline std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+inline std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace vsm::test
