@@ -38,15 +38,18 @@ std::string FolderFrom(std::string dir, std::string relative) {
 
 } // namespace
 
-ResourcesLookup LookForResources(const std::string& appFile, const char* env,
-                                 const std::string& installedData) {
+std::string InstalledDataFrom(const std::string& appFile) {
+    return StripDir(ExtractDir(appFile)) == "games" ? "../share/games/vessamoor" : "../share/vessamoor";
+}
+
+ResourcesLookup LookForResources(const std::string& appFile, const char* env) {
     ResourcesLookup lookup;
     if (env && *env) {
         lookup.places.push_back(WithSlash(env));
     } else {
         const std::string exeDir = ExtractDir(appFile);
         lookup.places.push_back(exeDir + "/resources/");
-        lookup.places.push_back(FolderFrom(exeDir, installedData));
+        lookup.places.push_back(FolderFrom(exeDir, InstalledDataFrom(appFile)));
     }
     for (const std::string& place : lookup.places) {
         if (HoldsResources(place)) {
@@ -58,10 +61,7 @@ ResourcesLookup LookForResources(const std::string& appFile, const char* env,
 }
 
 ResourcesLookup LookForOwnResources() {
-    // VSM_INSTALLED_DATA: the installed data folder relative to the installed executable's
-    // folder, from the folders the install uses (CMakeLists.txt); "../share/vessamoor" for the
-    // usual bin and share.
-    return LookForResources(AppFile(), std::getenv("VSM_RESOURCES"), VSM_INSTALLED_DATA);
+    return LookForResources(AppFile(), std::getenv("VSM_RESOURCES"));
 }
 
 std::string ResourcesNotFoundMessage(const ResourcesLookup& lookup) {

@@ -15,16 +15,19 @@ struct ResourcesLookup {
     std::string found;               // the first place that holds the resources; "" for none
 };
 
+// The installed data folder relative to the folder of the executable at appFile:
+// "../share/games/vessamoor" from a folder named "games" (the layout that keeps games apart),
+// else "../share/vessamoor". The install's folders are held to this rule when the build is
+// configured, so one built game serves either layout.
+std::string InstalledDataFrom(const std::string& appFile);
 // Looks for the resources of the executable at appFile, its real path: a place holds them when
 // it holds the folders gfx, sfx and data and the manifest (RESOURCES_MANIFEST). env is the value of
 // VSM_RESOURCES: when set and not empty it is the only place, since a folder named on purpose
 // must not be passed over for another. Otherwise the "resources" folder beside the executable
-// (a build folder), then installedData relative to the executable's folder (an installed copy,
-// wherever its prefix was moved to).
-ResourcesLookup LookForResources(const std::string& appFile, const char* env,
-                                 const std::string& installedData);
-// LookForResources for the running executable and $VSM_RESOURCES, with the installed data
-// folder the install uses.
+// (a build folder), then InstalledDataFrom relative to the executable's folder (an installed
+// copy, wherever its prefix was moved to).
+ResourcesLookup LookForResources(const std::string& appFile, const char* env);
+// LookForResources for the running executable and $VSM_RESOURCES.
 ResourcesLookup LookForOwnResources();
 // What the player is told when lookup found nothing: every place looked at, what a place must
 // hold, and what to do (set or unset VSM_RESOURCES, reinstall).

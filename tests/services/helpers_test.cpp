@@ -104,10 +104,12 @@ TEST(ResourcePathTest, LookedForInTheNamedFolderElseBesideTheExecutableElseInThe
     // a prefix that was also built into, user: a prefix whose data folder is only the per-user
     // folder of the same name (~/.local/share/vessamoor: "data" and "profiles"), hollow: a prefix
     // whose bin holds the empty folders of resources never filled beside a complete data folder,
-    // unlisted: the folders of the resources without their manifest, bare: nothing.
+    // unlisted: the folders of the resources without their manifest, gamesonly: a prefix whose
+    // data lies where the games layout puts it, bare: nothing.
     MakeResources(root + "/build/resources");
     MakeResources(root + "/installed/share/vessamoor");
     MakeResources(root + "/installed/share/games/vessamoor");
+    MakeResources(root + "/gamesonly/share/games/vessamoor");
     MakeResources(root + "/both/bin/resources");
     MakeResources(root + "/both/share/vessamoor");
     MakeFolders(root + "/user/share/vessamoor", {"data", "profiles"});
@@ -120,88 +122,75 @@ TEST(ResourcePathTest, LookedForInTheNamedFolderElseBesideTheExecutableElseInThe
         const char* what;
         std::string app;
         const char* env;
-        std::string installedData;
         std::vector<std::string> places;
         std::string found;
     };
-    const std::string share = "../share/vessamoor";
     const Case cases[] = {
         {"a build folder",
          root + "/build/vessamoor",
          nullptr,
-         share,
          {root + "/build/resources/", root + "/share/vessamoor/"},
          root + "/build/resources/"},
         {"an installed copy",
          root + "/installed/bin/vessamoor",
          nullptr,
-         share,
          {root + "/installed/bin/resources/", root + "/installed/share/vessamoor/"},
          root + "/installed/share/vessamoor/"},
-        {"other install folders",
+        {"the layout that keeps games apart",
          root + "/installed/games/vessamoor",
          nullptr,
-         "../share/games/vessamoor",
          {root + "/installed/games/resources/", root + "/installed/share/games/vessamoor/"},
          root + "/installed/share/games/vessamoor/"},
+        {"a program outside games looks in share alone",
+         root + "/gamesonly/bin/vessamoor",
+         nullptr,
+         {root + "/gamesonly/bin/resources/", root + "/gamesonly/share/vessamoor/"},
+         ""},
         {"beside the executable first",
          root + "/both/bin/vessamoor",
          nullptr,
-         share,
          {root + "/both/bin/resources/", root + "/both/share/vessamoor/"},
          root + "/both/bin/resources/"},
         {"an empty VSM_RESOURCES is unset",
          root + "/installed/bin/vessamoor",
          "",
-         share,
          {root + "/installed/bin/resources/", root + "/installed/share/vessamoor/"},
          root + "/installed/share/vessamoor/"},
         {"a per-user folder is no data folder",
          root + "/user/bin/vessamoor",
          nullptr,
-         share,
          {root + "/user/bin/resources/", root + "/user/share/vessamoor/"},
          ""},
         {"empty folders beside the executable passed over",
          root + "/hollow/bin/vessamoor",
          nullptr,
-         share,
          {root + "/hollow/bin/resources/", root + "/hollow/share/vessamoor/"},
          root + "/hollow/share/vessamoor/"},
         {"folders without their manifest are no resources",
          root + "/unlisted/bin/vessamoor",
          nullptr,
-         share,
          {root + "/unlisted/bin/resources/", root + "/unlisted/share/vessamoor/"},
          ""},
         {"nowhere",
          root + "/bare/bin/vessamoor",
          nullptr,
-         share,
          {root + "/bare/bin/resources/", root + "/bare/share/vessamoor/"},
          ""},
         {"VSM_RESOURCES over the others",
          root + "/both/bin/vessamoor",
          named.c_str(),
-         share,
          {named + "/"},
          named + "/"},
-        {"VSM_RESOURCES never passed over",
-         root + "/both/bin/vessamoor",
-         "/data/res",
-         share,
-         {"/data/res/"},
-         ""},
+        {"VSM_RESOURCES never passed over", root + "/both/bin/vessamoor", "/data/res", {"/data/res/"}, ""},
         {"VSM_RESOURCES naming folders without their manifest",
          root + "/both/bin/vessamoor",
          unlisted.c_str(),
-         share,
          {unlisted + "/"},
          ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ResourcesLookup lookup = LookForResources(c.app, c.env, c.installedData);
+        const ResourcesLookup lookup = LookForResources(c.app, c.env);
         EXPECT_EQ(lookup.places, c.places);
         EXPECT_EQ(lookup.found, c.found);
     }
