@@ -21,8 +21,9 @@
 #   icon      the installed game's window under Xvfb carries the icon it ships (_NET_WM_ICON), to
 #             the pixel
 #   stripped  the installed game holds no debug information or symbol table, and is small
-#   layout    a build for Debian's games layout (games/, share/games/vessamoor) installed: the files
-#             where it puts them, and its game started from its desktop entry finds its data
+#   layout    the build's game installed in Debian's games layout (games/, share/games/vessamoor)
+#             from a tree configured for it: the files where it puts them, and the game started
+#             from its desktop entry finds its data
 #   lacking   copies of the install that lost their resources, run without a display: each ends
 #             with status 1 and its real cause on standard error (a half-unpacked data folder, no
 #             data folder, VSM_RESOURCES naming the wrong one, an archive the player may not
@@ -33,6 +34,7 @@
 #
 # Usage: check_install.sh <step>, with in the environment VSM_CMAKE (cmake), VSM_BUILD (the build
 # folder), VSM_INSTALL_WORK (a scratch folder), VSM_BUILT_RESOURCES (the built resources folder),
+# VSM_GENERATOR, VSM_BUILD_TYPE, VSM_CC, VSM_CXX and VSM_WERROR (how the build was configured),
 # VSM_APP_ID, VSM_ICON_SIZES ("16 32 ..."), VSM_BINDIR, VSM_DATADIR and VSM_GAME_DATADIR (the
 # install's folders: the program's, the desktop's data and the game's own), VSM_MANDIR (the
 # manual's folder), VSM_VERSION (the project's version), VSM_SOURCE (the source tree) and
@@ -378,22 +380,42 @@ check_stripped() {
   echo "check_install stripped: no debug information or symbol table, $size bytes"
 }
 
-# A build configured with the program in games/ and the data in share/games/vessamoor (unoptimised
-# and without the tests, from the built resources), installed under another stage: the files where
-# that layout puts them and the desktop's where desktops look, then the installed game started from
-# its desktop entry finds its data from there.
+# Debian's games layout (games/, share/games/vessamoor) from the build's own game: a tree configured
+# as a distribution that keeps games apart configures it, and never built. The layout is no part
+# of the game, which finds its data from its own folder, so that tree compiles the game's sources
+# as the build did (told apart here, should a folder ever be built into it) and the build's game
+# is put where that tree's install takes it from. Installed under another stage: the files where
+# that layout puts them and the desktop's where desktops look, then the installed game started
+# from its desktop entry finds its data from there.
 check_layout() {
-  need ninja
-  local build="$work/layout-build"
+  need "$py"
+  local tree="$work/layout-tree"
+  rm -rf "$tree"
   mkdir -p "$work"
-  if ! "$VSM_CMAKE" -S "$VSM_SOURCE" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DVSM_TESTS=OFF \
-      -DVSM_BENCH=OFF -DVSM_ASSETS=OFF -DVSM_RESOURCES_FROM="$VSM_BUILT_RESOURCES" \
-      -DVSM_INSTALL_BINDIR=games -DVSM_INSTALL_DATADIR=share/games/vessamoor >"$work/layout.log" 2>&1 ||
-    ! "$VSM_CMAKE" --build "$build" --target vessamoor >>"$work/layout.log" 2>&1; then
-    tail -40 "$work/layout.log" >&2
-    fail "the build for the games layout failed"
-  fi
-  VSM_BUILD="$build"
+  "$VSM_CMAKE" -S "$VSM_SOURCE" -B "$tree" -G "$VSM_GENERATOR" -DCMAKE_BUILD_TYPE="$VSM_BUILD_TYPE" \
+    -DCMAKE_C_COMPILER="$VSM_CC" -DCMAKE_CXX_COMPILER="$VSM_CXX" -DVSM_WERROR="$VSM_WERROR" \
+    -DVSM_TESTS=OFF -DVSM_BENCH=OFF -DVSM_ASSETS=OFF -DVSM_RESOURCES_FROM="$VSM_BUILT_RESOURCES" \
+    -DVSM_INSTALL_BINDIR=games -DVSM_INSTALL_DATADIR=share/games/vessamoor >"$work/layout.log" 2>&1 ||
+    { tail -40 "$work/layout.log" >&2; fail "configuring for the games layout failed"; }
+  # Each of the game's sources compiled by the same command in both, but for the folder's name.
+  "$py" - "$tree" "$VSM_BUILD" "$VSM_SOURCE/src/" <<'PY' ||
+import json, sys
+tree, build, sources = sys.argv[1:]
+def commands(folder):
+    with open(folder + "/compile_commands.json") as f:
+        return {e["file"]: e["command"].replace(folder, "<build>") for e in json.load(f)}
+built, laid = commands(build), commands(tree)
+game = sorted(f for f in laid if f.startswith(sources))
+differ = [f for f in game if built.get(f) != laid[f]]
+for f in differ:
+    print("  %s\n    build:  %s\n    layout: %s" % (f, built.get(f), laid[f]), file=sys.stderr)
+if not game:
+    print("no source of the game among the layout's compile commands", file=sys.stderr)
+sys.exit(1 if differ or not game else 0)
+PY
+    fail "the games layout compiles the game otherwise than the build (above): it needs a build of its own"
+  cp -p "$VSM_BUILD/vessamoor" "$tree/vessamoor" || fail "the build's game cannot be copied into $tree"
+  VSM_BUILD="$tree"
   VSM_BINDIR=games
   VSM_GAME_DATADIR=share/games/vessamoor
   stage="$work/layout-stage"
@@ -403,7 +425,7 @@ check_layout() {
   stage_install
   check_files
   check_title
-  echo "check_install layout: the games layout installs and its game finds its data"
+  echo "check_install layout: the build's game installs in the games layout and finds its data"
 }
 
 # ---- Installs that lost their resources.
