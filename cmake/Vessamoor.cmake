@@ -21,6 +21,16 @@ function(vsm_target_defaults target)
   endif()
 endfunction()
 
+# vsm_test_code_defaults(<target>): what a target of test code adds to vsm_target_defaults. Test
+# code keeps line tables alone of the debug information (-g1, where the build type asks for any):
+# a failing test and a sanitizer's report still name the file and line, while the optimised build
+# no longer tracks where each local of the large functions the test macros make lives, which was a
+# third or more of a test file's compile time. The game's own code keeps all of its debug
+# information.
+function(vsm_test_code_defaults target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endfunction()
+
 # vsm_add_library(<folder> SOURCES ... [DEPS ...]): the static library vsm_<folder> of a
 # subsystem folder, linked into the game.
 function(vsm_add_library folder)
@@ -54,6 +64,7 @@ function(vsm_add_tests folder)
   set(target tests_${folder})
   add_executable(${target} ${ARG_SOURCES})
   vsm_target_defaults(${target})
+  vsm_test_code_defaults(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} vsm_testsupport GTest::gtest GTest::gmock)
   set(env "VSM_RESOURCES=${VSM_RESOURCES_DIR}/" "VSM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
