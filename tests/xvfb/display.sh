@@ -126,6 +126,14 @@ vsm_answer_box_in_turn() {
   answered_at=$SECONDS
 }
 
+# vsm_keep_exit_status <work folder>: for when the game ($game_pid) has ended: its exit status
+# goes to <work>/status, and it is no longer the script's to kill.
+vsm_keep_exit_status() {
+  wait "$game_pid"
+  echo "$?" >"$1/status"
+  game_pid=""
+}
+
 vsm_kill_own_display() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null

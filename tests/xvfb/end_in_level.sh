@@ -77,9 +77,7 @@ destroy)
   ;;
 esac
 if vsm_wait_until 30 game_gone; then
-  wait "$game_pid"
-  echo "$?" >"$work/status"
-  game_pid=""
+  vsm_keep_exit_status "$work"
   [ -s "$options" ] && exit 0
   echo "end_in_level: the game ended without its exit save; its output:" >&2
   tail -n 20 "$work/game.log" >&2

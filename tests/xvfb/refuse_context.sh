@@ -37,9 +37,7 @@ end=$((SECONDS + seconds))
 answered_at=-10
 while [ "$SECONDS" -lt "$end" ]; do
   if vsm_gone "$game_pid"; then
-    wait "$game_pid"
-    echo "$?" >"$work/status"
-    game_pid=""
+    vsm_keep_exit_status "$work"
     exit 0
   fi
   if grep -qsxF "$VSM_READY_LINE" "$work/out.log"; then

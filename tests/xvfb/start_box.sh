@@ -34,9 +34,7 @@ end=$((SECONDS + VSM_TITLE_SECONDS))
 answered_at=-10
 while [ "$SECONDS" -lt "$end" ]; do
   if vsm_gone "$game_pid"; then
-    wait "$game_pid"
-    echo "$?" >"$work/status"
-    game_pid=""
+    vsm_keep_exit_status "$work"
     exit 0
   fi
   for w in $(vsm_windows_named Vessamoor); do

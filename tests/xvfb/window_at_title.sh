@@ -28,9 +28,7 @@ window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 xdotool getwindowgeometry --shell "$window" >"$work/geometry" || exit 3
 python3 "$here/window_request.py" close "$window" || { echo "window_at_title: the close request failed" >&2; exit 3; }
 if vsm_wait_until 30 vsm_gone "$game_pid"; then
-  wait "$game_pid"
-  echo "$?" >"$work/status"
-  game_pid=""
+  vsm_keep_exit_status "$work"
   exit 0
 fi
 echo "window_at_title: the game was still running 30 s after the close request" >&2
