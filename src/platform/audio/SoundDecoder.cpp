@@ -61,7 +61,7 @@ struct Reader {
     const OggVorbis_File* file = nullptr;
     long longBlockWork = 0; // the work of a packet of the song's longest block
     long seenPacketNo = 0;
-    long bytesLeft = 0, workLeft = 0;
+    long bytesLeft = 0, workLeft = 0, budgetWork = SOUND_READ_WORK;
     uint64_t bytes = 0, packets = 0; // read and taken during this read
     bool starved = false;            // the budget ran out and the decoder was given nothing
 
@@ -268,7 +268,7 @@ struct SoundDecoder::Impl {
     // Judges the stretch of reading so far, once it is long enough to judge.
     void Judge(uint64_t frames) {
         judgedBytes += reader.bytes;
-        judgedWork += static_cast<uint64_t>(SOUND_READ_WORK - reader.workLeft);
+        judgedWork += static_cast<uint64_t>(reader.budgetWork - reader.workLeft);
         judgedFrames += frames;
         if (judgedBytes < kJudgeBytes && judgedWork < kJudgeWork) return;
         if (judgedFrames * kBytesPerFrame < judgedBytes || judgedFrames * kWorkPerFrame < judgedWork)
@@ -337,13 +337,24 @@ SoundStop SoundDecoder::Stopped() const {
 }
 SoundReadCost SoundDecoder::LastRead() const {
     const Reader& r = impl_->reader;
-    return {r.bytes, r.packets, SOUND_READ_WORK - r.workLeft};
+    return {r.bytes, r.packets, r.budgetWork - r.workLeft};
 }
 
 int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
+    return Read(out, maxBytes, loop, SoundBudget{});
+}
+
+SoundBudget SoundDecoder::BudgetFor(int64_t frames) const {
+    const Impl& d = *impl_;
+    frames = std::max<int64_t>(frames, 0);
+    return {static_cast<long>(65536 + 4 * frames),
+            static_cast<long>(2 * (d.reader.longBlockWork + SOUND_PACKET_WORK) + 6 * frames * d.channels)};
+}
+
+int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
     Impl& d = *impl_;
     d.reader.bytes = d.reader.packets = 0;
-    d.reader.workLeft = SOUND_READ_WORK;
+    d.reader.workLeft = d.reader.budgetWork = budget.work;
     if (Ended() || maxBytes < d.frameBytes) return 0;
     maxBytes -= maxBytes % d.frameBytes;
     if (d.fromMemory) return d.FromMemory(out, maxBytes);
@@ -354,8 +365,9 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
     Reader& r = d.reader;
     r.file = &d.file;
     r.seenPacketNo = d.file.os.packetno;
-    r.bytesLeft = SOUND_READ_BYTES;
-    r.workLeft = SOUND_READ_WORK;
+    r.bytesLeft = budget.bytes;
+    r.workLeft = budget.work;
+    r.budgetWork = budget.work;
     r.bytes = r.packets = 0;
     r.starved = false;
     bool restarted = false;

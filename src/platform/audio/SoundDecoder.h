@@ -38,6 +38,12 @@ constexpr long SOUND_READ_WORK = 65536;
 // (an empty one) costs it about a hundredth of a transform of 2048 frames.
 constexpr long SOUND_PACKET_WORK = 64;
 
+// The most one Read may do: bytes of the file given to the decoder and units of transform work.
+struct SoundBudget {
+    long bytes = SOUND_READ_BYTES;
+    long work = SOUND_READ_WORK;
+};
+
 // What one Read cost the decoder: the bytes of the file it was given, the packets it took and the
 // transform work they were counted at. The last check can let a few packets past the budget, those
 // of the pages the last small piece of the file completed (at most three).
@@ -76,6 +82,11 @@ class SoundDecoder {
     // next call goes on), and once Ended(). A sound whose whole pass is short is decoded once and
     // looped from memory.
     int Read(char* out, int maxBytes, bool loop);
+    // The same within the budget given.
+    int Read(char* out, int maxBytes, bool loop, SoundBudget budget);
+    // What a read is let do for `frames` frames of sound: enough to decode them from any song an
+    // encoder writes, and a little for a page and a packet more.
+    SoundBudget BudgetFor(int64_t frames) const;
     // Nothing more will come: the end of a sound played once, a decoding error, or Stopped().
     bool Ended() const;
     // Why the decoder stopped the sound, if it did.
