@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as a song a player brings, played as the game plays one: looked over
-// for the shapes it refuses, probed, then sixteen buffers read as a looping voice reads them, one a
-// frame, each a bounded amount of decoding. A song the probe takes opens again for playing, with
-// the channels and rate the probe found.
+// for the shapes it refuses and set up from its headers, then read as a looping voice reads it, a
+// start that fills the queue and then a few buffers a frame, each within its budget. A song that is
+// taken opens again for playing, with the channels and rate the look found.
+#include "platform/ByteSource.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
@@ -12,17 +13,27 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto sound = std::make_shared<vsm::TSound>();
-    sound->bytes.assign(data, data + size);
     vsm::OggInfo info;
-    if (!vsm::ProbeOgg(sound->bytes, info)) return 0;
-    vsm::SoundDecoder decoder(sound);
+    std::shared_ptr<const vsm::SoundContent> content =
+        vsm::LookAtSound(std::make_shared<vsm::HeldBytes>(std::vector<uint8_t>(data, data + size)), info);
+    if (!content) return 0;
+    vsm::SoundDecoder decoder(content);
     if (!decoder.Ok() || decoder.Channels() != info.channels || decoder.Rate() != info.rate) {
-        std::fprintf(stderr, "probed as playable yet the decoder does not open it alike\n");
+        std::fprintf(stderr, "taken as playable yet the decoder does not open it alike\n");
         std::abort();
     }
-    std::vector<char> pcm(static_cast<size_t>(8192 * 2 * decoder.Channels()));
-    for (int b = 0; b < 16 && !decoder.Ended(); b++)
-        decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+    const int frameBytes = 2 * decoder.Channels();
+    const int64_t buffer = decoder.Rate() / 20;
+    std::vector<char> pcm(static_cast<size_t>(16 * buffer * frameBytes));
+    for (int read = 0; read < 24 && !decoder.Ended(); read++) {
+        const int64_t frames = read == 0 ? 16 * buffer : (read % 3 + 1) * buffer;
+        const vsm::SoundBudget budget = decoder.BudgetFor(frames);
+        decoder.Read(pcm.data(), static_cast<int>(frames * frameBytes), true, budget);
+        const vsm::SoundReadCost cost = decoder.LastRead();
+        if (static_cast<long>(cost.bytes + cost.checked) > budget.bytes || cost.work > budget.work) {
+            std::fprintf(stderr, "a read went past its budget\n");
+            std::abort();
+        }
+    }
     return 0;
 }

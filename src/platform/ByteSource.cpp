@@ -20,6 +20,36 @@ size_t MemoryBytes::ReadAt(uint64_t offset, void* out, size_t n) const {
     return n;
 }
 
+namespace {
+
+FileStamp StampFrom(const struct stat& st) {
+    FileStamp s;
+    s.device = static_cast<uint64_t>(st.st_dev);
+    s.inode = static_cast<uint64_t>(st.st_ino);
+    s.size = static_cast<uint64_t>(st.st_size);
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    return s;
+}
+
+bool Same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+bool FileStamp::operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && Same(modified, o.modified) &&
+           Same(changed, o.changed);
+}
+
+bool StampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    stamp = StampFrom(st);
+    return true;
+}
+
 std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, int64_t maxBytes) {
     if (path.empty()) return nullptr;
     auto refused = [&](const struct stat& st) {
@@ -43,7 +73,7 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, int64_
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(fd, static_cast<uint64_t>(st.st_size), st.st_mtim));
+    return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(fd, StampFrom(st)));
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -67,8 +97,7 @@ size_t ReadOnlyFile::ReadAt(uint64_t offset, void* out, size_t n) const {
 bool ReadOnlyFile::Changed() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return true;
-    return static_cast<uint64_t>(st.st_size) != size_ || st.st_mtim.tv_sec != modified_.tv_sec ||
-           st.st_mtim.tv_nsec != modified_.tv_nsec;
+    return !(StampFrom(st) == stamp_);
 }
 
 } // namespace vsm

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vsm {
 
@@ -37,6 +39,31 @@ class MemoryBytes final : public ByteSource {
     size_t size_;
 };
 
+// Bytes in memory that it owns: a small file read whole.
+class HeldBytes final : public ByteSource {
+  public:
+    explicit HeldBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+        return MemoryBytes(bytes_.data(), bytes_.size()).ReadAt(offset, out, n);
+    }
+    const uint8_t* Data() const override { return bytes_.data(); }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
+// What tells one state of a file from another without reading it: which file the name led to, its
+// size, and when it was last written and last changed (a write that keeps the time it was written
+// still changes the other).
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileStamp& o) const;
+};
+// The stamp of the file at path, following links; false when nothing is there to look at.
+bool StampOf(const std::string& path, FileStamp& stamp);
+
 // A regular file opened for reading by position. It is read as it was when opened: its size is the
 // size then, and Changed tells when it has been written to since.
 class ReadOnlyFile final : public ByteSource {
@@ -51,16 +78,18 @@ class ReadOnlyFile final : public ByteSource {
 
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, void* out, size_t n) const override;
-    // True when the file has been written to since it was opened: its size or the time it was last
-    // written differ (or it cannot be looked at). A file replaced by another under its name is not
-    // changed: the open file is still the old one.
+    // True when the file has been written to since it was opened: its stamp differs (or it cannot
+    // be looked at). A file replaced by another under its name is not changed: the open file is
+    // still the old one.
     bool Changed() const override;
+    // The open file's stamp when it was opened.
+    const FileStamp& Stamp() const { return stamp_; }
 
   private:
-    ReadOnlyFile(int fd, uint64_t size, timespec modified) : fd_(fd), size_(size), modified_(modified) {}
+    ReadOnlyFile(int fd, const FileStamp& stamp) : fd_(fd), size_(stamp.size), stamp_(stamp) {}
     int fd_;
     uint64_t size_;
-    timespec modified_;
+    FileStamp stamp_;
 };
 
 } // namespace vsm

@@ -159,24 +159,22 @@ class OggPager {
     void Packets(const std::vector<OggPacketBytes>& packets, size_t maxBody, bool bos, bool eos) {
         std::vector<uint8_t> lacing, body;
         int64_t granule = -1;
-        bool continued = false;
-        auto flush = [&](bool last) {
+        bool continued = false; // the page being laced begins with the rest of a packet
+        auto flush = [&](bool last, bool nextContinues) {
             Page(lacing, body, granule, bos, last && eos, continued);
             bos = false;
             lacing.clear();
             body.clear();
             granule = -1;
+            continued = nextContinues;
         };
         for (size_t p = 0; p < packets.size(); p++) {
             const std::vector<uint8_t>& b = packets[p].bytes;
             size_t at = 0;
             for (;;) {
                 size_t seg = std::min<size_t>(255, b.size() - at);
-                if (lacing.size() == 255 || (body.size() + seg > maxBody && !lacing.empty())) {
-                    bool mid = !lacing.empty() && lacing.back() == 255 && at > 0;
-                    flush(false);
-                    continued = mid;
-                }
+                if (lacing.size() == 255 || (body.size() + seg > maxBody && !lacing.empty()))
+                    flush(false, at > 0);
                 lacing.push_back(static_cast<uint8_t>(seg));
                 body.insert(body.end(), b.begin() + static_cast<long>(at),
                             b.begin() + static_cast<long>(at + seg));
@@ -184,9 +182,8 @@ class OggPager {
                 if (seg < 255) break;
             }
             granule = packets[p].granule;
-            continued = false;
         }
-        if (!lacing.empty() || eos) flush(true);
+        if (!lacing.empty() || eos) flush(true, false);
     }
 
   private:
@@ -366,6 +363,22 @@ inline std::vector<uint8_t> EmptyPagesSong(size_t pages, size_t packets) {
     return out;
 }
 
+// The song with the checksum of the page at `at` made right again.
+inline std::vector<uint8_t> WithChecksum(std::vector<uint8_t> song, size_t at) {
+    uint8_t* page = song.data() + at;
+    for (int b = 0; b < 4; b++)
+        page[22 + b] = 0;
+    ogg_page og;
+    og.header = page;
+    og.header_len = 27 + page[26];
+    og.body = page + og.header_len;
+    og.body_len = 0;
+    for (int l = 0; l < page[26]; l++)
+        og.body_len += page[27 + l];
+    ogg_page_checksum_set(&og);
+    return song;
+}
+
 // The song with the granule position of every sound page (every page whose granule is not 0, as the
 // headers' are) set by `granule`, given the page's number among them, whether it is the last and
 // its granule; the checksums made right again.
@@ -382,18 +395,19 @@ template <typename Granule> std::vector<uint8_t> WithGranules(std::vector<uint8_
             static_cast<uint64_t>(granule(number++, i + 1 == starts.size(), static_cast<int64_t>(old)));
         for (int b = 0; b < 8; b++)
             page[6 + b] = static_cast<uint8_t>(g >> (8 * b));
-        for (int b = 0; b < 4; b++)
-            page[22 + b] = 0;
-        ogg_page og;
-        og.header = page;
-        og.header_len = 27 + page[26];
-        og.body = page + og.header_len;
-        og.body_len = 0;
-        for (int l = 0; l < page[26]; l++)
-            og.body_len += page[27 + l];
-        ogg_page_checksum_set(&og);
+        song = WithChecksum(std::move(song), starts[i]);
     }
     return song;
+}
+
+// The song with one byte changed in each of its last `count` pages' bodies, so that their checksums
+// are wrong (the decoder skips those pages).
+inline std::vector<uint8_t> WithBrokenPages(std::vector<uint8_t> bytes, int count) {
+    const std::vector<size_t> pages = PageStarts(bytes);
+    if (pages.size() < static_cast<size_t>(count) + 3) return {};
+    for (size_t i = pages.size() - static_cast<size_t>(count); i < pages.size(); i++)
+        bytes[pages[i] + 27 + bytes[pages[i] + 26]] ^= 0x55;
+    return bytes;
 }
 
 // A song of a single sample, as an encoder writes a file of one sample, then `pages` empty pages,

@@ -1,7 +1,9 @@
-// SongPlay: a sound read as a playing voice reads it, one buffer of 8192 frames a frame of the game,
-// with what the reads gave and the most any one of them cost.
+// SongPlay: sounds made as LoadSound makes them, from bytes or any source, read as a playing voice
+// reads them, one buffer of 8192 frames a read, with what the reads gave and the most any one of
+// them cost.
 #pragma once
 
+#include "platform/ByteSource.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
@@ -12,33 +14,73 @@
 
 namespace vsm::test {
 
+// A sound looked over as LoadSound looks at a file, from the source given; null when refused.
+inline std::shared_ptr<TSound> SoundFrom(std::shared_ptr<const ByteSource> source, int flags = SOUND_LOOP) {
+    OggInfo info;
+    std::shared_ptr<const SoundContent> content = LookAtSound(std::move(source), info);
+    if (!content) return nullptr;
+    auto sound = std::make_shared<TSound>();
+    sound->content = std::move(content);
+    sound->flags = flags;
+    sound->channels = info.channels;
+    sound->rate = info.rate;
+    sound->durationMs = info.durationMs;
+    return sound;
+}
+
+inline std::shared_ptr<TSound> SoundFrom(std::vector<uint8_t> bytes, int flags = SOUND_LOOP) {
+    return SoundFrom(std::make_shared<HeldBytes>(std::move(bytes)), flags);
+}
+
+// A song in memory that counts the bytes taken from it.
+class CountedBytes final : public ByteSource {
+  public:
+    explicit CountedBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+        const size_t got = MemoryBytes(bytes_.data(), bytes_.size()).ReadAt(offset, out, n);
+        taken += got;
+        return got;
+    }
+    const uint8_t* Data() const override { return bytes_.data(); }
+    mutable uint64_t taken = 0;
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
 struct SongPlayed {
     int64_t bytes = 0; // of sound given
     int reads = 0;
     SoundStop stop = SoundStop::None;
     bool ended = false;
-    SoundReadCost most; // each figure the largest of any one read
 };
 
 // Up to `reads` reads, fewer when the decoder ends first.
-inline SongPlayed PlayAsVoice(std::shared_ptr<const TSound> sound, int reads, bool loop = true) {
+inline SongPlayed PlayAsVoice(const std::shared_ptr<const TSound>& sound, int reads, bool loop = true) {
     SongPlayed played;
-    SoundDecoder decoder(std::move(sound));
+    SoundDecoder decoder(sound);
     if (!decoder.Ok()) {
         played.ended = true;
         return played;
     }
     std::vector<char> pcm(static_cast<size_t>(8192 * 2 * decoder.Channels()));
-    for (; played.reads < reads && !decoder.Ended(); played.reads++) {
+    for (; played.reads < reads && !decoder.Ended(); played.reads++)
         played.bytes += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), loop);
-        const SoundReadCost cost = decoder.LastRead();
-        played.most.bytes = std::max(played.most.bytes, cost.bytes);
-        played.most.packets = std::max(played.most.packets, cost.packets);
-        played.most.work = std::max(played.most.work, cost.work);
-    }
     played.stop = decoder.Stopped();
     played.ended = decoder.Ended();
     return played;
+}
+
+// One whole pass as the decoder gives it to a sound played once, read by buffers of `frames`.
+inline std::vector<char> DecodedPass(const std::shared_ptr<const TSound>& sound, int frames = 8192) {
+    std::vector<char> out;
+    SoundDecoder decoder(sound);
+    if (!decoder.Ok()) return out;
+    std::vector<char> pcm(static_cast<size_t>(frames * 2 * decoder.Channels()));
+    for (int n; (n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false)) > 0 || !decoder.Ended();)
+        out.insert(out.end(), pcm.begin(), pcm.begin() + n);
+    return out;
 }
 
 } // namespace vsm::test

@@ -1,6 +1,7 @@
 // Sounds and channels over the headless backend's logging device, the silent FreeAudio device
 // and the in-memory Ogg decoder.
 #include "OggClip.h"
+#include "SongPlay.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "platform/audio/SilentAudioDevice.h"
@@ -43,7 +44,9 @@ TEST(AudioChannels, LoadKeepsTheCompressedFileAndItsFacts) {
     EXPECT_EQ(s->rate, 22050);
     EXPECT_NEAR(s->durationMs, 500, 1);
     std::ifstream f(path, std::ios::binary | std::ios::ate);
-    EXPECT_EQ(s->bytes.size(), static_cast<size_t>(f.tellg()));
+    ASSERT_NE(s->content, nullptr);
+    EXPECT_NE(s->content->source->Data(), nullptr); // held: a small file
+    EXPECT_EQ(s->content->source->Size(), static_cast<uint64_t>(f.tellg()));
     ASSERT_FALSE(hb.SoundLog().empty());
     EXPECT_EQ(hb.SoundLog().back().op, "load");
     EXPECT_EQ(hb.SoundLog().back().path, path);
@@ -214,12 +217,10 @@ TEST(SilentAudio, CueLoopStopAndVolume) {
 }
 
 TEST(SoundDecoder, DecodesTheWholeClipAndLoopsBackToItsStart) {
-    auto sound = std::make_shared<TSound>();
-    sound->bytes = test::EncodeOggTone(0.25, 22050, 2);
-    OggInfo info;
-    ASSERT_TRUE(ProbeOgg(sound->bytes, info));
-    EXPECT_EQ(info.channels, 2);
-    EXPECT_NEAR(info.durationMs, 250, 1);
+    auto sound = test::SoundFrom(test::EncodeOggTone(0.25, 22050, 2));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->channels, 2);
+    EXPECT_NEAR(sound->durationMs, 250, 1);
     const int frames = static_cast<int>(0.25 * 22050), frameBytes = 4;
 
     SoundDecoder once(sound);
@@ -236,10 +237,9 @@ TEST(SoundDecoder, DecodesTheWholeClipAndLoopsBackToItsStart) {
 }
 
 TEST(SoundDecoder, AnEmptyLoopingStreamEndsInsteadOfSpinning) {
-    auto sound = std::make_shared<TSound>();
-    sound->bytes = test::EncodeOggTone(0.0);
+    auto sound = test::SoundFrom(test::EncodeOggTone(0.0));
+    if (!sound) GTEST_SKIP() << "the encoder made no playable empty stream";
     SoundDecoder d(sound);
-    if (!d.Ok()) GTEST_SKIP() << "the encoder made no playable empty stream";
     char pcm[4096];
     EXPECT_EQ(d.Read(pcm, sizeof pcm, true), 0);
 }

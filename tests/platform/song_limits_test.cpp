@@ -28,16 +28,6 @@ using test::Printed;
 using test::HostileOgg;
 using test::SongShape;
 
-// The song with one byte changed in each of its last `count` pages' bodies, so that their checksums
-// are wrong (the decoder skips those pages).
-std::vector<uint8_t> WithBrokenPages(std::vector<uint8_t> bytes, int count) {
-    const std::vector<size_t> pages = test::PageStarts(bytes);
-    EXPECT_GT(pages.size(), static_cast<size_t>(count) + 3);
-    for (size_t i = pages.size() - static_cast<size_t>(count); i < pages.size(); i++)
-        bytes[pages[i] + 27 + bytes[pages[i] + 26]] ^= 0x55;
-    return bytes;
-}
-
 // The base sound's headers with `setup` for its setup header, then a second of its sound.
 std::vector<uint8_t> WithSetup(const std::vector<uint8_t>& setup) {
     test::VorbisPackets v = test::BaseSound();
@@ -130,9 +120,9 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
          SongFault::Damaged},
         {"pages hidden inside pages inside version-1 pages", HostileOgg(SongShape::HiddenPages, 8 * mb),
          SongFault::NestedPages},
-        {"16 broken pages", WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 16),
+        {"16 broken pages", test::WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 16),
          SongFault::None},
-        {"17 broken pages", WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 17),
+        {"17 broken pages", test::WithBrokenPages(HostileOgg(SongShape::Ordinary, 200 * 1024), 17),
          SongFault::Damaged},
         {"16 false pages after the last", falseAfter16, SongFault::None},
         {"17 false pages after the last", falseAfter17, SongFault::Damaged},
@@ -206,11 +196,10 @@ TEST(SongLimits, TheGamesOwnSongsAreWithinTheLimits) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sfx)) {
         if (entry.path().extension() != ".ogg") continue;
         SCOPED_TRACE(entry.path().string());
-        auto sound = std::make_shared<TSound>();
         std::ifstream f(entry.path(), std::ios::binary);
-        sound->bytes.assign(std::istreambuf_iterator<char>(f), {});
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), {}};
         OggInfo info;
-        EXPECT_TRUE(ProbeOgg(sound->bytes, info));
+        EXPECT_NE(LookAtSound(std::make_shared<HeldBytes>(std::move(bytes)), info), nullptr);
         EXPECT_EQ(info.fault, SongFault::None);
         songs++;
     }
@@ -282,10 +271,12 @@ TEST(SongLimits, RatesTheGameCannotPlayAreRefusedAndEveryCommonRatePlays) {
         EXPECT_EQ(
             Printed([&] { EXPECT_EQ(LoadSound(path), nullptr); }),
             std::vector<std::string>{"sound not loaded: " + path + ": " + SongFaultText(SongFault::Rate)});
-        // Given to a decoder all the same, it does not open.
-        auto sound = std::make_shared<TSound>();
-        sound->bytes = withRate(rate);
-        EXPECT_FALSE(SoundDecoder(sound).Ok());
+        // Its headers given to a decoder all the same, it does not open.
+        const std::vector<uint8_t> bytes = withRate(rate);
+        auto content = std::make_shared<SoundContent>();
+        content->source = std::make_shared<HeldBytes>(bytes);
+        ASSERT_EQ(ScanOgg(*content->source, &content->layout), SongFault::None);
+        EXPECT_FALSE(SoundDecoder(std::shared_ptr<const SoundContent>(content)).Ok());
     }
 }
 

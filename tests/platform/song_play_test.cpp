@@ -1,7 +1,8 @@
-// A song as a voice plays it: every read does a bounded amount of decoding whatever the song holds,
-// it loops by the place of its first sound page in the file, a short one loops from memory, a song
-// that gives almost no sound for its work is stopped, and one whose file changes is stopped too.
-// Ordinary songs, as encoders write them, play on.
+// A song as a voice plays it: every read stays within its budget whatever the song holds (counted
+// here from the bytes taken and from libogg's own packets, not from the decoder's word), it loops to
+// its first sound packet whatever its granules say, a short one loops from memory, and a song that
+// gives almost no sound for its work is stopped, and told once. Ordinary songs, as encoders write
+// them, play on.
 #include "HostileOgg.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
@@ -15,59 +16,27 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
 namespace vsm {
 namespace {
 
+using test::CountedBytes;
 using test::HostileOgg;
 using test::PlayAsVoice;
 using test::Printed;
 using test::SongShape;
+using test::SoundFrom;
 
 const size_t kMB = size_t(1) << 20;
-// The most work a packet can be counted at: the longest block Vorbis allows, in stereo.
-const long kLongestPacketWork = 8192 * 2;
-
-// A song in memory that counts the bytes the decoder takes from it.
-class CountedBytes final : public ByteSource {
-  public:
-    explicit CountedBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    uint64_t Size() const override { return bytes_.size(); }
-    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
-        const size_t got = MemoryBytes(bytes_.data(), bytes_.size()).ReadAt(offset, out, n);
-        taken += got;
-        return got;
-    }
-    const uint8_t* Data() const override { return bytes_.data(); }
-    mutable uint64_t taken = 0;
-
-  private:
-    std::vector<uint8_t> bytes_;
-};
-
-std::shared_ptr<TSound> Song(std::vector<uint8_t> bytes) {
-    auto sound = std::make_shared<TSound>();
-    sound->bytes = std::move(bytes);
-    return sound;
-}
-
-std::shared_ptr<TSound> CountedSong(std::vector<uint8_t> bytes,
-                                    std::shared_ptr<const CountedBytes>* counted) {
-    auto sound = std::make_shared<TSound>();
-    auto source = std::make_shared<const CountedBytes>(std::move(bytes));
-    *counted = source;
-    sound->source = source;
-    return sound;
-}
 
 std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_t middle) {
     return test::WithGranules(std::move(song), [=](size_t n, bool last, int64_t old) {
@@ -75,64 +44,192 @@ std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_
     });
 }
 
-// The shapes that cost a decoder most for their size, each well inside the song limits, with the
-// most of the file a read may take of each: the bytes budget, or for packets of the costliest
-// transforms (8192 frames of two channels, counted at 16,384 units and 64), the pages that hold the
-// packets the work budget lets through, five more that can slip past its last look, and a piece.
+// What each packet a decoder takes from the first sound page on costs, counted with libogg and
+// libvorbis here: SOUND_PACKET_WORK, and its block's frames times the channels when it is sound.
+// A gap where pages are missing counts as a packet. Every packet of one pass, in order.
+std::vector<long> PacketCosts(const std::vector<uint8_t>& song) {
+    OggLayout layout;
+    EXPECT_EQ(ScanOgg(MemoryBytes(song.data(), song.size()), &layout), SongFault::None);
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_info_init(&vi);
+    vorbis_comment_init(&vc);
+    const test::VorbisPackets headers = test::SplitVorbis(song);
+    int number = 0;
+    for (const std::vector<uint8_t>* h : {&headers.id, &headers.comment, &headers.setup}) {
+        ogg_packet p{};
+        p.packet = const_cast<unsigned char*>(h->data());
+        p.bytes = static_cast<long>(h->size());
+        p.b_o_s = number == 0;
+        p.packetno = number++;
+        EXPECT_EQ(vorbis_synthesis_headerin(&vi, &vc, &p), 0);
+    }
+    std::vector<long> costs;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, static_cast<int>(layout.serial));
+    ogg_stream_reset(&stream); // the pages before are not missing: the stream begins here
+    const size_t from = static_cast<size_t>(layout.soundPage);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(song.size() - from));
+    std::memcpy(buffer, song.data() + from, song.size() - from);
+    ogg_sync_wrote(&sync, static_cast<long>(song.size() - from));
+    ogg_page page;
+    for (int got; (got = ogg_sync_pageout(&sync, &page)) != 0;) {
+        if (got < 0) continue;
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        for (int out; (out = ogg_stream_packetout(&stream, &packet)) != 0;) {
+            const long block = out > 0 ? vorbis_packet_blocksize(&vi, &packet) : 0;
+            costs.push_back(SOUND_PACKET_WORK + (block > 0 ? block * vi.channels : 0));
+        }
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return costs;
+}
+
+// The shapes that cost a decoder most for their size, each well inside the song limits.
 struct Shape {
     const char* name;
     std::vector<uint8_t> bytes;
-    uint64_t mostBytesARead = SOUND_READ_BYTES;
 };
 std::vector<Shape> CostlyShapes() {
-    const uint64_t costliest = SOUND_READ_WORK / (kLongestPacketWork + SOUND_PACKET_WORK) + 5;
     return {
         {"one sample, then 20,000 empty pages", test::OneSampleSong(20000)},
         {"every page the end of the stream, granule 0", test::EndOfStreamPagesSong(test::BaseSound(), 5800)},
         {"empty pages going on a packet, then granule -2", test::BackwardSeekSong(kMB / 27)},
         {"granules -1, the first -10^9",
          Regranuled(HostileOgg(SongShape::Ordinary, 2 * kMB), -1000000000, -1)},
-        // 255 packets to a page of 537 bytes: at most two pages.
-        {"one-byte packets of 8192-frame blocks", test::TinyPacketsSong(kMB, 13, false), 2 * 537 + 64},
-        // One packet to a page of 29 bytes.
-        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(kMB, 13, true),
-         costliest * 29 + 64},
+        {"one-byte packets of 8192-frame blocks", test::TinyPacketsSong(kMB, 13, false)},
+        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(kMB, 13, true)},
         {"empty packets", test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255)},
         {"empty pages", HostileOgg(SongShape::EmptyPages, 8 * kMB)},
         {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 3 * kMB, 0, kMB)},
         {"junk between pages", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096)},
+        {"sixteen pages whose checksums are wrong",
+         test::WithBrokenPages(HostileOgg(SongShape::Ordinary, 400 * 1024), MAX_SONG_FALSE_PAGES)},
     };
 }
 
-TEST(SongPlay, EveryReadDoesABoundedAmountOfDecodingWhateverTheSongHolds) {
+TEST(SongPlay, EveryReadStaysWithinItsBudgetWhateverTheSongHolds) {
     for (const Shape& shape : CostlyShapes()) {
         SCOPED_TRACE(shape.name);
         ASSERT_EQ(ScanOgg(MemoryBytes(shape.bytes.data(), shape.bytes.size())), SongFault::None);
-        std::shared_ptr<const CountedBytes> counted;
-        auto sound = CountedSong(shape.bytes, &counted);
-        SoundDecoder decoder(sound);
+        const std::vector<long> costs = PacketCosts(shape.bytes);
+        for (bool loop : {false, true}) {
+            SCOPED_TRACE(loop ? "looping" : "played once");
+            auto counted = std::make_shared<const CountedBytes>(shape.bytes);
+            auto sound = SoundFrom(counted);
+            ASSERT_NE(sound, nullptr);
+            SoundDecoder decoder(sound);
+            ASSERT_TRUE(decoder.Ok());
+            std::vector<char> pcm(8192 * 4);
+            uint64_t packets = 0;
+            long work = 0;
+            // Reads of a buffer, and of the few frames a frame of the game pays for between two.
+            for (int read = 0; read < 400 && !decoder.Ended(); read++) {
+                const int frames = read % 2 ? 8192 : 735;
+                const SoundBudget budget = decoder.BudgetFor(frames);
+                const uint64_t before = counted->taken;
+                decoder.Read(pcm.data(), frames * 4, loop, budget);
+                const SoundReadCost cost = decoder.LastRead();
+                EXPECT_EQ(cost.bytes, counted->taken - before) << "read " << read;
+                EXPECT_LE(static_cast<long>(cost.bytes + cost.checked), budget.bytes) << "read " << read;
+                EXPECT_LE(cost.work, budget.work) << "read " << read;
+                packets += cost.packets;
+                work += cost.work;
+            }
+            if (!loop) {
+                // What the decoder charged is what libogg counts for the packets it took, in order.
+                ASSERT_LE(packets, costs.size());
+                EXPECT_EQ(work,
+                          std::accumulate(costs.begin(), costs.begin() + static_cast<long>(packets), 0L));
+                if (decoder.Ended() && decoder.Stopped() == SoundStop::None) {
+                    EXPECT_EQ(packets, costs.size());
+                }
+            }
+        }
+    }
+}
+
+TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
+    // Packets of the costliest transform whose sound is cut away: only the budget ends a read.
+    const std::vector<uint8_t> song = test::TinyPacketsSong(256 * 1024, 13, true);
+    const std::vector<long> costs = PacketCosts(song);
+    ASSERT_GT(costs.size(), 10u);
+    std::vector<char> pcm(8192 * 4);
+    for (size_t taken : {size_t(1), size_t(3), size_t(7)}) {
+        const long exact = std::accumulate(costs.begin(), costs.begin() + static_cast<long>(taken), 0L);
+        for (long work : {exact, exact + costs[taken] - 1}) {
+            SCOPED_TRACE(std::to_string(taken) + " packets, work " + std::to_string(work));
+            SoundDecoder decoder(SoundFrom(song));
+            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {1 << 20, work});
+            EXPECT_EQ(decoder.LastRead().packets, taken);
+            EXPECT_EQ(decoder.LastRead().work, exact);
+        }
+    }
+    // Empty pages: only the bytes end a read, and it takes exactly its budget of the file.
+    for (long bytes : {1L, 4095L, 4096L, 10000L}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        auto counted = std::make_shared<const CountedBytes>(HostileOgg(SongShape::EmptyPages, kMB));
+        SoundDecoder decoder(SoundFrom(counted));
+        const uint64_t before = counted->taken;
+        decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {bytes, 1 << 20});
+        EXPECT_EQ(counted->taken - before, static_cast<uint64_t>(bytes));
+        EXPECT_EQ(decoder.LastRead().bytes, static_cast<uint64_t>(bytes));
+    }
+}
+
+// White noise: the costliest sound for an encoder, the most bytes for each frame. Two seconds at
+// each rate, channels and quality, made once for the tests that share them.
+struct Encoded {
+    std::string name;
+    int rate, channels;
+    std::vector<uint8_t> bytes;
+};
+const std::vector<Encoded>& EncodersSongs() {
+    static const std::vector<Encoded> songs = [] {
+        std::vector<Encoded> out;
+        for (int rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000})
+            for (int channels : {1, 2})
+                for (float quality : {-0.1f, 0.4f, 1.0f}) {
+                    const std::string name = std::to_string(rate) + " Hz, " + std::to_string(channels) +
+                                             " ch, q" + std::to_string(quality);
+                    out.push_back({"noise " + name, rate, channels,
+                                   test::EncodeOggTone(2, rate, channels, 0, 0.5, quality, true)});
+                    out.push_back({"tone " + name, rate, channels,
+                                   test::EncodeOggTone(0.7, rate, channels, 440, 0.5, quality)});
+                }
+        // Longer than is looped from memory: every pass decoded from the file again.
+        out.push_back({"44.1 kHz tone, 12 s", 44100, 2, test::EncoderSong(12, 44100, 2, 1.0f, true)});
+        out.push_back({"192 kHz tone, 6 s", 192000, 2, test::EncoderSong(6, 192000, 2, 1.0f, true)});
+        return out;
+    }();
+    return songs;
+}
+
+TEST(SongPlay, AReadOfAnEncodersSongGivesAllItsBudgetPaysFor) {
+    // Each read gives every frame it is asked for, within the budget of those frames, pass after
+    // pass: the queue of a voice never falls behind what was played.
+    for (const Encoded& song : EncodersSongs()) {
+        SCOPED_TRACE(song.name);
+        SoundDecoder decoder(SoundFrom(song.bytes));
         ASSERT_TRUE(decoder.Ok());
-        std::vector<char> pcm(8192 * 4);
-        uint64_t mostTaken = 0;
-        for (int read = 0; read < 400 && !decoder.Ended(); read++) {
-            const uint64_t before = counted->taken;
-            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            mostTaken = std::max(mostTaken, counted->taken - before);
-            const SoundReadCost cost = decoder.LastRead();
-            EXPECT_EQ(cost.bytes, counted->taken - before);
-            // The last look at the budget lets through at most what the pages of one small piece
-            // of the file hold: five transforms, and three pages of packets refused at once.
-            EXPECT_LE(cost.work, SOUND_READ_WORK + 5 * kLongestPacketWork + 3 * 255 * SOUND_PACKET_WORK)
-                << "read " << read;
-            EXPECT_LE(cost.packets, static_cast<uint64_t>(SOUND_READ_WORK / SOUND_PACKET_WORK + 3 * 255))
+        std::vector<char> pcm(static_cast<size_t>(song.rate) * 2 * song.channels);
+        for (int read = 0; read < 100; read++) {
+            const int frames = (read % 4 + 1) * song.rate / 20; // a few buffers of 50 ms
+            const int asked = frames * 2 * song.channels;
+            ASSERT_EQ(decoder.Read(pcm.data(), asked, true, decoder.BudgetFor(frames)), asked)
                 << "read " << read;
         }
-        EXPECT_LE(mostTaken, shape.mostBytesARead);
     }
 }
 
 TEST(SongPlay, AReadThatRunsOutOfItsBudgetDoesNotEndTheSong) {
-    // A second of sound, 400 KB of empty pages (more than six reads' worth of the file), a second
+    // A second of sound, 400 KB of empty pages (more than a few reads' worth of the file), a second
     // more: both seconds play, each pass, and the pass is as long as without the empty pages.
     const test::VorbisPackets& v = test::BaseSound();
     auto song = [&](size_t emptyPages) {
@@ -146,27 +243,17 @@ TEST(SongPlay, AReadThatRunsOutOfItsBudgetDoesNotEndTheSong) {
         pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
         return out;
     };
-    auto pass = [](const std::vector<uint8_t>& bytes) {
-        SoundDecoder decoder(Song(bytes));
-        std::vector<char> pcm(8192 * 4);
-        size_t total = 0;
-        for (int read = 0, n;
-             read < 1000 && ((n = decoder.Read(pcm.data(), 8192 * 4, false)) > 0 || !decoder.Ended()); read++)
-            total += static_cast<size_t>(n);
-        EXPECT_EQ(decoder.Stopped(), SoundStop::None);
-        return total;
-    };
     const std::vector<uint8_t> padded = song(400 * 1024 / 27);
-    const size_t whole = pass(song(0));
+    const size_t whole = test::DecodedPass(SoundFrom(song(0))).size();
     ASSERT_GT(whole, 2u * 40000 * 4);
-    EXPECT_EQ(pass(padded), whole);
+    EXPECT_EQ(test::DecodedPass(SoundFrom(padded)).size(), whole);
     // Looping: three passes' worth, every one whole.
-    const test::SongPlayed played = PlayAsVoice(Song(padded), 200);
+    const test::SongPlayed played = PlayAsVoice(SoundFrom(padded), 200);
     EXPECT_EQ(played.stop, SoundStop::None);
     EXPECT_GE(played.bytes, static_cast<int64_t>(3 * whole));
 }
 
-TEST(SongPlay, ASongLoopsByThePlaceOfItsFirstSoundPageWhateverItsGranulesSay) {
+TEST(SongPlay, ASongLoopsToItsFirstSoundPacketWhateverItsGranulesSay) {
     // Five seconds, more than is looped from memory: every pass is decoded from the file again.
     const std::vector<uint8_t> song = test::EncoderSong(5, 44100, 2, 0.4f, true);
     struct Case {
@@ -179,19 +266,11 @@ TEST(SongPlay, ASongLoopsByThePlaceOfItsFirstSoundPageWhateverItsGranulesSay) {
         {"granules all -2^62", Regranuled(song, -(int64_t(1) << 62), -(int64_t(1) << 62))},
         {"granules -1, the first -10^9", Regranuled(song, -1000000000, -1)},
     };
-    // One pass as the song is read once, to the end.
-    std::vector<char> once;
-    {
-        SoundDecoder decoder(Song(song));
-        std::vector<char> pcm(8192 * 4);
-        for (int n;
-             (n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false)) > 0 || !decoder.Ended();)
-            once.insert(once.end(), pcm.begin(), pcm.begin() + n);
-    }
-    ASSERT_GT(once.size(), 4u * 44100 * 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SoundDecoder decoder(Song(c.bytes));
+        const std::vector<char> once = test::DecodedPass(SoundFrom(c.bytes));
+        ASSERT_GT(once.size(), 0u);
+        SoundDecoder decoder(SoundFrom(c.bytes));
         ASSERT_TRUE(decoder.Ok());
         std::vector<char> played, pcm(8192 * 4);
         while (played.size() < once.size() * 5 / 2 && !decoder.Ended()) {
@@ -200,27 +279,15 @@ TEST(SongPlay, ASongLoopsByThePlaceOfItsFirstSoundPageWhateverItsGranulesSay) {
         }
         ASSERT_GE(played.size(), once.size() * 5 / 2);
         EXPECT_EQ(decoder.Stopped(), SoundStop::None);
-        // Each pass is the first again, sample for sample; the granules give the first pass alone
-        // its length.
-        if (c.bytes == song) {
-            EXPECT_TRUE(std::equal(once.begin(), once.end(), played.begin()));
-        }
-        const size_t pass = c.bytes == song ? once.size() : [&] {
-            SoundDecoder single(Song(c.bytes));
-            size_t total = 0;
-            for (int n;
-                 (n = single.Read(pcm.data(), static_cast<int>(pcm.size()), false)) > 0 || !single.Ended();)
-                total += static_cast<size_t>(n);
-            return total;
-        }();
-        ASSERT_GT(pass, 0u);
-        ASSERT_LE(pass * 2, played.size());
-        EXPECT_TRUE(std::equal(played.begin(), played.begin() + static_cast<long>(pass),
-                               played.begin() + static_cast<long>(pass)));
+        // Each pass is the first again, sample for sample, the seam included.
+        for (size_t pass = 0; pass < 2; pass++)
+            EXPECT_TRUE(
+                std::equal(once.begin(), once.end(), played.begin() + static_cast<long>(pass * once.size())))
+                << "pass " << pass;
     }
 }
 
-TEST(SongPlay, AShortSongIsDecodedOnceAndLoopedFromMemory) {
+TEST(SongPlay, AShortSongIsDecodedOnceAndLoopedFromMemoryAsItsPass) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -229,41 +296,49 @@ TEST(SongPlay, AShortSongIsDecodedOnceAndLoopedFromMemory) {
         {"a single sample", test::OneSampleSong(0)},
         {"a single sample, then 20,000 empty pages", test::OneSampleSong(20000)},
         {"a quarter of a second", test::EncodeOggTone(0.25, 44100, 2)},
+        {"two seconds of noise", test::EncodeOggTone(2, 44100, 2, 0, 0.5, 0.4f, true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::shared_ptr<const CountedBytes> counted;
-        SoundDecoder decoder(CountedSong(c.bytes, &counted));
-        std::vector<char> pcm(8192 * 4);
-        std::vector<char> first;
-        int read = 0;
-        // The first pass, however many reads it takes.
-        for (; read < 100 && counted->taken < c.bytes.size(); read++) {
+        const std::vector<char> pass = test::DecodedPass(SoundFrom(c.bytes));
+        ASSERT_FALSE(pass.empty());
+        auto counted = std::make_shared<const CountedBytes>(c.bytes);
+        SoundDecoder decoder(SoundFrom(counted));
+        std::vector<char> pcm(8192 * 4), played;
+        // The first pass, however many reads it takes, then reads that take nothing from the file.
+        for (int read = 0; read < 200 && played.size() < 3 * pass.size(); read++) {
             const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            first.insert(first.end(), pcm.begin(), pcm.begin() + n);
+            played.insert(played.end(), pcm.begin(), pcm.begin() + n);
         }
-        ASSERT_EQ(counted->taken, c.bytes.size());
-        ASSERT_FALSE(decoder.Ended());
-        // From here every read is a whole buffer and takes nothing from the file.
+        const uint64_t taken = counted->taken;
         for (int more = 0; more < 50; more++) {
-            EXPECT_EQ(decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true),
-                      static_cast<int>(pcm.size()));
-            EXPECT_EQ(decoder.LastRead().bytes, 0u);
+            const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+            EXPECT_EQ(n, static_cast<int>(pcm.size()));
+            played.insert(played.end(), pcm.begin(), pcm.begin() + n);
         }
-        EXPECT_EQ(counted->taken, c.bytes.size());
+        EXPECT_EQ(counted->taken, taken);
         EXPECT_FALSE(decoder.Ended());
+        // Pass after pass, the decoded pass sample for sample.
+        for (size_t at = 0; at + pass.size() <= played.size(); at += pass.size())
+            ASSERT_TRUE(std::equal(pass.begin(), pass.end(), played.begin() + static_cast<long>(at)))
+                << "pass at byte " << at;
     }
-    // A single sample fills a buffer with itself.
-    SoundDecoder decoder(Song(test::OneSampleSong(0)));
-    std::vector<int16_t> pcm(8192 * 2);
-    int n = 0;
-    for (int read = 0; read < 10 && n == 0; read++)
-        n = decoder.Read(reinterpret_cast<char*>(pcm.data()), static_cast<int>(pcm.size() * 2), true);
-    ASSERT_EQ(n, static_cast<int>(pcm.size() * 2));
-    EXPECT_EQ(std::count(pcm.begin(), pcm.end(), pcm[0]), static_cast<long>(pcm.size()));
 }
 
 TEST(SongPlay, ASongThatGivesAlmostNoSoundForItsWorkIsStopped) {
+    // A minute of an encoder's sound (more than a stretch judged), then 2 MB of empty pages: the
+    // stretch of pages is judged on its own.
+    std::vector<uint8_t> soundThenPages = test::EncoderSong(60, 44100, 2, 1.0f, true);
+    {
+        const test::VorbisPackets v = test::SplitVorbis(soundThenPages);
+        soundThenPages.clear();
+        test::OggPager pager(soundThenPages, 0x5eed);
+        test::WriteHeaders(pager, v);
+        pager.Packets(v.audio, 4096, false, false);
+        for (size_t n = 0; n < 2 * kMB / 27; n++)
+            pager.Page({}, {}, -1, false, false);
+        pager.Packets({v.audio.begin(), v.audio.begin() + 40}, 4096, false, true);
+    }
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -274,165 +349,55 @@ TEST(SongPlay, ASongThatGivesAlmostNoSoundForItsWorkIsStopped) {
         {"every page the end of the stream, granule 0", test::EndOfStreamPagesSong(test::BaseSound(), 5800),
          300},
         {"one-byte packets, each cut away", test::TinyPacketsSong(kMB, 13, true), 300},
-        {"a second of sound after 1 MB of empty pages", HostileOgg(SongShape::EmptyPages, 2 * kMB), 20},
-        {"a single sample after 14 MB of empty pages", test::OneSampleSong(MAX_SONG_PAGES - 100), 20},
+        {"a second of sound after 1 MB of empty pages", HostileOgg(SongShape::EmptyPages, 2 * kMB), 40},
+        {"a single sample after 14 MB of empty pages", test::OneSampleSong(MAX_SONG_PAGES - 100), 40},
+        {"2 MB of empty pages after a minute of sound", soundThenPages, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const test::SongPlayed played = PlayAsVoice(Song(c.bytes), c.reads);
+        const test::SongPlayed played = PlayAsVoice(SoundFrom(c.bytes), c.reads);
         EXPECT_EQ(played.stop, SoundStop::NoSound);
         EXPECT_TRUE(played.ended);
     }
 }
 
-// White noise: the costliest sound for an encoder, the most bytes for each frame.
-std::vector<uint8_t> EncodeNoise(double seconds, int rate, int channels, float quality) {
-    return test::EncodeOggTone(seconds, rate, channels, 0, 0.5, quality, true);
-}
-
 TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
-    struct Case {
-        std::string name;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Case> cases;
-    for (int rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000})
-        for (int channels : {1, 2})
-            for (float quality : {-0.1f, 0.4f, 1.0f}) {
-                const std::string name = std::to_string(rate) + " Hz, " + std::to_string(channels) +
-                                         " ch, q" + std::to_string(quality);
-                cases.push_back({"noise " + name, EncodeNoise(2, rate, channels, quality)});
-                cases.push_back(
-                    {"tone " + name, test::EncodeOggTone(0.7, rate, channels, 440, 0.5, quality)});
-            }
-    cases.push_back({"8 kHz silence, three hours", test::EncoderSong(3 * 3600, 8000, 1, -0.1f, false)});
-    cases.push_back({"8 kHz tone, three hours", test::EncoderSong(3 * 3600, 8000, 2, -0.1f, true)});
-    cases.push_back({"44.1 kHz, an hour", test::EncoderSong(3600, 44100, 2, 1.0f, true)});
-    cases.push_back({"a single sample", test::OneSampleSong(0)});
-    for (const Case& c : cases) {
+    std::vector<Encoded> cases = EncodersSongs();
+    cases.push_back(
+        {"8 kHz silence, three hours", 8000, 1, test::EncoderSong(3 * 3600, 8000, 1, -0.1f, false)});
+    cases.push_back({"8 kHz tone, three hours", 8000, 2, test::EncoderSong(3 * 3600, 8000, 2, -0.1f, true)});
+    cases.push_back({"44.1 kHz, an hour", 44100, 2, test::EncoderSong(3600, 44100, 2, 1.0f, true)});
+    cases.push_back({"a single sample", 44100, 2, test::OneSampleSong(0)});
+    for (const Encoded& c : cases) {
         SCOPED_TRACE(c.name);
-        const test::SongPlayed played = PlayAsVoice(Song(c.bytes), 600);
+        const test::SongPlayed played = PlayAsVoice(SoundFrom(c.bytes), 600);
         EXPECT_EQ(played.stop, SoundStop::None);
         EXPECT_FALSE(played.ended);
         EXPECT_GT(played.bytes, 0);
     }
 }
 
-// Runs a command through the shell; true when it ended with status 0.
-bool Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-TEST(SongPlay, SongsThatOggencAndSoxWriteAreNeverStopped) {
-    const bool oggenc = Shell("command -v oggenc");
-    const bool sox = Shell("command -v sox");
-    if (!oggenc && !sox) GTEST_SKIP() << "neither oggenc nor sox is installed";
-    UseHeadlessBackend();
-    const std::string dir = test::ScratchDir("song-encoders");
-    std::vector<std::string> songs;
-    for (int rate : {8000, 22050, 44100, 96000})
-        for (const char* quality : {"-1", "3", "10"}) {
-            const std::string wave = dir + "/noise-" + std::to_string(rate) + ".wav";
-            const std::string name = dir + "/" + std::to_string(rate) + "-q" + quality;
-            if (sox) {
-                ASSERT_TRUE(Shell("sox -n -r " + std::to_string(rate) + " -c 2 -b 16 " + wave +
-                                  " synth 3 whitenoise"));
-                ASSERT_TRUE(Shell("sox " + wave + " -C " + quality + " " + name + "-sox.ogg"));
-                songs.push_back(name + "-sox.ogg");
-            }
-            if (oggenc && sox) {
-                ASSERT_TRUE(
-                    Shell(std::string("oggenc -Q -q ") + quality + " -o " + name + "-oggenc.ogg " + wave));
-                songs.push_back(name + "-oggenc.ogg");
-            }
-        }
-    if (oggenc) {
-        // A one-sample file: the shortest song an encoder writes.
-        std::vector<uint8_t> wave = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W',  'A',  'V',  'E',
-                                     'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    2,    0,
-                                     0x44, 0xAC, 0,   0,   0x10, 0xB1, 2, 0, 4,    0,    16,   0,
-                                     'd',  'a',  't', 'a', 4,    0,    0, 0, 0x10, 0x20, 0x30, 0x40};
-        ASSERT_TRUE(test::WriteBytes(dir + "/one.wav", wave));
-        ASSERT_TRUE(Shell("oggenc -Q -o " + dir + "/one-oggenc.ogg " + dir + "/one.wav"));
-        songs.push_back(dir + "/one-oggenc.ogg");
-    }
-    for (const std::string& path : songs) {
-        SCOPED_TRACE(path);
-        SoundPtr sound;
-        EXPECT_TRUE(Printed([&] { sound = LoadSound(path, SOUND_LOOP); }).empty());
-        ASSERT_NE(sound, nullptr);
-        const test::SongPlayed played = PlayAsVoice(sound, 600);
-        EXPECT_EQ(played.stop, SoundStop::None);
-        EXPECT_GT(played.bytes, 0);
-    }
-}
-
-TEST(SongPlay, ASongWhoseFileIsWrittenToWhileItPlaysIsStopped) {
-    UseHeadlessBackend();
-    const std::string dir = test::ScratchDir("song-changed");
-    const std::vector<uint8_t> song = HostileOgg(SongShape::Ordinary, 2 * kMB);
-    const std::string path = dir + "/song.ogg";
-    ASSERT_TRUE(test::WriteBytes(path, song));
-    SoundPtr sound = LoadSound(path, SOUND_LOOP);
-    ASSERT_NE(sound, nullptr);
-    ASSERT_NE(sound->source, nullptr); // read from its file, not held
-    EXPECT_TRUE(sound->bytes.empty());
-
-    // Replaced under its name (as an editor saves): the open file is still the song loaded.
-    SoundDecoder replaced(sound);
-    std::vector<char> pcm(8192 * 4);
-    EXPECT_GT(replaced.Read(pcm.data(), static_cast<int>(pcm.size()), true), 0);
-    ASSERT_TRUE(test::WriteBytes(dir + "/other.ogg", test::EncodeOggTone(1)));
-    std::filesystem::rename(dir + "/other.ogg", path);
-    const test::SongPlayed played = PlayAsVoice(sound, 100);
-    EXPECT_EQ(played.stop, SoundStop::None);
-    EXPECT_GT(played.bytes, 0);
-    for (int n = 0; n < 10; n++)
-        EXPECT_GT(replaced.Read(pcm.data(), static_cast<int>(pcm.size()), true), 0);
-
-    // Written to in place: the next read stops it.
-    SoundPtr inPlace = [&] {
-        EXPECT_TRUE(test::WriteBytes(dir + "/in-place.ogg", song));
-        return LoadSound(dir + "/in-place.ogg", SOUND_LOOP);
-    }();
-    ASSERT_NE(inPlace, nullptr);
-    SoundDecoder decoder(inPlace);
-    EXPECT_GT(decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true), 0);
-    {
-        std::fstream g(dir + "/in-place.ogg", std::ios::in | std::ios::out | std::ios::binary);
-        g.seekp(static_cast<long>(song.size() / 2));
-        g.write("junk", 4);
-    }
-    // Some file systems keep times in whole seconds: the size changes too.
-    std::filesystem::resize_file(dir + "/in-place.ogg", song.size() + 1);
-    EXPECT_EQ(decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true), 0);
-    EXPECT_EQ(decoder.Stopped(), SoundStop::FileChanged);
-    EXPECT_TRUE(decoder.Ended());
-}
-
 TEST(SongPlay, AStoppedSongIsToldOnceAndNotPlayedAgain) {
     std::unique_ptr<OpenALDevice> device = OpenALDevice::Open();
     if (!device) GTEST_SKIP() << "no OpenAL device opens here";
+    UseHeadlessBackend();
     const std::string dir = test::ScratchDir("song-stopped");
     const std::string path = dir + "/eos.ogg";
     ASSERT_TRUE(test::WriteBytes(path, test::EndOfStreamPagesSong(test::BaseSound(), 5800)));
-    auto sound = std::make_shared<TSound>();
-    sound->path = path;
-    sound->flags = SOUND_LOOP;
-    sound->source = ReadOnlyFile::Open(path, MAX_SOUND_BYTES);
-    ASSERT_NE(sound->source, nullptr);
+    SoundPtr sound = LoadSound(path, SOUND_LOOP);
+    ASSERT_NE(sound, nullptr);
     const int voice = device->CreateVoice();
     ASSERT_GE(voice, 0);
     const std::vector<std::string> lines = Printed([&] {
         device->Start(voice, sound, false);
         // Frames of the game: each refills the voice with one bounded read.
-        for (int frame = 0; frame < 400 && device->Playing(voice); frame++)
+        for (int frame = 0; frame < 2000 && device->Playing(voice); frame++)
             device->Update();
     });
     EXPECT_EQ(lines,
               std::vector<std::string>{"sound stopped: " + path + ": it gives almost no sound for its size"});
     EXPECT_FALSE(device->Playing(voice));
-    EXPECT_TRUE(sound->stopped);
+    EXPECT_EQ(sound->stopped, SoundStop::NoSound);
     // Started again (the next level, the same song): nothing plays, nothing more is told.
     EXPECT_TRUE(Printed([&] {
                     device->Start(voice, sound, false);

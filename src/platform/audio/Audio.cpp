@@ -75,8 +75,57 @@ AudioDevice* Live(const ChannelPtr& channel) {
     return g.device.get();
 }
 
+// Reads the file at path (FixPath's) and looks it over: what voices decode, with info and the file's
+// stamp as it was read; null after one printed line when it is there but no song the game plays.
+std::shared_ptr<const SoundContent> LoadContent(const std::string& path, OggInfo& info, FileStamp& stamp) {
+    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(path, MAX_SOUND_BYTES);
+    if (!file) return nullptr;
+    stamp = file->Stamp();
+    std::shared_ptr<const ByteSource> source;
+    if (static_cast<int64_t>(file->Size()) <= SOUND_HELD_BYTES) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(file->Size()));
+        bytes.resize(file->ReadAt(0, bytes.data(), bytes.size()));
+        source = std::make_shared<HeldBytes>(std::move(bytes));
+    } else {
+        source = std::move(file);
+    }
+    std::shared_ptr<const SoundContent> content = LookAtSound(std::move(source), info);
+    if (!content)
+        Print(
+            "sound not loaded: " + path + ": " +
+            (info.fault != SongFault::None ? SongFaultText(info.fault) : "not a playable Ogg Vorbis stream"));
+    return content;
+}
+
+void Take(TSound& sound, std::shared_ptr<const SoundContent> content, const OggInfo& info) {
+    sound.content = std::move(content);
+    sound.channels = info.channels;
+    sound.rate = info.rate;
+    sound.durationMs = info.durationMs;
+    sound.stopped = SoundStop::None;
+    sound.refused = false;
+}
+
+// A sound's file is looked at again each time the sound starts: one changed since (or whose change
+// stopped a voice) is loaded anew and played if it passes, or told once and not played until it
+// changes again. A file renamed over it is the new file; a file gone leaves what was loaded.
+void LookAgain(TSound& sound) {
+    FileStamp now;
+    if (sound.path.empty() || !StampOf(sound.path, now)) return;
+    if (now == sound.lookedAt && sound.stopped != SoundStop::FileChanged) return;
+    OggInfo info;
+    FileStamp read = now;
+    std::shared_ptr<const SoundContent> content = LoadContent(sound.path, info, read);
+    sound.lookedAt = read;
+    if (content)
+        Take(sound, std::move(content), info);
+    else
+        sound.refused = true;
+}
+
 ChannelPtr StartOn(const SoundPtr& sound, const ChannelPtr& channel, bool paused) {
     if (!sound) return nullptr;
+    LookAgain(*sound);
     ChannelPtr ch = channel ? channel : AllocChannel();
     if (!ch || !Bind(*ch)) return nullptr;
     G().device->Start(ch->voice, sound, paused);
@@ -139,28 +188,15 @@ std::string CurrentAudioDriver() {
 
 SoundPtr LoadSound(const std::string& path, int flags) {
     std::string fixed = FixPath(path);
-    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(fixed, MAX_SOUND_BYTES);
-    if (!file) return nullptr;
-    auto sound = std::make_shared<TSound>();
-    if (static_cast<int64_t>(file->Size()) <= SOUND_HELD_BYTES) {
-        sound->bytes.resize(static_cast<size_t>(file->Size()));
-        sound->bytes.resize(file->ReadAt(0, sound->bytes.data(), sound->bytes.size()));
-    } else {
-        sound->source = std::move(file);
-    }
     OggInfo info;
-    const bool playable = sound->source ? ProbeOgg(*sound->source, info) : ProbeOgg(sound->bytes, info);
-    if (!playable) {
-        Print(
-            "sound not loaded: " + fixed + ": " +
-            (info.fault != SongFault::None ? SongFaultText(info.fault) : "not a playable Ogg Vorbis stream"));
-        return nullptr;
-    }
+    FileStamp stamp;
+    std::shared_ptr<const SoundContent> content = LoadContent(fixed, info, stamp);
+    if (!content) return nullptr;
+    auto sound = std::make_shared<TSound>();
     sound->path = fixed;
     sound->flags = flags;
-    sound->channels = info.channels;
-    sound->rate = info.rate;
-    sound->durationMs = info.durationMs;
+    sound->lookedAt = stamp;
+    Take(*sound, std::move(content), info);
     if (AudioDevice* device = Device()) device->SoundLoaded(*sound);
     return sound;
 }

@@ -208,9 +208,26 @@ bool ForEachCapture(Window& window, uint64_t size, uint64_t from, uint64_t to, V
     return true;
 }
 
+// The packets that a stream beginning at the page gives from it: what a decoder returning there
+// meets before the packets that follow the headers. It drops what the page goes on with from the
+// page before, when the page says it does (one that does without saying so gives it as a packet).
+int PacketsBeginningAt(ogg_page& page) {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, ogg_page_serialno(&page));
+    ogg_stream_reset(&stream);
+    ogg_stream_pagein(&stream, &page);
+    int packets = 0;
+    ogg_packet packet;
+    while (ogg_stream_packetout(&stream, &packet) != 0)
+        packets++;
+    ogg_stream_clear(&stream);
+    return packets;
+}
+
 } // namespace
 
-SongFault ScanOgg(const ByteSource& source) {
+SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
+    OggLayout found;
     const uint64_t size = source.Size();
     Window window(source);
     PageWalk walk(window, 0, size);
@@ -219,6 +236,9 @@ SongFault ScanOgg(const ByteSource& source) {
     uint32_t serial = 0;
     uint64_t pages = 0, packets = 0;
     uint64_t junk = 0;
+    // The body bytes given to the stream since the last page on which a packet ended, that page's
+    // included: at least what the packet being gathered holds, and at most a page more.
+    uint64_t gathering = 0;
     int falsePages = 0;
     SongFault fault = SongFault::None;
     // A capture pattern the page search meets and does not take: a page whose checksum is wrong,
@@ -280,11 +300,16 @@ SongFault ScanOgg(const ByteSource& source) {
         }
         // The stream layer refuses a page of any version but 0 and the decoder goes on without it.
         if (ogg_page_version(&page) != 0) continue;
+        if (ogg_page_granulepos(&page) >= 0) found.lastGranule = ogg_page_granulepos(&page);
         ogg_stream_pagein(&stream, &page);
         ogg_packet packet;
         int got;
+        bool ended = false;
+        int afterSetup = -1; // the packets that end on this page after the setup header, when it ends here
         while (fault == SongFault::None && (got = ogg_stream_packetout(&stream, &packet)) != 0) {
             if (got < 0) continue; // a gap where pages are missing; the decoder steps over it
+            ended = true;
+            if (afterSetup >= 0) afterSetup++;
             const auto bytes = static_cast<size_t>(packet.bytes);
             if (packets == 1 && (bytes > MAX_SONG_COMMENT_BYTES || CommentsTooMany(packet.packet, bytes)))
                 fault = SongFault::LargeComments;
@@ -292,17 +317,30 @@ SongFault ScanOgg(const ByteSource& source) {
                 fault = SongFault::LargePacket;
             else if (packets == 2 && CodebooksTooLarge(packet.packet, bytes))
                 fault = SongFault::LargeCodebooks;
-            else if (++packets > MAX_SONG_PACKETS)
-                fault = SongFault::ManyPackets;
+            else if (layout && (packets == 0 || packets == 2)) {
+                // The headers a voice sets its decoder up with (never the comments, which may hold
+                // megabytes of pictures), and where decoding begins: the page that ends the setup
+                // header, whose packets after it are the first sound.
+                (packets == 0 ? found.id : found.setup).assign(packet.packet, packet.packet + bytes);
+                if (packets == 2) {
+                    found.soundPage = from;
+                    afterSetup = 0;
+                }
+            }
+            if (fault == SongFault::None && ++packets > MAX_SONG_PACKETS) fault = SongFault::ManyPackets;
         }
-        // What is left in the stream is the packet still being gathered: refused as soon as it
-        // is over its limit, so that it never grows far past it in memory.
-        const auto gathering = static_cast<size_t>(stream.body_fill - stream.body_returned);
-        if (fault == SongFault::None &&
-            gathering > (packets == 1 ? MAX_SONG_COMMENT_BYTES : MAX_SONG_PACKET_BYTES))
+        if (afterSetup >= 0) found.soundSkip = PacketsBeginningAt(page) - afterSetup;
+        // The packet still being gathered is refused as soon as it is surely over its limit (by at
+        // most a page), so that it never grows far past it in memory.
+        const auto body = static_cast<uint64_t>(page.body_len);
+        gathering = ended ? body : gathering + body;
+        const uint64_t limit = packets == 1 ? MAX_SONG_COMMENT_BYTES : MAX_SONG_PACKET_BYTES;
+        if (fault == SongFault::None && gathering > limit + kMaxPageBytes)
             fault = packets == 1 ? SongFault::LargeComments : SongFault::LargePacket;
     }
+    found.serial = serial;
     if (started) ogg_stream_clear(&stream);
+    if (layout && fault == SongFault::None) *layout = std::move(found);
     // Without a single page it is something else: another kind of sound, a picture, a text.
     if (pages == 0 && (fault == SongFault::None || fault == SongFault::Junk || fault == SongFault::Damaged))
         return SongFault::NotOgg;
@@ -337,6 +375,8 @@ std::string SongFaultText(SongFault fault) {
         return "over " + std::to_string(MAX_SONG_JUNK_BYTES >> 10) + " KB of bytes outside its pages";
     case SongFault::NestedPages:
         return "a page hidden inside another";
+    case SongFault::ChangedWhileRead:
+        return "its file was changed while it was read";
     }
     return "";
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vsm {
 
@@ -48,23 +49,34 @@ constexpr long MAX_SONG_RATE = 384000;
 // Why a song is refused before it is decoded.
 enum class SongFault {
     None,
-    SeveralStreams, // chained or multiplexed
-    LargeComments,  // over the comments' limits
-    LargePacket,    // a packet over 1 MB
-    LargeCodebooks, // codebooks over their limits
-    ManyPages,      // over MAX_SONG_PAGES pages
-    ManyPackets,    // over MAX_SONG_PACKETS packets
-    Damaged,        // more false pages than the limit
-    Junk,           // more bytes outside pages than the limit
-    NestedPages,    // a whole page inside another's bytes
-    NotOgg,         // not a single Ogg page: some other kind of file
-    Rate,           // a rate over MAX_SONG_RATE (found when the stream is opened, not by the look)
+    SeveralStreams,   // chained or multiplexed
+    LargeComments,    // over the comments' limits
+    LargePacket,      // a packet over 1 MB
+    LargeCodebooks,   // codebooks over their limits
+    ManyPages,        // over MAX_SONG_PAGES pages
+    ManyPackets,      // over MAX_SONG_PACKETS packets
+    Damaged,          // more false pages than the limit
+    Junk,             // more bytes outside pages than the limit
+    NestedPages,      // a whole page inside another's bytes
+    NotOgg,           // not a single Ogg page: some other kind of file
+    Rate,             // a rate over MAX_SONG_RATE (found when the stream is opened, not by the look)
+    ChangedWhileRead, // its file was written to while it was looked over
+};
+
+// What decoding a song's stream needs of its file, found as it is looked over.
+struct OggLayout {
+    std::vector<uint8_t> id, setup; // its identification and setup headers (empty when it has none)
+    uint64_t soundPage = 0;         // where the page that ends the setup header begins
+    int soundSkip = 0;              // the packets a stream beginning there gives before the first sound
+    uint32_t serial = 0;            // its stream number
+    int64_t lastGranule = 0;        // the last page's granule position that is not negative
 };
 
 // Looks the file over, reading a window of a few hundred kilobytes at a time; None when nothing in
 // it is over the limits, NotOgg when it holds no Ogg page at all. A file whose pages hold no
 // Vorbis stream, or that is damaged in a few places, is None here: the decoder refuses or mends it.
-SongFault ScanOgg(const ByteSource& source);
+// When None and layout is given, fills it.
+SongFault ScanOgg(const ByteSource& source, OggLayout* layout = nullptr);
 // The reason told for a refused song, e.g. "more than one stream (chained or multiplexed)".
 std::string SongFaultText(SongFault fault);
 

@@ -151,9 +151,10 @@ void OpenALDevice::Refill(Voice& v) {
         v.filled = 0;
     }
     const SoundStop stop = v.decoder->Stopped();
-    if (stop != SoundStop::None && !v.sound->stopped) {
-        // Told once: the sound is not played again.
-        v.sound->stopped = true;
+    if (stop != SoundStop::None && v.sound->stopped == SoundStop::None &&
+        v.decoder->Content() == v.sound->content.get()) {
+        // Told once: the sound is not played again until its file changes.
+        v.sound->stopped = stop;
         Print("sound stopped: " + v.sound->path + ": " + SoundStopText(stop));
     }
 }
@@ -163,8 +164,8 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     if (!v) return;
     Detach(*v);
     v->state = VoiceState::Stopped;
-    if (!sound || sound->stopped) return;
-    v->decoder = std::make_unique<SoundDecoder>(sound);
+    if (!sound || !sound->Playable()) return;
+    v->decoder = std::make_unique<SoundDecoder>(sound->content);
     if (!v->decoder->Ok()) {
         v->decoder.reset();
         return;

@@ -1,180 +1,256 @@
-// SoundDecoder: vorbisfile reading a sound's file (or its bytes in memory) through callbacks that
-// meter its work. Every byte the decoder reads passes through Reader::Give, which also counts the
-// packets it has taken since (vorbisfile's stream state numbers them); once a read's budget is
-// spent it gives nothing more, and vorbisfile returns what it has as if the file ended there, its
-// state kept, so that the next read goes on where this one stopped.
+// SoundDecoder: libogg's page search and stream layer and libvorbis's synthesis, driven as the
+// libraries' own decoding example drives them, so that every byte given to the page search and
+// every packet taken is counted here, against the read's budget, before it is taken.
 #include "SoundDecoder.h"
 
 #include "../ByteSource.h"
-#include "TSound.h"
 
-#define OV_EXCLUDE_STATIC_CALLBACKS
-#include <vorbis/vorbisfile.h>
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace vsm {
 
 namespace {
 
-// At most this much of the file is given to a voice's decoder at a time, so that it looks at its
-// budget every few pages: a piece completes at most three pages (the one it ends and two of the
-// smallest, 28 bytes), and a page decodes at most one packet that gives no sound (the last, whose
-// granule may cut its sound away) before the decoder returns to a read.
-constexpr size_t kFeedBytes = 64;
-// A file is read into a buffer of this size, so that small feeds are not each a system call.
-constexpr size_t kFileBufferBytes = size_t(16) << 10;
+// A file read as it plays is read, and fingerprinted when it is looked at, in blocks of this size.
+constexpr size_t kBlockBytes = size_t(16) << 10;
+// The blocks a voice holds: the page search may be up to a page behind what it was given.
+constexpr size_t kHeldBlocks = 8;
+// The bytes given to the page search at a time.
+constexpr size_t kFeedBytes = 4096;
+// The most bytes a page can take: its header, 255 lacing values, 255 segments of 255 bytes.
+constexpr long kMaxPageBytes = 27 + 255 + 255 * 255;
 // A looping sound whose whole pass decodes to at most this much is kept decoded and looped from
 // memory: at 44.1 kHz stereo, three seconds. A song of a single sample then costs nothing a loop.
 constexpr size_t kLoopFromMemoryBytes = size_t(512) << 10;
-// At most what one packet gives (half the longest block a stream may have, 8192).
-constexpr int kEarlyFrames = 4096;
 // The rule for a sound that gives almost no sound for its work, judged over each stretch of
-// reading of 1 MB of its file or 2^22 units of transform work (64 reads' worth), whichever comes
-// first: it must give at least one frame for every 16 bytes and every 64 units of work, and a whole
-// pass must give a frame. An encoder's packet gives at least a quarter of a frame for each unit it
-// costs (a block of 2048 frames of two channels gives 1024 frames), and at least 0.14 on the rare
-// packet that goes from a short block to a long one; an encoder's songs take at most about 1.5 bytes
-// a frame (192 kHz stereo noise at the highest quality). So ordinary songs have ten times the margin
-// on both; padding, junk, empty pages and packets, and packets whose sound their granules cut
-// away have none.
+// reading of 1 MB of its file or 2^22 units of work, whichever comes first: it must give at least
+// one frame for every 16 bytes and every 64 units of work, and a whole pass must give a frame. An
+// encoder's packet gives at least a quarter of a frame for each unit it costs (a block of 2048
+// frames of two channels gives 1024 frames), and at least 0.14 on the rare packet that goes from a
+// short block to a long one; an encoder's songs take at most about 1.5 bytes a frame (192 kHz
+// stereo noise at the highest quality). So ordinary songs have ten times the margin on both;
+// padding, junk, empty pages and packets, and packets whose sound their granules cut away have
+// none.
 constexpr uint64_t kJudgeBytes = uint64_t(1) << 20;
 constexpr uint64_t kJudgeWork = uint64_t(1) << 22;
 constexpr uint64_t kBytesPerFrame = 16;
 constexpr uint64_t kWorkPerFrame = 64;
 
-// What vorbisfile reads through: the sound's bytes from a position, and while a read plays, its
-// budget.
-struct Reader {
-    const ByteSource* source = nullptr;
-    uint64_t pos = 0;
-    std::vector<uint8_t> buffer; // a file's bytes from bufferAt (a sound in memory needs none)
-    uint64_t bufferAt = 0;
-    // A voice's decoder is given the file in small pieces from the start, its headers included, so
-    // that what it reads beyond them as it opens is no more than a piece.
-    size_t feed = SIZE_MAX;
-
-    // While a read plays: the decoder's state (to see the packets it took), the budget and counts.
-    const OggVorbis_File* file = nullptr;
-    long longBlockWork = 0; // the work of a packet of the song's longest block
-    long seenPacketNo = 0;
-    long bytesLeft = 0, workLeft = 0, budgetWork = SOUND_READ_WORK;
-    uint64_t bytes = 0, packets = 0; // read and taken during this read
-    bool starved = false;            // the budget ran out and the decoder was given nothing
-
-    // Counts the packets the decoder took since the last look; false once the budget is spent.
-    // Between two looks the decoder transforms at most five packets (the one that gives sound, the
-    // first after a return to the start, and one for each of the three pages a small piece of the
-    // file completes, whose granule may cut its sound away); every other packet it takes it refuses
-    // at its first bits. The last transformed is seen by its number and its block; the others are
-    // counted at the longest block.
-    bool Charge() {
-        const long now = file->os.packetno;
-        // A return to the start sets the stream's count back to 0.
-        const long from = now >= seenPacketNo ? seenPacketNo : 0;
-        const long taken = now - from;
-        seenPacketNo = now;
-        if (taken > 0) {
-            long work = taken * SOUND_PACKET_WORK;
-            if (file->vb.sequence >= from) { // transformed at least one
-                const long last = file->vb.pcmend > 0 ? file->vb.pcmend * file->vi->channels : longBlockWork;
-                work += std::min(last, longBlockWork) + std::min(taken - 1, 4L) * longBlockWork;
-            }
-            workLeft -= work;
-            packets += static_cast<uint64_t>(taken);
+// A fingerprint of a block of the file: four lanes of eight-byte words, each step of a lane a
+// bijection of its state, so that a change of any one word always changes it.
+uint64_t Fingerprint(const uint8_t* p, size_t n) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::array<uint64_t, 4> lane = {n, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull};
+    auto step = [&](uint64_t& h, uint64_t w) {
+        h = (h ^ w) * kMul;
+        h ^= h >> 31;
+    };
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (size_t l = 0; l < 4; l++) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * l, 8);
+            step(lane[l], w);
         }
-        return workLeft > 0 && bytesLeft > 0;
+    for (size_t l = 0; i < n; i++, l = (l + 1) % 4)
+        step(lane[l], p[i]);
+    uint64_t h = 0;
+    for (uint64_t v : lane)
+        step(h, v);
+    return h;
+}
+
+// The fingerprint of each block of the file, read a few blocks at a time; empty when the file
+// could not be read whole.
+std::vector<uint64_t> FingerprintBlocks(const ByteSource& source) {
+    const uint64_t size = source.Size();
+    std::vector<uint64_t> blocks;
+    blocks.reserve(static_cast<size_t>((size + kBlockBytes - 1) / kBlockBytes));
+    std::vector<uint8_t> buffer(32 * kBlockBytes);
+    for (uint64_t at = 0; at < size;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - at));
+        if (source.ReadAt(at, buffer.data(), n) != n) return {};
+        for (size_t b = 0; b < n; b += kBlockBytes)
+            blocks.push_back(Fingerprint(buffer.data() + b, std::min(kBlockBytes, n - b)));
+        at += n;
     }
+    return blocks;
+}
 
-    size_t Give(void* out, size_t wanted) {
-        if (file) {
-            if (!Charge()) {
-                starved = true;
-                return 0;
-            }
-            wanted = std::min(wanted, static_cast<size_t>(bytesLeft));
-        }
-        wanted = std::min(wanted, feed);
-        const size_t n = Copy(out, wanted);
-        pos += n;
-        if (file) {
-            bytesLeft -= static_cast<long>(n);
-            bytes += n;
-        }
+// The sound's bytes as the page search is given them: from memory, or a file's blocks read whole
+// and each checked against its fingerprint before any of it is used.
+class SoundBytes {
+  public:
+    void Use(const SoundContent& content) {
+        source_ = content.source.get();
+        data_ = source_->Data();
+        blocks_ = &content.blocks;
+        size_ = source_->Size();
+        if (!data_) held_.assign(kHeldBlocks * kBlockBytes, 0);
+    }
+    uint64_t Size() const { return size_; }
+    bool Changed() const { return changed_; }
+
+    // Copies up to n bytes from pos (fewer only where a block ends or the file does); 0 when the
+    // file no longer holds what was looked at.
+    size_t Copy(uint64_t pos, uint8_t* out, size_t n) {
+        n = static_cast<size_t>(std::min<uint64_t>(n, size_ - std::min(pos, size_)));
+        if (data_) return source_->ReadAt(pos, out, n);
+        const uint8_t* block = Block(pos / kBlockBytes);
+        if (!block) return 0;
+        n = std::min<size_t>(n, kBlockBytes - pos % kBlockBytes);
+        std::memcpy(out, block + pos % kBlockBytes, n);
         return n;
     }
 
-    size_t Copy(void* out, size_t n) {
-        if (source->Data()) return source->ReadAt(pos, out, n);
-        if (pos < bufferAt || pos >= bufferAt + buffer.size()) {
-            buffer.resize(kFileBufferBytes);
-            bufferAt = pos;
-            buffer.resize(source->ReadAt(pos, buffer.data(), buffer.size()));
+    // Whether a capture pattern begins at pos.
+    bool CaptureAt(uint64_t pos) {
+        static const uint8_t kCapture[4] = {'O', 'g', 'g', 'S'};
+        if (pos + 4 > size_) return false;
+        if (data_) return std::memcmp(data_ + pos, kCapture, 4) == 0;
+        for (int i = 0; i < 4; i++) {
+            uint8_t b;
+            if (Copy(pos + static_cast<uint64_t>(i), &b, 1) != 1 || b != kCapture[i]) return false;
         }
-        n = std::min<size_t>(n, bufferAt + buffer.size() - pos);
-        std::memcpy(out, buffer.data() + (pos - bufferAt), n);
-        return n;
+        return true;
     }
+
+  private:
+    // The block, read and checked when it is not held; null when it no longer matches.
+    const uint8_t* Block(uint64_t index) {
+        const size_t slot = static_cast<size_t>(index % kHeldBlocks);
+        uint8_t* at = held_.data() + slot * kBlockBytes;
+        if (heldIndex_[slot] == index + 1) return at;
+        heldIndex_[slot] = 0;
+        const uint64_t from = index * kBlockBytes;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, size_ - from));
+        if (changed_ || index >= blocks_->size() || source_->ReadAt(from, at, n) != n ||
+            Fingerprint(at, n) != (*blocks_)[index]) {
+            changed_ = true;
+            return nullptr;
+        }
+        heldIndex_[slot] = index + 1;
+        return at;
+    }
+
+    const ByteSource* source_ = nullptr;
+    const uint8_t* data_ = nullptr;
+    const std::vector<uint64_t>* blocks_ = nullptr;
+    uint64_t size_ = 0;
+    std::vector<uint8_t> held_;
+    std::array<uint64_t, kHeldBlocks> heldIndex_{}; // each slot's block number + 1; 0 when empty
+    bool changed_ = false;
 };
 
-size_t ReadCallback(void* ptr, size_t size, size_t count, void* source) {
-    if (size == 0) return 0;
-    return static_cast<Reader*>(source)->Give(ptr, size * count) / size;
+bool PlayableLayout(const vorbis_info& vi) {
+    return vi.channels >= 1 && vi.channels <= 2 && vi.rate > 0 && vi.rate <= MAX_SONG_RATE;
 }
 
-int SeekCallback(void* source, ogg_int64_t offset, int whence) {
-    auto* r = static_cast<Reader*>(source);
-    const auto size = static_cast<ogg_int64_t>(r->source->Size());
-    const ogg_int64_t base = whence == SEEK_CUR   ? static_cast<ogg_int64_t>(r->pos)
-                             : whence == SEEK_END ? size
-                             : whence == SEEK_SET ? 0
-                                                  : -1;
-    if (base < 0 || base + offset < 0 || base + offset > size) return -1;
-    r->pos = static_cast<uint64_t>(base + offset);
-    return 0;
-}
+// libvorbis's decoder, set up from a stream's identification and setup headers. The comment header
+// it wants between them is given an empty one: a voice has no use for the comments.
+class VorbisSetup {
+  public:
+    enum class Result { Ok, NotVorbis, Unplayable };
+    VorbisSetup() {
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&comment_);
+    }
+    ~VorbisSetup() {
+        if (block_) vorbis_block_clear(&blockState_);
+        if (dsp_) vorbis_dsp_clear(&dspState_);
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+    }
+    VorbisSetup(const VorbisSetup&) = delete;
+    VorbisSetup& operator=(const VorbisSetup&) = delete;
 
-long TellCallback(void* source) {
-    return static_cast<long>(static_cast<Reader*>(source)->pos);
-}
+    Result Open(const OggLayout& layout) {
+        static const uint8_t kEmptyComments[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        auto header = [&](const uint8_t* bytes, size_t size, int number) {
+            ogg_packet packet{};
+            packet.packet = const_cast<unsigned char*>(bytes);
+            packet.bytes = static_cast<long>(size);
+            packet.b_o_s = number == 0;
+            packet.packetno = number;
+            return vorbis_synthesis_headerin(&info_, &comment_, &packet) == 0;
+        };
+        if (layout.id.empty() || !header(layout.id.data(), layout.id.size(), 0)) return Result::NotVorbis;
+        if (!PlayableLayout(info_)) return Result::Unplayable;
+        if (!header(kEmptyComments, sizeof kEmptyComments, 1) ||
+            !header(layout.setup.data(), layout.setup.size(), 2))
+            return Result::NotVorbis;
+        if (vorbis_synthesis_init(&dspState_, &info_) != 0) return Result::NotVorbis;
+        dsp_ = true;
+        if (vorbis_block_init(&dspState_, &blockState_) != 0) return Result::NotVorbis;
+        block_ = true;
+        return Result::Ok;
+    }
 
-// The probe may seek (to learn the length); a voice reads straight through and returns to the
-// start by itself, so vorbisfile opens it without walking the file.
-const ov_callbacks kSeekingCallbacks = {ReadCallback, SeekCallback, nullptr, TellCallback};
-const ov_callbacks kStreamingCallbacks = {ReadCallback, nullptr, nullptr, nullptr};
+    vorbis_info& Info() { return info_; }
+    vorbis_dsp_state& Dsp() { return dspState_; }
+    vorbis_block& Block() { return blockState_; }
 
-bool PlayableLayout(const vorbis_info* vi) {
-    return vi && vi->channels >= 1 && vi->channels <= 2 && vi->rate > 0 && vi->rate <= MAX_SONG_RATE;
+  private:
+    vorbis_info info_;
+    vorbis_comment comment_;
+    vorbis_dsp_state dspState_{};
+    vorbis_block blockState_{};
+    bool dsp_ = false, block_ = false;
+};
+
+// Samples as 16-bit integers, rounded to the nearest (ties to even, as the FPU rounds) and clamped.
+inline int16_t ToSample(float v) {
+    v *= 32768.f;
+    if (!(v > -32768.f)) return v != v ? 0 : -32768; // also NaN, as silence
+    if (v >= 32767.f) return 32767;
+#if defined(__SSE__)
+    return static_cast<int16_t>(_mm_cvtss_si32(_mm_set_ss(v)));
+#else
+    return static_cast<int16_t>(std::lrintf(v));
+#endif
 }
 
 } // namespace
 
-bool ProbeOgg(const ByteSource& source, OggInfo& info) {
-    info.fault = ScanOgg(source);
-    if (info.fault != SongFault::None) return false;
-    Reader reader;
-    reader.source = &source;
-    OggVorbis_File file{};
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, kSeekingCallbacks) != 0) return false;
-    const vorbis_info* vi = ov_info(&file, -1);
-    bool ok = PlayableLayout(vi);
-    if (vi && vi->rate > MAX_SONG_RATE) info.fault = SongFault::Rate;
-    if (ok) {
-        info.channels = vi->channels;
-        info.rate = static_cast<int>(vi->rate);
-        const ogg_int64_t frames = ov_pcm_total(&file, -1);
-        info.durationMs =
-            frames > 0 ? static_cast<double>(frames) * 1000.0 / static_cast<double>(vi->rate) : 0;
+std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info) {
+    info = {};
+    if (!source) return nullptr;
+    auto content = std::make_shared<SoundContent>();
+    info.fault = ScanOgg(*source, &content->layout);
+    if (info.fault != SongFault::None) return nullptr;
+    VorbisSetup vorbis;
+    switch (vorbis.Open(content->layout)) {
+    case VorbisSetup::Result::Ok:
+        break;
+    case VorbisSetup::Result::Unplayable:
+        if (vorbis.Info().rate > MAX_SONG_RATE) info.fault = SongFault::Rate;
+        return nullptr;
+    case VorbisSetup::Result::NotVorbis:
+        return nullptr;
     }
-    ov_clear(&file);
-    return ok;
-}
-
-bool ProbeOgg(const std::vector<uint8_t>& bytes, OggInfo& info) {
-    return ProbeOgg(MemoryBytes(bytes.data(), bytes.size()), info);
+    info.channels = vorbis.Info().channels;
+    info.rate = static_cast<int>(vorbis.Info().rate);
+    info.durationMs = static_cast<double>(content->layout.lastGranule) * 1000.0 / info.rate;
+    if (!source->Data()) {
+        content->blocks = FingerprintBlocks(*source);
+        // Changed while it was looked at: what was looked at is not what would be played.
+        if (content->blocks.empty() || source->Changed()) {
+            info.fault = SongFault::ChangedWhileRead;
+            return nullptr;
+        }
+    }
+    content->source = std::move(source);
+    return content;
 }
 
 const char* SoundStopText(SoundStop stop) {
@@ -190,21 +266,29 @@ const char* SoundStopText(SoundStop stop) {
 }
 
 struct SoundDecoder::Impl {
-    std::shared_ptr<const TSound> sound; // owns the file or bytes the reader reads
-    std::unique_ptr<MemoryBytes> memory; // a view of the sound's bytes, when it has no file
-    Reader reader;
-    OggVorbis_File file{};
+    std::shared_ptr<const SoundContent> content;
+    SoundBytes bytes;
+    VorbisSetup vorbis;
+    ogg_sync_state sync{};
+    ogg_stream_state stream{};
+    bool oggReady = false;
     bool open = false;
     int channels = 0;
     int rate = 0;
     int frameBytes = 0;
-    uint64_t soundStart = 0; // where the first page after the headers begins
+    long longestPacketWork = 0; // a packet of the song's longest block
+
+    int skipLeft = 0;    // packets still to pass over before the first sound of a pass
+    uint64_t pos = 0;    // the next byte to give the page search
+    uint64_t syncAt = 0; // the first byte the page search holds and has not passed
+
+    // The read going on.
+    long bytesLeft = 0, workLeft = 0;
+    SoundReadCost cost;
 
     bool ended = false;
     SoundStop stopped = SoundStop::None;
     uint64_t passFrames = 0;
-    // Sound decoded as the decoder was set up, given first.
-    std::vector<char> early;
     // The first pass of a looping sound, kept while it fits; once the pass has ended inside it,
     // the sound is played from here and the stream is closed.
     std::vector<char> pass;
@@ -214,30 +298,27 @@ struct SoundDecoder::Impl {
     // The stretch of reading being judged.
     uint64_t judgedBytes = 0, judgedWork = 0, judgedFrames = 0;
 
-    ~Impl() { Close(); }
-    void Close() {
-        if (open) ov_clear(&file);
-        open = false;
+    ~Impl() {
+        if (oggReady) {
+            ogg_stream_clear(&stream);
+            ogg_sync_clear(&sync);
+        }
     }
 
     void Stop(SoundStop why) {
         stopped = why;
         ended = true;
         pass = {};
-        Close();
     }
 
-    // Back to the first page after the headers, by its place in the file: what vorbisfile's own
-    // return to a byte position does first, without its look for a granule position on the way,
-    // which a stream opened to be read straight through has none to look for.
+    // Back to where the page that ends the setup header begins: the packets it gives after the
+    // headers' are the first sound, on every pass alike.
     void Restart() {
-        reader.pos = soundStart;
-        reader.buffer.clear();
-        ogg_sync_reset(&file.oy);
-        file.offset = static_cast<ogg_int64_t>(soundStart);
-        ogg_stream_reset_serialno(&file.os, static_cast<int>(file.current_serialno));
-        if (file.ready_state == INITSET) vorbis_synthesis_restart(&file.vd);
-        file.pcm_offset = -1;
+        pos = syncAt = content->layout.soundPage;
+        skipLeft = content->layout.soundSkip;
+        ogg_sync_reset(&sync);
+        ogg_stream_reset(&stream);
+        vorbis_synthesis_restart(&vorbis.Dsp());
         passFrames = 0;
     }
 
@@ -265,10 +346,83 @@ struct SoundDecoder::Impl {
         pass.insert(pass.end(), pcm, pcm + n);
     }
 
+    // Moves up to `room` frames of decoded sound into out; the frames moved.
+    int TakePcm(char* out, int room) {
+        float** pcm = nullptr;
+        const int have = vorbis_synthesis_pcmout(&vorbis.Dsp(), &pcm);
+        const int frames = std::min(have, room);
+        if (frames <= 0) return 0;
+        auto* samples = reinterpret_cast<int16_t*>(out);
+        for (int c = 0; c < channels; c++) {
+            const float* from = pcm[c];
+            int16_t* to = samples + c;
+            for (int i = 0; i < frames; i++, to += channels)
+                *to = ToSample(from[i]);
+        }
+        vorbis_synthesis_read(&vorbis.Dsp(), frames);
+        return frames;
+    }
+
+    enum class Step { Sound, Went, Starved, PassEnded, Changed };
+
+    // One step of decoding when no sound is waiting: a packet taken, a page given to the stream,
+    // or bytes given to the page search, each paid for before it is done.
+    Step Next() {
+        ogg_packet packet;
+        const int peeked = ogg_stream_packetpeek(&stream, &packet);
+        if (peeked != 0) {
+            const bool skip = skipLeft > 0;
+            const long blocks = peeked > 0 && !skip ? vorbis_packet_blocksize(&vorbis.Info(), &packet) : 0;
+            const long work = SOUND_PACKET_WORK + (blocks > 0 ? blocks * channels : 0);
+            if (work > workLeft) return Step::Starved;
+            workLeft -= work;
+            cost.work += work;
+            cost.packets++;
+            // A gap where pages are missing is passed over: decoding goes on after it.
+            if (ogg_stream_packetout(&stream, &packet) > 0 && !skip &&
+                vorbis_synthesis(&vorbis.Block(), &packet) == 0)
+                vorbis_synthesis_blockin(&vorbis.Dsp(), &vorbis.Block());
+            if (skip) skipLeft--;
+            return Step::Went;
+        }
+        ogg_page page;
+        const bool capture = bytes.CaptureAt(syncAt);
+        const long step = ogg_sync_pageseek(&sync, &page);
+        if (step > 0) {
+            syncAt += static_cast<uint64_t>(step);
+            // A page of another stream or version is refused by the stream layer, and passed over.
+            ogg_stream_pagein(&stream, &page);
+            return Step::Went;
+        }
+        if (step < 0) {
+            // Skipped bytes at a capture pattern are a page whose checksum proved wrong, the
+            // search having checksummed all it declared: at most a page, and no more than it held.
+            if (capture) {
+                const long checked = static_cast<long>(std::min<uint64_t>(kMaxPageBytes, pos - syncAt));
+                bytesLeft -= checked;
+                cost.checked += static_cast<uint64_t>(checked);
+            }
+            syncAt += static_cast<uint64_t>(-step);
+            return Step::Went;
+        }
+        if (pos >= bytes.Size()) return Step::PassEnded;
+        if (bytesLeft <= 0) return Step::Starved;
+        const size_t want = static_cast<size_t>(std::min<long>(static_cast<long>(kFeedBytes), bytesLeft));
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(want));
+        if (!buffer) return Step::Starved;
+        const size_t n = bytes.Copy(pos, reinterpret_cast<uint8_t*>(buffer), want);
+        if (n == 0) return Step::Changed; // cut short, or other bytes than were looked at
+        ogg_sync_wrote(&sync, static_cast<long>(n));
+        pos += n;
+        bytesLeft -= static_cast<long>(n);
+        cost.bytes += n;
+        return Step::Went;
+    }
+
     // Judges the stretch of reading so far, once it is long enough to judge.
     void Judge(uint64_t frames) {
-        judgedBytes += reader.bytes;
-        judgedWork += static_cast<uint64_t>(reader.budgetWork - reader.workLeft);
+        judgedBytes += cost.bytes + cost.checked;
+        judgedWork += static_cast<uint64_t>(cost.work);
         judgedFrames += frames;
         if (judgedBytes < kJudgeBytes && judgedWork < kJudgeWork) return;
         if (judgedFrames * kBytesPerFrame < judgedBytes || judgedFrames * kWorkPerFrame < judgedWork)
@@ -277,57 +431,39 @@ struct SoundDecoder::Impl {
     }
 };
 
-SoundDecoder::SoundDecoder(std::shared_ptr<const TSound> sound) : impl_(std::make_unique<Impl>()) {
+SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    d.sound = std::move(sound);
-    if (!d.sound) return;
-    if (d.sound->source) {
-        d.reader.source = d.sound->source.get();
-    } else {
-        d.memory = std::make_unique<MemoryBytes>(d.sound->bytes.data(), d.sound->bytes.size());
-        d.reader.source = d.memory.get();
-    }
-    d.reader.feed = kFeedBytes;
-    d.open = ov_open_callbacks(&d.reader, &d.file, nullptr, 0, kStreamingCallbacks) == 0;
-    if (!d.open) return;
-    const vorbis_info* vi = ov_info(&d.file, -1);
-    if (!PlayableLayout(vi)) {
-        d.Close();
-        return;
-    }
-    d.channels = vi->channels;
-    d.rate = static_cast<int>(vi->rate);
+    d.content = std::move(content);
+    if (!d.content || !d.content->source) return;
+    if (d.vorbis.Open(d.content->layout) != VorbisSetup::Result::Ok) return;
+    d.channels = d.vorbis.Info().channels;
+    d.rate = static_cast<int>(d.vorbis.Info().rate);
     d.frameBytes = 2 * d.channels;
-    d.soundStart = static_cast<uint64_t>(d.file.dataoffsets[0]);
-    d.reader.longBlockWork = vorbis_info_blocksize(const_cast<vorbis_info*>(vi), 1) * d.channels;
-    // The comments (cover art may take megabytes) are of no use to a voice.
-    vorbis_comment_clear(d.file.vc);
-    vorbis_comment_init(d.file.vc);
-    // The decoder sets itself up (its transforms, its codebooks' tables) at its first packet: that
-    // is done now, with no budget to read with, so that every Read only decodes. What the pages read
-    // with the headers give meanwhile is kept for the first Read.
-    d.reader.file = &d.file;
-    d.reader.seenPacketNo = d.file.os.packetno;
-    d.reader.bytesLeft = d.reader.workLeft = 0;
-    d.early.resize(static_cast<size_t>(kEarlyFrames * d.frameBytes));
-    int section = 0;
-    const long n = ov_read(&d.file, d.early.data(), static_cast<int>(d.early.size()), 0, 2, 1, &section);
-    d.early.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    d.reader.file = nullptr;
-    d.reader.bytes = d.reader.packets = 0;
-    d.reader.workLeft = SOUND_READ_WORK;
+    d.longestPacketWork = vorbis_info_blocksize(&d.vorbis.Info(), 1) * d.channels + SOUND_PACKET_WORK;
+    ogg_sync_init(&d.sync);
+    ogg_stream_init(&d.stream, static_cast<int>(d.content->layout.serial));
+    d.oggReady = true;
+    d.bytes.Use(*d.content);
+    d.Restart();
+    d.open = true;
 }
+
+SoundDecoder::SoundDecoder(const std::shared_ptr<const TSound>& sound)
+    : SoundDecoder(sound ? sound->content : nullptr) {}
 
 SoundDecoder::~SoundDecoder() = default;
 
 bool SoundDecoder::Ok() const {
-    return impl_->open || impl_->fromMemory;
+    return impl_->open;
 }
 int SoundDecoder::Channels() const {
     return impl_->channels;
 }
 int SoundDecoder::Rate() const {
     return impl_->rate;
+}
+const SoundContent* SoundDecoder::Content() const {
+    return impl_->content.get();
 }
 bool SoundDecoder::Ended() const {
     return impl_->ended || !Ok();
@@ -336,65 +472,45 @@ SoundStop SoundDecoder::Stopped() const {
     return impl_->stopped;
 }
 SoundReadCost SoundDecoder::LastRead() const {
-    const Reader& r = impl_->reader;
-    return {r.bytes, r.packets, r.budgetWork - r.workLeft};
-}
-
-int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
-    return Read(out, maxBytes, loop, SoundBudget{});
+    return impl_->cost;
 }
 
 SoundBudget SoundDecoder::BudgetFor(int64_t frames) const {
     const Impl& d = *impl_;
-    frames = std::max<int64_t>(frames, 0);
-    return {static_cast<long>(65536 + 4 * frames),
-            static_cast<long>(2 * (d.reader.longBlockWork + SOUND_PACKET_WORK) + 6 * frames * d.channels)};
+    frames = std::clamp<int64_t>(frames, 0, int64_t(1) << 30);
+    return {static_cast<long>(SOUND_BASE_BYTES + SOUND_BYTES_PER_FRAME * frames),
+            static_cast<long>(2 * d.longestPacketWork + SOUND_WORK_PER_FRAME * frames * d.channels)};
+}
+
+int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
+    return Read(out, maxBytes, loop, BudgetFor(Ok() ? maxBytes / impl_->frameBytes : 0));
 }
 
 int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
     Impl& d = *impl_;
-    d.reader.bytes = d.reader.packets = 0;
-    d.reader.workLeft = d.reader.budgetWork = budget.work;
+    d.cost = {};
     if (Ended() || maxBytes < d.frameBytes) return 0;
     maxBytes -= maxBytes % d.frameBytes;
     if (d.fromMemory) return d.FromMemory(out, maxBytes);
-    if (d.reader.source->Changed()) {
-        d.Stop(SoundStop::FileChanged);
-        return 0;
-    }
-    Reader& r = d.reader;
-    r.file = &d.file;
-    r.seenPacketNo = d.file.os.packetno;
-    r.bytesLeft = budget.bytes;
-    r.workLeft = budget.work;
-    r.budgetWork = budget.work;
-    r.bytes = r.packets = 0;
-    r.starved = false;
-    bool restarted = false;
+    d.bytesLeft = budget.bytes;
+    d.workLeft = budget.work;
     int done = 0;
-    if (!d.early.empty()) {
-        done = static_cast<int>(std::min(d.early.size(), static_cast<size_t>(maxBytes)));
-        std::memcpy(out, d.early.data(), static_cast<size_t>(done));
-        d.Keep(out, static_cast<size_t>(done));
-        d.passFrames += static_cast<uint64_t>(done / d.frameBytes);
-        d.early.erase(d.early.begin(), d.early.begin() + done);
-    }
-    while (done < maxBytes && r.Charge()) {
-        int section = 0;
-        const long n = ov_read(&d.file, out + done, maxBytes - done, 0, 2, 1, &section);
-        if (n == OV_HOLE) continue; // a gap in the data; the next read goes on after it
-        // A decoding error, or another stream's headers (a file that changed in memory) ends it.
-        if (n < 0 || d.file.vi->channels != d.channels || d.file.vi->rate != d.rate) {
-            d.ended = true;
-            break;
-        }
-        if (n > 0) {
+    while (done < maxBytes) {
+        const int frames = d.TakePcm(out + done, (maxBytes - done) / d.frameBytes);
+        if (frames > 0) {
+            const int n = frames * d.frameBytes;
             d.Keep(out + done, static_cast<size_t>(n));
-            d.passFrames += static_cast<uint64_t>(n) / static_cast<uint64_t>(d.frameBytes);
-            done += static_cast<int>(n);
+            d.passFrames += static_cast<uint64_t>(frames);
+            done += n;
             continue;
         }
-        if (r.starved) break;
+        const Impl::Step step = d.Next();
+        if (step == Impl::Step::Went) continue;
+        if (step == Impl::Step::Starved) break;
+        if (step == Impl::Step::Changed) {
+            d.Stop(SoundStop::FileChanged);
+            break;
+        }
         // The end of a pass.
         if (d.passFrames == 0) {
             d.Stop(SoundStop::NoSound);
@@ -405,16 +521,12 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
             break;
         }
         if (d.keepingPass) {
-            d.Close();
             d.fromMemory = true;
             done += d.FromMemory(out + done, maxBytes - done);
             break;
         }
-        if (restarted) break;
         d.Restart();
-        restarted = true;
     }
-    r.file = nullptr;
     if (!d.fromMemory && !d.ended) d.Judge(static_cast<uint64_t>(done / d.frameBytes));
     if (!loop && d.keepingPass) { // a sound played once is not looped from memory
         d.keepingPass = false;

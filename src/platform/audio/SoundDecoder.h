@@ -2,15 +2,14 @@
 #pragma once
 
 #include "OggScan.h"
+#include "TSound.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace vsm {
 
 class ByteSource;
-class TSound;
 
 // Stream facts of an Ogg Vorbis file.
 struct OggInfo {
@@ -20,54 +19,50 @@ struct OggInfo {
     SongFault fault = SongFault::None; // why the file was refused before decoding, if it was
 };
 
-// Fills info from the file; false when it is not a playable Ogg Vorbis stream (only mono and stereo
-// at rates up to MAX_SONG_RATE are played), or is one over the limits of ScanOgg (info.fault says
-// which), which the decoder is never given.
-bool ProbeOgg(const ByteSource& source, OggInfo& info);
-bool ProbeOgg(const std::vector<uint8_t>& bytes, OggInfo& info);
+// Looks the sound over (ScanOgg) and sets a decoder up from its headers, as every voice will: what
+// voices decode, with info filled. Null when it is over the limits of ScanOgg (info.fault says
+// which, as it does for a rate over MAX_SONG_RATE) or is no playable Ogg Vorbis stream (only mono
+// and stereo are played). A file read as it plays is fingerprinted block by block.
+std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info);
 
-// The most work one Read does, whatever the sound holds. The bytes bound the pages and the bytes
-// between them the decoder walks; the transform work is counted per packet decoded, at the size
-// of its block times its channels (a packet whose size is not seen is counted at the song's longest
-// block). Numbers, measured on the build machine: an Ogg page walked costs about 0.5 ns a byte and
-// a packet about 8 ns a unit of work, so a read costs at most about 0.5 + 0.6 ms; an 8192-frame
-// buffer of an encoder's song at 44.1 kHz stereo takes 8 long packets, 32,768 units.
-constexpr long SOUND_READ_BYTES = 65536;
-constexpr long SOUND_READ_WORK = 65536;
+// What a read may do, whatever the sound holds: the bytes of the file it walks (given to the page
+// search, and checked again where a page proves false) and units of work, a packet counting its
+// block's frames times its channels, plus SOUND_PACKET_WORK. A read's budget follows the sound it
+// pays for (SoundDecoder::BudgetFor): an encoder's song never needs it all. Numbers measured on the
+// build machine: a byte walked costs at most about 12 ns (a file of capture patterns' first
+// letters), a unit of transform about 8 ns.
+struct SoundBudget {
+    long bytes = 0;
+    long work = 0;
+};
 // What every packet taken counts besides its transform: one the decoder refuses at its first bits
 // (an empty one) costs it about a hundredth of a transform of 2048 frames.
 constexpr long SOUND_PACKET_WORK = 64;
+// A budget's part for any read: a page of the largest size and a little more, and two packets of
+// the song's longest block (the first of a pass gives no sound, the last may give more than fits).
+constexpr long SOUND_BASE_BYTES = 68 << 10;
+// And for each frame it pays for: an encoder's song takes at most about 1.5 bytes a frame (192 kHz
+// stereo noise at the highest quality), and a packet at most 4 units a frame of each channel (a long
+// block after a short one gives a quarter of its length), 2 as encoders mostly write them.
+constexpr long SOUND_BYTES_PER_FRAME = 4;
+constexpr long SOUND_WORK_PER_FRAME = 6;
 
-// The most one Read may do: bytes of the file given to the decoder and units of transform work.
-struct SoundBudget {
-    long bytes = SOUND_READ_BYTES;
-    long work = SOUND_READ_WORK;
-};
-
-// What one Read cost the decoder: the bytes of the file it was given, the packets it took and the
-// transform work they were counted at. The last check can let a few packets past the budget, those
-// of the pages the last small piece of the file completed (at most three).
+// What one Read cost the decoder: the bytes of the file it was given, the bytes it checked again at
+// false pages, the packets it took and the work they were counted at.
 struct SoundReadCost {
     uint64_t bytes = 0;
+    uint64_t checked = 0;
     uint64_t packets = 0;
     long work = 0;
 };
 
-// Why a decoder stopped a sound before its end.
-enum class SoundStop {
-    None,
-    NoSound,     // it gives almost no sound for the work it takes
-    FileChanged, // its file was written to while it played
-};
-// The reason told for a stopped sound, e.g. "it gives almost no sound for its size".
-const char* SoundStopText(SoundStop stop);
-
-// One decoding pass over a sound; each playing voice owns one. Keeps the sound alive, and reads it
-// from its file (or its bytes in memory) as it plays.
+// One decoding pass over a sound; each playing voice owns one. Keeps the content alive, and reads
+// it from its file (or its bytes in memory) as it plays.
 class SoundDecoder {
   public:
-    // Opens the stream (its headers only); Ok() tells whether it could be decoded.
-    explicit SoundDecoder(std::shared_ptr<const TSound> sound);
+    // Sets the decoder up from the content's headers; Ok() tells whether it could be.
+    explicit SoundDecoder(std::shared_ptr<const SoundContent> content);
+    explicit SoundDecoder(const std::shared_ptr<const TSound>& sound);
     ~SoundDecoder();
     SoundDecoder(const SoundDecoder&) = delete;
     SoundDecoder& operator=(const SoundDecoder&) = delete;
@@ -75,19 +70,20 @@ class SoundDecoder {
     bool Ok() const;
     int Channels() const;
     int Rate() const;
-    // Decodes up to maxBytes of interleaved signed 16-bit little-endian samples into out, going back
-    // to the start at the end when loop is set, at most once a call (by the first sound page's place
-    // in the file, never by granule positions). Does at most SOUND_READ_BYTES and SOUND_READ_WORK of
-    // decoder work a call. Returns the bytes written: fewer than asked when that work ran out (the
-    // next call goes on), and once Ended(). A sound whose whole pass is short is decoded once and
-    // looped from memory.
-    int Read(char* out, int maxBytes, bool loop);
-    // The same within the budget given.
+    // The content it decodes.
+    const SoundContent* Content() const;
+    // Decodes up to maxBytes of interleaved signed 16-bit little-endian samples into out, within
+    // the budget, going back to the start of the sound at its end when loop is set (to the first
+    // sound packet, never by granule positions). Returns the bytes written: fewer than asked when
+    // the budget ran out (the next call goes on), and once Ended(). A sound whose whole pass is
+    // short is decoded once and looped from memory.
     int Read(char* out, int maxBytes, bool loop, SoundBudget budget);
-    // What a read is let do for `frames` frames of sound: enough to decode them from any song an
-    // encoder writes, and a little for a page and a packet more.
+    // The same, with the budget for what is asked.
+    int Read(char* out, int maxBytes, bool loop);
+    // The budget of a read that pays for `frames` frames of sound: an encoder's song at any rate
+    // gives them all within it.
     SoundBudget BudgetFor(int64_t frames) const;
-    // Nothing more will come: the end of a sound played once, a decoding error, or Stopped().
+    // Nothing more will come: the end of a sound played once, or Stopped().
     bool Ended() const;
     // Why the decoder stopped the sound, if it did.
     SoundStop Stopped() const;

@@ -3,6 +3,7 @@
 
 #include "../Audio.h"
 #include "../ByteSource.h"
+#include "OggScan.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,19 +16,41 @@ namespace vsm {
 // larger one, a song a player brings, is read from its open file as it plays.
 constexpr int64_t SOUND_HELD_BYTES = int64_t(512) << 10;
 
+// Why a voice stopped a sound before its end.
+enum class SoundStop {
+    None,
+    NoSound,     // it gives almost no sound for the work it takes
+    FileChanged, // its file no longer holds what was looked at when it loaded
+};
+// The reason told for a stopped sound, e.g. "it gives almost no sound for its size".
+const char* SoundStopText(SoundStop stop);
+
+// What voices decode, as the file was when it was looked at: its bytes (held, or its open file read
+// as it plays), the stream's layout, and for a file read as it plays a fingerprint of each of its
+// blocks, so that a voice reads nothing but what was looked at.
+struct SoundContent {
+    std::shared_ptr<const ByteSource> source;
+    OggLayout layout;
+    std::vector<uint64_t> blocks; // empty when the bytes are in memory
+};
+
 // A loaded sound. The Ogg file stays compressed; every voice that plays it decodes its own stream,
 // so a preloaded sound costs at most its file size, and a song read from its file a few kilobytes.
 class TSound {
   public:
-    std::string path;                         // the file it was loaded from (after FixPath)
-    std::vector<uint8_t> bytes;               // the whole Ogg Vorbis file, when held in memory
-    std::shared_ptr<const ByteSource> source; // else what it is read from as it plays: its open file
-    int flags = 0;                            // SOUND_LOOP
-    int channels = 0;                         // 1 or 2
-    int rate = 0;                             // samples per second
-    double durationMs = 0;                    // length of one pass, as its granule positions tell it
-    // A voice stopped it and told why, once: it is not played again.
-    bool stopped = false;
+    std::string path;                            // the file it was loaded from (after FixPath)
+    std::shared_ptr<const SoundContent> content; // what a voice decodes; null in a test's stand-in
+    int flags = 0;                               // SOUND_LOOP
+    int channels = 0;                            // 1 or 2
+    int rate = 0;                                // samples per second
+    double durationMs = 0;                       // length of one pass, as its granule positions tell it
+    // A voice stopped its content and told why, once: it is not played again until its file changes.
+    SoundStop stopped = SoundStop::None;
+    // The file as it was last looked at, and whether it was refused then (and told, once).
+    FileStamp lookedAt;
+    bool refused = false;
+    // Whether a voice may start it.
+    bool Playable() const { return content && !refused && stopped == SoundStop::None; }
     bool Loops() const { return (flags & SOUND_LOOP) != 0; }
 };
 

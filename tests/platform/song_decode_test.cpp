@@ -1,0 +1,216 @@
+// A song decodes sample for sample as libvorbisfile's ov_read decodes it (the samples an encoder's
+// granule positions cut at the start and the end included), pass after pass when it loops, the
+// seam included: songs written by oggenc at every quality and by sox, at every rate from 8 to 192
+// kHz, mono and stereo; a stream whose first sound shares the setup header's page or goes on from
+// it; and one with a page missing, which plays on past the gap.
+#include "HostileOgg.h"
+#include "SongPlay.h"
+#include "platform/Audio.h"
+#include "platform/Headless.h"
+#include "platform/audio/SoundDecoder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vsm {
+namespace {
+
+using test::SoundFrom;
+
+// The samples libvorbisfile's ov_read gives, 16-bit little-endian, from start to end, reading the
+// song as a stream (no seeking) as the game's decoder does; a gap in the data it reports is passed
+// over, as a player goes on after it. Empty when it does not open.
+std::vector<char> VorbisfilePass(const std::vector<uint8_t>& bytes) {
+    struct Memory {
+        const std::vector<uint8_t>* bytes;
+        size_t at = 0;
+    } memory{&bytes};
+    ov_callbacks callbacks{};
+    callbacks.read_func = [](void* out, size_t size, size_t count, void* from) -> size_t {
+        auto* m = static_cast<Memory*>(from);
+        const size_t n = std::min(size * count, m->bytes->size() - m->at);
+        std::memcpy(out, m->bytes->data() + m->at, n);
+        m->at += n;
+        return size ? n / size : 0;
+    };
+    OggVorbis_File file;
+    std::vector<char> out;
+    if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) return out;
+    std::vector<char> pcm(65536);
+    for (;;) {
+        int section = 0;
+        const long n = ov_read(&file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &section);
+        if (n == OV_HOLE) continue;
+        if (n <= 0) break;
+        out.insert(out.end(), pcm.begin(), pcm.begin() + n);
+    }
+    ov_clear(&file);
+    return out;
+}
+
+// The song decoded once, then looped for two passes and a half: each pass must be vorbisfile's.
+void ExpectDecodedAsVorbisfileDoes(const std::vector<uint8_t>& song) {
+    const std::vector<char> expected = VorbisfilePass(song);
+    ASSERT_FALSE(expected.empty());
+    auto sound = SoundFrom(song);
+    ASSERT_NE(sound, nullptr);
+    const std::vector<char> once = test::DecodedPass(sound);
+    ASSERT_EQ(once.size(), expected.size());
+    EXPECT_TRUE(once == expected) << "the first difference at byte "
+                                  << std::mismatch(once.begin(), once.end(), expected.begin()).first -
+                                         once.begin();
+    SoundDecoder decoder(sound);
+    std::vector<char> played, pcm(8192 * 4);
+    while (played.size() < expected.size() * 5 / 2 && !decoder.Ended()) {
+        const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+        played.insert(played.end(), pcm.begin(), pcm.begin() + n);
+    }
+    ASSERT_GE(played.size(), expected.size() * 2);
+    for (size_t pass = 0; pass < 2; pass++)
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
+                               played.begin() + static_cast<long>(pass * expected.size())))
+            << "looped pass " << pass;
+}
+
+bool Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(SongDecode, SongsThatOggencAndSoxWriteDecodeAsVorbisfileDecodesThem) {
+    if (!Shell("command -v oggenc") || !Shell("command -v sox")) GTEST_SKIP() << "oggenc or sox is missing";
+    const std::string dir = test::ScratchDir("song-decode");
+    // Noise, a second and a half: every quality at every rate, mono and stereo; then
+    // six seconds at 44.1 kHz, more than is looped from memory, so that each pass is decoded again.
+    std::string script = "set -e; cd '" + dir + "'\n";
+    std::vector<std::string> songs;
+    auto add = [&](const std::string& name, const std::string& make) {
+        script += "(" + make + ") &\n";
+        songs.push_back(dir + "/" + name);
+    };
+    for (int rate : {8000, 11025, 22050, 32000, 44100, 48000, 96000, 192000})
+        for (int channels : {1, 2}) {
+            const std::string wave = std::to_string(rate) + "-" + std::to_string(channels) + ".wav";
+            script += "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
+                      wave + " synth 1.5 whitenoise vol 0.5\n";
+            for (int q = -1; q <= 10; q++)
+                add(wave + ".q" + std::to_string(q) + ".ogg", "oggenc -Q -q " + std::to_string(q) + " -o " +
+                                                                  wave + ".q" + std::to_string(q) + ".ogg " +
+                                                                  wave);
+            add(wave + ".sox.ogg", "sox " + wave + " -C 6 " + wave + ".sox.ogg");
+            script += "wait\n";
+        }
+    script += "sox -n -r 44100 -c 2 -b 16 long.wav synth 6 pinknoise vol 0.5\n";
+    add("long.oggenc.ogg", "oggenc -Q -q 4 -o long.oggenc.ogg long.wav");
+    add("long.sox.ogg", "sox long.wav -C 3 long.sox.ogg");
+    script += "wait\n";
+    ASSERT_TRUE(test::WriteBytes(dir + "/make.sh", std::vector<uint8_t>(script.begin(), script.end())));
+    ASSERT_TRUE(Shell("bash '" + dir + "/make.sh'"));
+    for (const std::string& song : songs) {
+        SCOPED_TRACE(song);
+        ExpectDecodedAsVorbisfileDoes(FileBytes(song));
+    }
+}
+
+TEST(SongDecode, TheSamplesAnEncodersGranulesCutAreCutAsVorbisfileCutsThem) {
+    const std::vector<uint8_t> song = test::EncoderSong(4, 44100, 2, 0.4f, true);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"the end cut by the last granule", song},
+        // A stream cut out of a longer one: its first page's granule says fewer samples than its
+        // packets give, and the first are dropped.
+        {"the start cut by the first page's granule",
+         test::WithGranules(song, [](size_t n, bool, int64_t old) { return n == 0 ? old - 1500 : old; })},
+        {"a single sample", test::OneSampleSong(0)},
+        {"a quarter of a second", test::EncodeOggTone(0.25, 22050, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectDecodedAsVorbisfileDoes(c.bytes);
+    }
+}
+
+TEST(SongDecode, SoundThatSharesOrGoesOnFromTheSetupHeadersPageLoopsWhole) {
+    // Longer than is looped from memory, so that every pass is decoded again from the first sound.
+    const test::VorbisPackets v = test::SplitVorbis(test::EncoderSong(5, 44100, 2, 0.4f, true));
+    auto song = [&](size_t setupPage, bool splitSetup) {
+        std::vector<uint8_t> out;
+        test::OggPager pager(out, 0x5eed);
+        pager.Packets({{v.id, 0}}, 255 * 255, true, false);
+        // The comment and setup headers, then the first sound, on pages of setupPage bytes: with a
+        // small page the setup header goes on over the next page, where the sound begins.
+        std::vector<test::OggPacketBytes> first = {{v.comment, -1}, {v.setup, -1}};
+        first.insert(first.end(), v.audio.begin(), v.audio.begin() + 12);
+        if (splitSetup) {
+            pager.Packets({first.begin(), first.begin() + 1}, 65025, false, false);
+            first.erase(first.begin());
+        }
+        pager.Packets(first, setupPage, false, false);
+        pager.Packets({v.audio.begin() + 12, v.audio.end()}, 4096, false, true);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    // The same, its page that goes on with the setup header not saying so: read from the start the
+    // stream is whole, as libogg joins segments whatever the page says.
+    std::vector<uint8_t> unsaid = song(v.setup.size() / 2, true);
+    {
+        OggLayout layout;
+        ASSERT_EQ(ScanOgg(MemoryBytes(unsaid.data(), unsaid.size()), &layout), SongFault::None);
+        uint8_t* page = unsaid.data() + layout.soundPage;
+        ASSERT_EQ(page[5] & 1, 1);
+        page[5] &= ~1;
+        unsaid = test::WithChecksum(std::move(unsaid), static_cast<size_t>(layout.soundPage));
+    }
+    const Case cases[] = {
+        {"the first sound on the setup header's page", song(65025, false)},
+        {"the setup header going on over a page that holds the first sound", song(v.setup.size() / 2, true)},
+        {"the same page going on without saying so", unsaid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OggLayout layout;
+        ASSERT_EQ(ScanOgg(MemoryBytes(c.bytes.data(), c.bytes.size()), &layout), SongFault::None);
+        ASSERT_GT(layout.soundPage, 0u);
+        ExpectDecodedAsVorbisfileDoes(c.bytes);
+    }
+}
+
+TEST(SongDecode, ASongWithAPageMissingPlaysOnPastTheGap) {
+    // Small pages, so that the one missing is a small part of the song.
+    const test::VorbisPackets v = test::SplitVorbis(test::EncoderSong(5, 44100, 2, 0.4f, true));
+    std::vector<uint8_t> whole;
+    test::OggPager pager(whole, 0x5eed);
+    test::WriteHeaders(pager, v);
+    pager.Packets(v.audio, 256, false, true);
+    const std::vector<size_t> pages = test::PageStarts(whole);
+    ASSERT_GT(pages.size(), 20u);
+    std::vector<uint8_t> holed = whole;
+    holed.erase(holed.begin() + static_cast<long>(pages[10]), holed.begin() + static_cast<long>(pages[11]));
+    ExpectDecodedAsVorbisfileDoes(holed);
+    // Past the gap: nearly all of the song, less the missing page's sound.
+    const std::vector<char> once = test::DecodedPass(SoundFrom(holed));
+    EXPECT_GT(once.size(), test::DecodedPass(SoundFrom(whole)).size() * 9 / 10);
+}
+
+} // namespace
+} // namespace vsm
