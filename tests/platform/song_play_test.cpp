@@ -110,7 +110,7 @@ std::vector<Shape> CostlyShapes() {
         {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 3 * kMB, 0, kMB)},
         {"junk between pages", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096)},
         {"sixteen pages whose checksums are wrong",
-         test::WithBrokenPages(HostileOgg(SongShape::Ordinary, 400 * 1024), MAX_SONG_FALSE_PAGES)},
+         test::WithBrokenPages(HostileOgg(SongShape::Ordinary, 100 * 1024), MAX_SONG_FALSE_PAGES)},
     };
 }
 
@@ -171,15 +171,25 @@ TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
             EXPECT_EQ(decoder.LastRead().work, exact);
         }
     }
-    // Empty pages: only the bytes end a read, and it takes exactly its budget of the file.
-    for (long bytes : {1L, 4095L, 4096L, 10000L}) {
+    // Bytes that are no page after the headers: only the bytes end a read, and it takes exactly its
+    // budget of the file.
+    std::vector<uint8_t> zeros;
+    {
+        const test::VorbisPackets& v = test::BaseSound();
+        test::OggPager pager(zeros, 0x5eed);
+        test::WriteHeaders(pager, v);
+        zeros.resize(zeros.size() + 512 * 1024, 0);
+        test::OggPager(zeros, 0x5eed).Packets(v.audio, 4096, false, true);
+    }
+    for (long bytes : {1L, 4095L, 4096L, 10000L, 100000L}) {
         SCOPED_TRACE(std::to_string(bytes) + " bytes");
-        auto counted = std::make_shared<const CountedBytes>(HostileOgg(SongShape::EmptyPages, kMB));
+        auto counted = std::make_shared<const CountedBytes>(zeros);
         SoundDecoder decoder(SoundFrom(counted));
         const uint64_t before = counted->taken;
         decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {bytes, 1 << 20});
         EXPECT_EQ(counted->taken - before, static_cast<uint64_t>(bytes));
         EXPECT_EQ(decoder.LastRead().bytes, static_cast<uint64_t>(bytes));
+        EXPECT_FALSE(decoder.Ended());
     }
 }
 
@@ -203,8 +213,20 @@ const std::vector<Encoded>& EncodersSongs() {
                     out.push_back({"tone " + name, rate, channels,
                                    test::EncodeOggTone(0.7, rate, channels, 440, 0.5, quality)});
                 }
-        // Longer than is looped from memory: every pass decoded from the file again.
+        // Longer than is looped from memory: every pass decoded from the file again; one with a
+        // tag after its last page, as some taggers leave one, and one cut short inside a page that
+        // begins after its last, as a copy broken off leaves it.
         out.push_back({"44.1 kHz tone, 12 s", 44100, 2, test::EncoderSong(12, 44100, 2, 1.0f, true)});
+        std::vector<uint8_t> tagged = test::EncoderSong(8, 48000, 2, 0.4f, true);
+        const std::string tag = "TAGOcean Of Stars                Old Orchestra                 ";
+        tagged.insert(tagged.end(), tag.begin(), tag.end());
+        tagged.resize(tagged.size() + 128 - tag.size(), 0);
+        out.push_back({"48 kHz tone, 8 s, with a tag after it", 48000, 2, tagged});
+        std::vector<uint8_t> cut = test::EncoderSong(8, 48000, 2, 0.4f, true);
+        const std::vector<size_t> pages = test::PageStarts(cut);
+        cut.insert(cut.end(), cut.begin() + static_cast<long>(pages[pages.size() / 2]),
+                   cut.begin() + static_cast<long>(pages[pages.size() / 2] + 200));
+        out.push_back({"48 kHz tone, 8 s, then a page cut short", 48000, 2, cut});
         out.push_back({"192 kHz tone, 6 s", 192000, 2, test::EncoderSong(6, 192000, 2, 1.0f, true)});
         return out;
     }();
@@ -213,7 +235,8 @@ const std::vector<Encoded>& EncodersSongs() {
 
 TEST(SongPlay, AReadOfAnEncodersSongGivesAllItsBudgetPaysFor) {
     // Each read gives every frame it is asked for, within the budget of those frames, pass after
-    // pass: the queue of a voice never falls behind what was played.
+    // pass: the queue of a voice never falls behind what was played. None of these has a false page,
+    // and nothing is charged for one.
     for (const Encoded& song : EncodersSongs()) {
         SCOPED_TRACE(song.name);
         SoundDecoder decoder(SoundFrom(song.bytes));
@@ -224,6 +247,7 @@ TEST(SongPlay, AReadOfAnEncodersSongGivesAllItsBudgetPaysFor) {
             const int asked = frames * 2 * song.channels;
             ASSERT_EQ(decoder.Read(pcm.data(), asked, true, decoder.BudgetFor(frames)), asked)
                 << "read " << read;
+            ASSERT_EQ(decoder.LastRead().checked, 0u) << "read " << read;
         }
     }
 }
@@ -326,8 +350,8 @@ TEST(SongPlay, AShortSongIsDecodedOnceAndLoopedFromMemoryAsItsPass) {
 }
 
 TEST(SongPlay, ASongThatGivesAlmostNoSoundForItsWorkIsStopped) {
-    // A minute of an encoder's sound (more than a stretch judged), then 2 MB of empty pages: the
-    // stretch of pages is judged on its own.
+    // A minute of an encoder's sound (more than a stretch judged), then 3 MB of empty pages: a
+    // stretch of pages alone is judged on its own.
     std::vector<uint8_t> soundThenPages = test::EncoderSong(60, 44100, 2, 1.0f, true);
     {
         const test::VorbisPackets v = test::SplitVorbis(soundThenPages);
@@ -335,7 +359,7 @@ TEST(SongPlay, ASongThatGivesAlmostNoSoundForItsWorkIsStopped) {
         test::OggPager pager(soundThenPages, 0x5eed);
         test::WriteHeaders(pager, v);
         pager.Packets(v.audio, 4096, false, false);
-        for (size_t n = 0; n < 2 * kMB / 27; n++)
+        for (size_t n = 0; n < 3 * kMB / 27; n++)
             pager.Page({}, {}, -1, false, false);
         pager.Packets({v.audio.begin(), v.audio.begin() + 40}, 4096, false, true);
     }
@@ -351,7 +375,7 @@ TEST(SongPlay, ASongThatGivesAlmostNoSoundForItsWorkIsStopped) {
         {"one-byte packets, each cut away", test::TinyPacketsSong(kMB, 13, true), 300},
         {"a second of sound after 1 MB of empty pages", HostileOgg(SongShape::EmptyPages, 2 * kMB), 40},
         {"a single sample after 14 MB of empty pages", test::OneSampleSong(MAX_SONG_PAGES - 100), 40},
-        {"2 MB of empty pages after a minute of sound", soundThenPages, 400},
+        {"3 MB of empty pages after a minute of sound", soundThenPages, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

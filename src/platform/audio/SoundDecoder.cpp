@@ -378,15 +378,21 @@ struct SoundDecoder::Impl {
             workLeft -= work;
             cost.work += work;
             cost.packets++;
-            // A gap where pages are missing is passed over: decoding goes on after it.
-            if (ogg_stream_packetout(&stream, &packet) > 0 && !skip &&
-                vorbis_synthesis(&vorbis.Block(), &packet) == 0)
-                vorbis_synthesis_blockin(&vorbis.Dsp(), &vorbis.Block());
             if (skip) skipLeft--;
+            // A gap where pages are missing is told once, by the look that met it, and passed
+            // over: decoding goes on after it.
+            if (peeked < 0) return Step::Went;
+            ogg_stream_packetout(&stream, &packet);
+            if (!skip && vorbis_synthesis(&vorbis.Block(), &packet) == 0)
+                vorbis_synthesis_blockin(&vorbis.Dsp(), &vorbis.Block());
             return Step::Went;
         }
+        // At a capture pattern the search checksums all the page it declares once it holds it: at
+        // most a page, and no more than it holds. Paid again when the page proves false.
         ogg_page page;
-        const bool capture = bytes.CaptureAt(syncAt);
+        const long mayCheck =
+            bytes.CaptureAt(syncAt) ? static_cast<long>(std::min<uint64_t>(kMaxPageBytes, pos - syncAt)) : 0;
+        if (mayCheck > bytesLeft) return Step::Starved;
         const long step = ogg_sync_pageseek(&sync, &page);
         if (step > 0) {
             syncAt += static_cast<uint64_t>(step);
@@ -395,13 +401,8 @@ struct SoundDecoder::Impl {
             return Step::Went;
         }
         if (step < 0) {
-            // Skipped bytes at a capture pattern are a page whose checksum proved wrong, the
-            // search having checksummed all it declared: at most a page, and no more than it held.
-            if (capture) {
-                const long checked = static_cast<long>(std::min<uint64_t>(kMaxPageBytes, pos - syncAt));
-                bytesLeft -= checked;
-                cost.checked += static_cast<uint64_t>(checked);
-            }
+            bytesLeft -= mayCheck;
+            cost.checked += static_cast<uint64_t>(mayCheck);
             syncAt += static_cast<uint64_t>(-step);
             return Step::Went;
         }

@@ -1,0 +1,224 @@
+// A song's file as it is now: a voice reads only what was looked at when the song loaded, so a file
+// touched or saved again with the same bytes plays on, and one whose bytes change (its times kept
+// or not) or that is cut short stops its voice with one line; at the song's next start the file is
+// looked at again, and played if it passes or refused with its own line, a file renamed over it
+// being the new file.
+#include "HostileOgg.h"
+#include "SongPlay.h"
+#include "platform/Audio.h"
+#include "platform/Headless.h"
+#include "platform/audio/OpenALDevice.h"
+#include "platform/audio/SoundDecoder.h"
+#include "platform/audio/TSound.h"
+#include "support/TestAssets.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vsm {
+namespace {
+
+using test::Printed;
+
+// Ten seconds of noise at the encoder's highest quality: larger than is held in memory, so that it
+// is read from its file as it plays.
+const std::vector<uint8_t>& Song() {
+    static const std::vector<uint8_t> song = test::EncodeOggTone(10, 44100, 2, 0, 0.5, 1.0f, true);
+    return song;
+}
+
+// Sets the file's time of last writing; its change time moves on regardless.
+void SetModified(const std::string& path, const timespec& when) {
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec Modified(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+// Writes bytes at offset into the file as it is, without truncating it.
+void WriteAt(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(SongFile, AVoiceReadsOnlyWhatWasLookedAt) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-file");
+    const std::vector<uint8_t>& song = Song();
+    ASSERT_GT(static_cast<int64_t>(song.size()), SOUND_HELD_BYTES);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"touched",
+         [](const std::string& p) {
+             SetModified(p, timespec{1000000000, 0});
+         },
+         false},
+        {"saved again with the same bytes", [&](const std::string& p) { test::WriteBytes(p, song); }, false},
+        {"renamed over by another song",
+         [&](const std::string& p) {
+             test::WriteBytes(p + ".new", test::EncodeOggTone(1));
+             std::filesystem::rename(p + ".new", p);
+         },
+         false},
+        {"a byte changed ahead of what plays",
+         [&](const std::string& p) {
+             WriteAt(p, song.size() * 3 / 4, {uint8_t(song[song.size() * 3 / 4] ^ 1)});
+         },
+         true},
+        {"a byte changed, its time of writing kept",
+         [&](const std::string& p) {
+             const timespec before = Modified(p);
+             WriteAt(p, song.size() * 3 / 4, {uint8_t(song[song.size() * 3 / 4] ^ 1)});
+             SetModified(p, before);
+         },
+         true},
+        {"cut short", [&](const std::string& p) { std::filesystem::resize_file(p, song.size() / 2); }, true},
+        {"grown", [&](const std::string& p) { WriteAt(p, song.size(), std::vector<uint8_t>(4096, 'x')); },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/song" + std::to_string(n++) + ".ogg";
+        ASSERT_TRUE(test::WriteBytes(path, song));
+        SoundPtr sound = LoadSound(path, SOUND_LOOP);
+        ASSERT_NE(sound, nullptr);
+        ASSERT_EQ(sound->content->source->Data(), nullptr); // read from its file
+        const std::vector<char> expected = test::DecodedPass(sound);
+        SoundDecoder decoder(sound);
+        std::vector<char> played, pcm(8192 * 4);
+        const int first = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false);
+        played.insert(played.end(), pcm.begin(), pcm.begin() + first);
+        c.change(path);
+        // Reads of a buffer to the song's end: a voice that stops does so within them, at once.
+        for (int read = 0; read < 100000 && !decoder.Ended(); read++) {
+            const int got = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false);
+            played.insert(played.end(), pcm.begin(), pcm.begin() + got);
+        }
+        ASSERT_TRUE(decoder.Ended());
+        if (c.stops) {
+            EXPECT_EQ(decoder.Stopped(), SoundStop::FileChanged);
+            EXPECT_LT(played.size(), expected.size());
+        } else {
+            EXPECT_EQ(decoder.Stopped(), SoundStop::None);
+            EXPECT_TRUE(played == expected);
+        }
+    }
+}
+
+TEST(SongFile, AtItsNextStartASongsFileIsLookedAtAgain) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-next-start");
+    const std::string path = dir + "/song.ogg";
+    const std::vector<uint8_t>& song = Song();
+    ASSERT_TRUE(test::WriteBytes(path, song));
+    SoundPtr sound = LoadSound(path, SOUND_LOOP);
+    ASSERT_NE(sound, nullptr);
+    auto start = [&] { return Printed([&] { StopChannel(PlaySound(sound)); }); };
+
+    // Touched: looked at again, the same song, nothing told.
+    SetModified(path, timespec{1000000000, 0});
+    EXPECT_TRUE(start().empty());
+    EXPECT_TRUE(sound->Playable());
+    EXPECT_EQ(sound->rate, 44100);
+
+    // Its bytes changed in place, its size and time of writing kept (its rate said anew): the
+    // time of its last change tells.
+    {
+        std::vector<uint8_t> other = song;
+        const uint32_t rate = 22050;
+        for (int b = 0; b < 4; b++)
+            other[28 + 12 + b] = static_cast<uint8_t>(rate >> (8 * b)); // the first page's one packet
+        other = test::WithChecksum(std::move(other), 0);
+        const timespec before = Modified(path);
+        WriteAt(path, 0, other);
+        SetModified(path, before);
+    }
+    EXPECT_TRUE(start().empty());
+    EXPECT_EQ(sound->rate, 22050);
+
+    // Made something else: told once, at the start that finds it, and not played.
+    std::vector<uint8_t> text(4096, 'a');
+    ASSERT_TRUE(test::WriteBytes(path, text));
+    EXPECT_EQ(start(), std::vector<std::string>{"sound not loaded: " + path + ": not an Ogg Vorbis song"});
+    EXPECT_FALSE(sound->Playable());
+    EXPECT_TRUE(start().empty());
+    EXPECT_FALSE(sound->Playable());
+
+    // Another song renamed over it: the new file, its own rate and channels.
+    ASSERT_TRUE(test::WriteBytes(path + ".new", test::EncodeOggTone(1, 22050, 1)));
+    std::filesystem::rename(path + ".new", path);
+    EXPECT_TRUE(start().empty());
+    EXPECT_TRUE(sound->Playable());
+    EXPECT_EQ(sound->rate, 22050);
+    EXPECT_EQ(sound->channels, 1);
+
+    // Gone: what was loaded stays.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(start().empty());
+    EXPECT_TRUE(sound->Playable());
+}
+
+TEST(SongFile, ASongChangedWhileItPlaysIsToldOnceAndItsNewFilePlaysAtTheNextStart) {
+    std::unique_ptr<OpenALDevice> device = OpenALDevice::Open();
+    if (!device) GTEST_SKIP() << "no OpenAL device opens here";
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-changed");
+    const std::string path = dir + "/song.ogg";
+    const std::vector<uint8_t>& song = Song();
+    ASSERT_TRUE(test::WriteBytes(path, song));
+    SoundPtr sound = LoadSound(path, SOUND_LOOP);
+    ASSERT_NE(sound, nullptr);
+    const int voice = device->CreateVoice();
+    ASSERT_GE(voice, 0);
+    // Cut short just after where the voice begins: its next reads meet the change, as the device
+    // plays in real time what was queued (bounded by the clock: a loaded machine plays late).
+    const std::vector<std::string> lines = Printed([&] {
+        device->Start(voice, sound, false);
+        std::filesystem::resize_file(path, 8 * 1024);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (sound->stopped == SoundStop::None && std::chrono::steady_clock::now() < end) {
+            device->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"sound stopped: " + path + ": its file was changed while it played"});
+    EXPECT_EQ(sound->stopped, SoundStop::FileChanged);
+    // The player puts the song back: the next start plays it.
+    ASSERT_TRUE(test::WriteBytes(path, song));
+    device->Stop(voice);
+    EXPECT_TRUE(Printed([&] { StopChannel(PlaySound(sound)); }).empty());
+    EXPECT_TRUE(sound->Playable());
+    EXPECT_TRUE(Printed([&] {
+                    device->Start(voice, sound, false);
+                    for (int frame = 0; frame < 20; frame++)
+                        device->Update();
+                }).empty());
+    EXPECT_TRUE(device->Playing(voice));
+    device->DestroyVoice(voice);
+}
+
+} // namespace
+} // namespace vsm
