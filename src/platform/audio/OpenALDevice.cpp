@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <AL/efx.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ enum class VoiceState { Idle, Cued, Playing, Paused, Stopped };
 struct OpenALDevice::Handles {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr; // set on a loopback device
 };
 
 struct OpenALDevice::Voice {
@@ -42,28 +44,70 @@ struct OpenALDevice::Voice {
     int filled = 0;        // bytes of pcm decoded so far
     bool loop = false;
     bool ended = false; // the decoder has nothing more to give
+    VoiceRead lastRead;
     VoiceState state = VoiceState::Idle;
 };
 
 OpenALDevice::OpenALDevice() : al_(std::make_unique<Handles>()) {}
 
-std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) return nullptr;
+namespace {
+
+// Makes the device's context current, with the attributes given and no effect sends; null (the
+// device closed) when it cannot.
+ALCcontext* MakeContext(ALCdevice* device, std::vector<ALCint> attributes) {
     // No effect sends: the game mixes plain sounds, and OpenAL Soft makes its 256 voices at once
     // with room for every send (0.75 MB for the default two). The sources cannot be fewer: the
     // voices are made whatever ALC_MONO_SOURCES or the "sources" setting ask.
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
+    attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0, 0});
+    ALCcontext* context = alcCreateContext(device, attributes.data());
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
         return nullptr;
     }
+    return context;
+}
+
+} // namespace
+
+std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) return nullptr;
+    ALCcontext* context = MakeContext(device, {});
+    if (!context) return nullptr;
     std::unique_ptr<OpenALDevice> d(new OpenALDevice());
     d->al_->device = device;
     d->al_->context = context;
     return d;
+}
+
+std::unique_ptr<OpenALDevice> OpenALDevice::OpenLoopback(int rate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !supported || !render) return nullptr;
+    ALCdevice* device = open(nullptr);
+    if (!device) return nullptr;
+    if (!supported(device, rate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    ALCcontext* context = MakeContext(device, {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                               ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, rate});
+    if (!context) return nullptr;
+    std::unique_ptr<OpenALDevice> d(new OpenALDevice());
+    d->al_->device = device;
+    d->al_->context = context;
+    d->al_->render = render;
+    return d;
+}
+
+void OpenALDevice::RenderLoopback(int16_t* out, int frames) {
+    if (al_->render && frames > 0) al_->render(al_->device, out, frames);
 }
 
 OpenALDevice::~OpenALDevice() {
@@ -123,6 +167,7 @@ void OpenALDevice::Detach(Voice& v) {
     v.sound.reset();
     v.filled = 0;
     v.ended = true;
+    v.lastRead = {};
 }
 
 void OpenALDevice::Refill(Voice& v) {
@@ -133,11 +178,13 @@ void OpenALDevice::Refill(Voice& v) {
         alSourceUnqueueBuffers(v.source, 1, &b);
         v.freeBuffers.push_back(b);
     }
+    v.lastRead = {};
     if (!v.decoder || v.ended || v.freeBuffers.empty()) return;
     const int frameBytes = 2 * v.decoder->Channels();
     v.pcm.resize(static_cast<size_t>(kFramesPerBuffer * frameBytes));
     v.filled += v.decoder->Read(v.pcm.data() + v.filled, static_cast<int>(v.pcm.size()) - v.filled, v.loop);
     v.ended = v.decoder->Ended();
+    v.lastRead = {SoundBudget{}, v.decoder->LastRead()};
     // A part of a buffer is queued when no more will come, or when the source has run dry: a moment
     // of sound now rather than a longer silence.
     ALint queued = 0;
@@ -179,6 +226,11 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
         alSourcePlay(v->source);
         v->state = VoiceState::Playing;
     }
+}
+
+VoiceRead OpenALDevice::LastRead(int voice) {
+    Voice* v = Find(voice);
+    return v ? v->lastRead : VoiceRead{};
 }
 
 void OpenALDevice::Pause(int voice) {

@@ -2,16 +2,28 @@
 #pragma once
 
 #include "../Backend.h"
+#include "SoundDecoder.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
 namespace vsm {
 
+// What a voice's decoder was let do and did in one read.
+struct VoiceRead {
+    SoundBudget budget{0, 0};
+    SoundReadCost cost;
+};
+
 class OpenALDevice : public AudioDevice {
   public:
     // Opens the default OpenAL device; null when none opens (no sound card, no server).
     static std::unique_ptr<OpenALDevice> Open();
+    // Opens a device that plays to memory instead of a sound card (OpenAL Soft's loopback), mixing
+    // stereo 16-bit at `rate` only when RenderLoopback asks; null when the library has no loopback
+    // or refuses that format. Tests hear through it exactly what a run of frames would play.
+    static std::unique_ptr<OpenALDevice> OpenLoopback(int rate);
     ~OpenALDevice() override;
 
     std::string Name() const override { return "OpenAL"; }
@@ -27,6 +39,11 @@ class OpenALDevice : public AudioDevice {
     // Refills the buffers each voice has played and restarts a voice that ran dry between
     // updates (a long frame) while it still has sound to play.
     void Update() override;
+    // Mixes the next `frames` frames of a loopback device into out (stereo, interleaved); does
+    // nothing on a device that plays to a sound card.
+    void RenderLoopback(int16_t* out, int frames);
+    // The voice's read in the last Start or Update; all zero when it read nothing (or is no voice).
+    VoiceRead LastRead(int voice);
 
   private:
     struct Voice;
