@@ -1,4 +1,4 @@
-// OpenALDevice: the "OpenAL" audio driver; each voice is a source fed by a few streaming buffers.
+// OpenALDevice: the "OpenAL" audio driver; each voice is a source fed by a queue of 0.8 s of buffers.
 #pragma once
 
 #include "../Backend.h"
@@ -30,14 +30,16 @@ class OpenALDevice : public AudioDevice {
     // Returns -1 when OpenAL has no source left.
     int CreateVoice() override;
     void DestroyVoice(int voice) override;
+    // Fills the voice's whole queue with one read before it plays.
     void Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) override;
     void Pause(int voice) override;
     void Resume(int voice) override;
     void Stop(int voice) override;
     void SetVolume(int voice, float gain) override;
     bool Playing(int voice) override;
-    // Refills the buffers each voice has played and restarts a voice that ran dry between
-    // updates (a long frame) while it still has sound to play.
+    // Tops up each playing voice's queue whole: one read asks for every buffer played since the last
+    // update, within a budget for what was played and two buffers more. Restarts a voice that ran
+    // dry between updates (a costly song) while it still has sound to play.
     void Update() override;
     // Mixes the next `frames` frames of a loopback device into out (stereo, interleaved); does
     // nothing on a device that plays to a sound card.
@@ -50,7 +52,11 @@ class OpenALDevice : public AudioDevice {
     struct Handles;
     OpenALDevice();
     Voice* Find(int voice);
-    void Refill(Voice& v);
+    // Takes back the buffers the source has played; returns the frames they held.
+    int64_t Reclaim(Voice& v);
+    // Reads once into the room the voice's queue has, within a budget for `credit` frames, and
+    // queues what was read.
+    void Refill(Voice& v, int64_t credit);
     void Detach(Voice& v);
 
     std::unique_ptr<Handles> al_;
