@@ -41,9 +41,10 @@ constexpr int MAX_SONG_FALSE_PAGES = 16;
 //   pattern's first letter at a time.
 constexpr size_t MAX_SONG_JUNK_BYTES = size_t(1) << 20;
 // - A rate of at most 384,000 samples a second, the fastest that audio equipment records at. The
-//   audio device is handed a rate as an int, and a voice keeps four buffers of 8192 frames queued:
-//   at rates past this they last under a tenth of a second and the sound breaks up at any frame a
-//   little late. The decoder's own check is only that the rate is not 0.
+//   audio device is handed a rate as an int, and a voice keeps 0.8 s of sound queued at any rate,
+//   so what it holds and what a refill decodes grow with the rate: at this one in stereo it holds
+//   2.5 MB (its buffers and the room it reads into), and a refill after a half-second frame decodes
+//   192,000 frames. The decoder's own check is only that the rate is not 0.
 constexpr long MAX_SONG_RATE = 384000;
 
 // Why a song is refused before it is decoded.

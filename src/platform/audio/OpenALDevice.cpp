@@ -7,21 +7,26 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vsm {
 
 namespace {
 
-// Four buffers of 8192 sample frames keep about 0.7 s queued at 44.1 kHz, enough to ride out
-// frames that take far longer than a 60th of a second. A buffer is filled by one decoder read a
-// frame (each a bounded amount of work), so a buffer of a costly song may take a few frames to fill.
-constexpr int kBuffers = 4;
-constexpr int kFramesPerBuffer = 8192;
+// A voice's queue is measured in time, whatever its sound's rate: 16 buffers of 50 ms, 0.8 s. It is
+// filled at the start and topped up whole at every update, so that at least 0.75 s is queued
+// unplayed after each, and a frame of up to half a second is never heard.
+constexpr int kBuffers = 16;
+constexpr int kBuffersPerSecond = 20;
+// Besides what was played since the last update, a read may decode this many buffers more, so that
+// a queue a costly stretch of a song ran low fills again over a few frames.
+constexpr int kCatchUpBuffers = 2;
 
 enum class VoiceState { Idle, Cued, Playing, Paused, Stopped };
 
@@ -30,6 +35,7 @@ enum class VoiceState { Idle, Cued, Playing, Paused, Stopped };
 struct OpenALDevice::Handles {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr; // set on a loopback device
 };
 
 struct OpenALDevice::Voice {
@@ -38,32 +44,75 @@ struct OpenALDevice::Voice {
     std::vector<ALuint> freeBuffers; // buffers not queued on the source
     std::shared_ptr<TSound> sound;
     std::unique_ptr<SoundDecoder> decoder;
-    std::vector<char> pcm; // the buffer being filled
-    int filled = 0;        // bytes of pcm decoded so far
+    int bufferFrames = 0;      // of a full buffer: 50 ms of the sound
+    std::vector<char> staging; // room for the whole queue; from its start, sound read and not queued
+    int staged = 0;            // bytes of it
     bool loop = false;
     bool ended = false; // the decoder has nothing more to give
+    VoiceRead lastRead;
     VoiceState state = VoiceState::Idle;
 };
 
 OpenALDevice::OpenALDevice() : al_(std::make_unique<Handles>()) {}
 
-std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) return nullptr;
+namespace {
+
+// Makes the device's context current, with the attributes given and no effect sends; null (the
+// device closed) when it cannot.
+ALCcontext* MakeContext(ALCdevice* device, std::vector<ALCint> attributes) {
     // No effect sends: the game mixes plain sounds, and OpenAL Soft makes its 256 voices at once
     // with room for every send (0.75 MB for the default two). The sources cannot be fewer: the
     // voices are made whatever ALC_MONO_SOURCES or the "sources" setting ask.
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
+    attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0, 0});
+    ALCcontext* context = alcCreateContext(device, attributes.data());
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
         return nullptr;
     }
+    return context;
+}
+
+} // namespace
+
+std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) return nullptr;
+    ALCcontext* context = MakeContext(device, {});
+    if (!context) return nullptr;
     std::unique_ptr<OpenALDevice> d(new OpenALDevice());
     d->al_->device = device;
     d->al_->context = context;
     return d;
+}
+
+std::unique_ptr<OpenALDevice> OpenALDevice::OpenLoopback(int rate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !supported || !render) return nullptr;
+    ALCdevice* device = open(nullptr);
+    if (!device) return nullptr;
+    if (!supported(device, rate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    ALCcontext* context = MakeContext(device, {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                               ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, rate});
+    if (!context) return nullptr;
+    std::unique_ptr<OpenALDevice> d(new OpenALDevice());
+    d->al_->device = device;
+    d->al_->context = context;
+    d->al_->render = render;
+    return d;
+}
+
+void OpenALDevice::RenderLoopback(int16_t* out, int frames) {
+    if (al_->render && frames > 0) al_->render(al_->device, out, frames);
 }
 
 OpenALDevice::~OpenALDevice() {
@@ -121,35 +170,64 @@ void OpenALDevice::Detach(Voice& v) {
     v.freeBuffers.assign(v.buffers, v.buffers + kBuffers);
     v.decoder.reset();
     v.sound.reset();
-    v.filled = 0;
+    v.staged = 0;
     v.ended = true;
+    v.lastRead = {};
 }
 
-void OpenALDevice::Refill(Voice& v) {
+int64_t OpenALDevice::Reclaim(Voice& v) {
     ALint processed = 0;
     alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+    int64_t frames = 0;
     while (processed-- > 0) {
         ALuint b = 0;
         alSourceUnqueueBuffers(v.source, 1, &b);
+        ALint bytes = 0, channels = 1, bits = 16;
+        alGetBufferi(b, AL_SIZE, &bytes);
+        alGetBufferi(b, AL_CHANNELS, &channels);
+        alGetBufferi(b, AL_BITS, &bits);
+        if (channels > 0 && bits >= 8) frames += bytes / (channels * (bits / 8));
         v.freeBuffers.push_back(b);
     }
-    if (!v.decoder || v.ended || v.freeBuffers.empty()) return;
+    return frames;
+}
+
+void OpenALDevice::Refill(Voice& v, int64_t credit) {
+    v.lastRead = {};
+    if (!v.decoder) return;
     const int frameBytes = 2 * v.decoder->Channels();
-    v.pcm.resize(static_cast<size_t>(kFramesPerBuffer * frameBytes));
-    v.filled += v.decoder->Read(v.pcm.data() + v.filled, static_cast<int>(v.pcm.size()) - v.filled, v.loop);
-    v.ended = v.decoder->Ended();
-    // A part of a buffer is queued when no more will come, or when the source has run dry: a moment
-    // of sound now rather than a longer silence.
+    // One read for all the room the queue has, held to a budget for the credit: what was played,
+    // not what is asked. A song that gives sound as an encoder writes it fills the room; a costly
+    // one gives what its budget pays for, and its queue may run dry (silence, never a long frame).
+    const int64_t room = static_cast<int64_t>(v.freeBuffers.size()) * v.bufferFrames - v.staged / frameBytes;
+    if (!v.ended && room > 0) {
+        const SoundBudget budget = v.decoder->BudgetFor(std::clamp<int64_t>(credit, 0, room));
+        v.staged +=
+            v.decoder->Read(v.staging.data() + v.staged, static_cast<int>(room * frameBytes), v.loop, budget);
+        v.ended = v.decoder->Ended();
+        v.lastRead = {budget, v.decoder->LastRead()};
+    }
+    // Whole buffers are queued; a part of one when no more will come, or when the source has run dry:
+    // a moment of sound now rather than a longer silence. The room read into always has a free
+    // buffer for what is left after the whole ones.
+    const int bufferBytes = v.bufferFrames * frameBytes;
+    const ALenum format = frameBytes == 4 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     ALint queued = 0;
     alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
-    if (v.filled > 0 && (v.filled == static_cast<int>(v.pcm.size()) || v.ended || queued == 0)) {
+    int taken = 0;
+    while (!v.freeBuffers.empty()) {
+        const int n = std::min(bufferBytes, v.staged - taken);
+        if (n <= 0 || (n < bufferBytes && !v.ended && queued > 0)) break;
         const ALuint b = v.freeBuffers.back();
         v.freeBuffers.pop_back();
-        alBufferData(b, v.decoder->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, v.pcm.data(),
-                     v.filled, v.decoder->Rate());
+        alBufferData(b, format, v.staging.data() + taken, n, v.decoder->Rate());
         alSourceQueueBuffers(v.source, 1, &b);
-        v.filled = 0;
+        queued++;
+        taken += n;
     }
+    v.staged -= taken;
+    if (v.staged > 0 && taken > 0)
+        std::memmove(v.staging.data(), v.staging.data() + taken, static_cast<size_t>(v.staged));
     const SoundStop stop = v.decoder->Stopped();
     if (stop != SoundStop::None && v.sound->stopped == SoundStop::None &&
         v.decoder->Content() == v.sound->content.get()) {
@@ -173,13 +251,20 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     v->sound = sound;
     v->loop = sound->Loops();
     v->ended = false;
-    Refill(*v);
+    v->bufferFrames = (v->decoder->Rate() + kBuffersPerSecond - 1) / kBuffersPerSecond;
+    v->staging.resize(static_cast<size_t>(kBuffers * v->bufferFrames * 2 * v->decoder->Channels()));
+    Refill(*v, int64_t(kBuffers) * v->bufferFrames);
     if (paused) {
         v->state = VoiceState::Cued;
     } else {
         alSourcePlay(v->source);
         v->state = VoiceState::Playing;
     }
+}
+
+VoiceRead OpenALDevice::LastRead(int voice) {
+    Voice* v = Find(voice);
+    return v ? v->lastRead : VoiceRead{};
 }
 
 void OpenALDevice::Pause(int voice) {
@@ -230,7 +315,8 @@ bool OpenALDevice::Playing(int voice) {
 void OpenALDevice::Update() {
     for (auto& [id, v] : voices_) {
         if (v->state != VoiceState::Playing) continue;
-        Refill(*v);
+        const int64_t played = Reclaim(*v);
+        Refill(*v, played + int64_t(kCatchUpBuffers) * v->bufferFrames);
         ALint state = AL_STOPPED, queued = 0;
         alGetSourcei(v->source, AL_SOURCE_STATE, &state);
         alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);

@@ -1,39 +1,62 @@
-// OpenALDevice: the "OpenAL" audio driver; each voice is a source fed by a few streaming buffers.
+// OpenALDevice: the "OpenAL" audio driver; each voice is a source fed by a queue of 0.8 s of buffers.
 #pragma once
 
 #include "../Backend.h"
+#include "SoundDecoder.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
 namespace vsm {
 
+// What a voice's decoder was let do and did in one read.
+struct VoiceRead {
+    SoundBudget budget{0, 0};
+    SoundReadCost cost;
+};
+
 class OpenALDevice : public AudioDevice {
   public:
     // Opens the default OpenAL device; null when none opens (no sound card, no server).
     static std::unique_ptr<OpenALDevice> Open();
+    // Opens a device that plays to memory instead of a sound card (OpenAL Soft's loopback), mixing
+    // stereo 16-bit at `rate` only when RenderLoopback asks; null when the library has no loopback
+    // or refuses that format. Tests hear through it exactly what a run of frames would play.
+    static std::unique_ptr<OpenALDevice> OpenLoopback(int rate);
     ~OpenALDevice() override;
 
     std::string Name() const override { return "OpenAL"; }
     // Returns -1 when OpenAL has no source left.
     int CreateVoice() override;
     void DestroyVoice(int voice) override;
+    // Fills the voice's whole queue with one read before it plays.
     void Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) override;
     void Pause(int voice) override;
     void Resume(int voice) override;
     void Stop(int voice) override;
     void SetVolume(int voice, float gain) override;
     bool Playing(int voice) override;
-    // Refills the buffers each voice has played and restarts a voice that ran dry between
-    // updates (a long frame) while it still has sound to play.
+    // Tops up each playing voice's queue whole: one read asks for every buffer played since the last
+    // update, within a budget for what was played and two buffers more. Restarts a voice that ran
+    // dry between updates (a costly song) while it still has sound to play.
     void Update() override;
+    // Mixes the next `frames` frames of a loopback device into out (stereo, interleaved); does
+    // nothing on a device that plays to a sound card.
+    void RenderLoopback(int16_t* out, int frames);
+    // The voice's read in the last Start or Update; all zero when it read nothing (or is no voice).
+    VoiceRead LastRead(int voice);
 
   private:
     struct Voice;
     struct Handles;
     OpenALDevice();
     Voice* Find(int voice);
-    void Refill(Voice& v);
+    // Takes back the buffers the source has played; returns the frames they held.
+    int64_t Reclaim(Voice& v);
+    // Reads once into the room the voice's queue has, within a budget for `credit` frames, and
+    // queues what was read.
+    void Refill(Voice& v, int64_t credit);
     void Detach(Voice& v);
 
     std::unique_ptr<Handles> al_;

@@ -1,0 +1,264 @@
+// A song as the OpenAL device queues it, heard sample by sample through a loopback device that mixes
+// exactly one frame of the game's sound before each Update: steady noise plays without a break at
+// every rate the game takes through frames of up to half a second, the first one included; a song
+// played once is heard for its length and ends; a costly song's decoding each frame follows what
+// was played, not the room it has, and a costly song still ends.
+#include "HostileOgg.h"
+#include "platform/Audio.h"
+#include "platform/audio/OpenALDevice.h"
+#include "platform/audio/SoundDecoder.h"
+#include "platform/audio/TSound.h"
+
+#include <gtest/gtest.h>
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vsm {
+namespace {
+
+// A break is a run of this long (2 ms) with both channels within kQuiet of silence.
+constexpr double kBreakSeconds = 0.002;
+constexpr int kQuiet = 256;
+// The most one read may go past its budget's work: the transforms and refused packets of the last
+// small piece of the file given before the decoder looks at its budget again.
+constexpr long kOverrunWork = 5 * 8192 * 2 + 3 * 255 * SOUND_PACKET_WORK;
+
+// The song's identification header (alone on its first page, as encoders page it) made to say
+// `rate`, the page's checksum set again.
+std::vector<uint8_t> WithRate(std::vector<uint8_t> song, uint32_t rate) {
+    uint8_t* page = song.data();
+    const long headerBytes = 27 + page[26];
+    for (int b = 0; b < 4; b++) {
+        page[headerBytes + 12 + b] = static_cast<uint8_t>(rate >> (8 * b));
+        page[22 + b] = 0;
+    }
+    ogg_page og;
+    og.header = page;
+    og.header_len = headerBytes;
+    og.body = page + headerBytes;
+    og.body_len = 0;
+    for (int l = 0; l < page[26]; l++)
+        og.body_len += page[27 + l];
+    ogg_page_checksum_set(&og);
+    return song;
+}
+
+// Seconds of white noise at the highest quality: the most bytes and work an encoder's song takes
+// for its sound. The encoder takes rates up to 192 kHz: a faster song is encoded at 192 kHz and
+// its header made to say its rate, which the decoder takes as it is.
+std::vector<uint8_t> NoiseSong(double seconds, int rate, int channels) {
+    const int encoded = std::min(rate, 192000);
+    std::vector<uint8_t> song =
+        test::EncodeOggTone(seconds * rate / encoded, encoded, channels, 0, 0.5, 1.0f, true);
+    return encoded == rate ? song : WithRate(std::move(song), static_cast<uint32_t>(rate));
+}
+
+std::shared_ptr<TSound> Sound(std::vector<uint8_t> bytes, bool loop) {
+    auto sound = std::make_shared<TSound>();
+    sound->path = "song.ogg";
+    sound->bytes = std::move(bytes);
+    sound->flags = loop ? SOUND_LOOP : 0;
+    return sound;
+}
+
+// What a voice played: every sample mixed, and each read with the output frames mixed before it.
+struct Played {
+    std::vector<int16_t> pcm; // stereo
+    struct Read {
+        VoiceRead read;
+        long mixedBefore = 0; // output frames mixed since the read before (0 for the start's)
+    };
+    std::vector<Read> reads;
+    bool playingAtEnd = false;
+};
+
+// Starts the sound on a loopback device of its own mixing at outRate (one that has played nothing:
+// a voice destroyed still fades out for a moment), then for each frame of the schedule mixes that
+// many output frames and calls Update, as a frame of the game does; stops early once the voice no
+// longer plays when untilEnd is set.
+Played Play(int outRate, const std::shared_ptr<TSound>& sound, const std::vector<int>& frames,
+            bool untilEnd = false) {
+    Played p;
+    std::unique_ptr<OpenALDevice> loopback = OpenALDevice::OpenLoopback(outRate);
+    EXPECT_NE(loopback, nullptr);
+    if (!loopback) return p;
+    OpenALDevice& device = *loopback;
+    const int voice = device.CreateVoice();
+    EXPECT_GE(voice, 0);
+    device.Start(voice, sound, false);
+    p.reads.push_back({device.LastRead(voice), 0});
+    for (int n : frames) {
+        const size_t at = p.pcm.size();
+        p.pcm.resize(at + 2 * static_cast<size_t>(n));
+        device.RenderLoopback(p.pcm.data() + at, n);
+        device.Update();
+        p.reads.push_back({device.LastRead(voice), n});
+        if (untilEnd && !device.Playing(voice)) break;
+    }
+    p.playingAtEnd = device.Playing(voice);
+    return p;
+}
+
+bool Loud(const std::vector<int16_t>& pcm, size_t frame) {
+    return std::abs(pcm[2 * frame]) > kQuiet || std::abs(pcm[2 * frame + 1]) > kQuiet;
+}
+
+// The first and last frames heard (-1 when none was), and the longest quiet run between them and
+// where it began.
+struct Heard {
+    long first = -1, last = -1;
+    long longestQuiet = 0, quietAt = -1;
+};
+Heard Listen(const std::vector<int16_t>& pcm) {
+    Heard h;
+    long quietFrom = -1;
+    for (size_t f = 0; f < pcm.size() / 2; f++) {
+        const long n = static_cast<long>(f);
+        if (!Loud(pcm, f)) {
+            if (quietFrom < 0) quietFrom = n;
+            continue;
+        }
+        if (h.first < 0) h.first = n;
+        if (quietFrom >= 0 && h.first < quietFrom && n - quietFrom > h.longestQuiet) {
+            h.longestQuiet = n - quietFrom;
+            h.quietAt = quietFrom;
+        }
+        quietFrom = -1;
+        h.last = n;
+    }
+    return h;
+}
+
+// Every read of the voice did no more than the budget of what was played: 0.8 s (the whole queue) at
+// the start, then at each update what was mixed since the last, a buffer of 50 ms that was playing
+// then, and two buffers of catch-up. `reference` is a decoder of the same song, which tells the
+// budgets.
+void ExpectReadsWithinTheirCredit(const Played& played, const SoundDecoder& reference, int outRate) {
+    const double rate = reference.Rate();
+    for (size_t r = 0; r < played.reads.size(); r++) {
+        const double seconds =
+            r == 0 ? 0.8 : static_cast<double>(played.reads[r].mixedBefore) / outRate + 0.15;
+        const SoundBudget most = reference.BudgetFor(static_cast<int64_t>(std::ceil(seconds * rate)));
+        const SoundReadCost cost = played.reads[r].read.cost;
+        if (cost.bytes > static_cast<uint64_t>(most.bytes) || cost.work > most.work + kOverrunWork) {
+            ADD_FAILURE() << "read " << r << " (" << (r == 0 ? "the start" : "an update") << ") took "
+                          << cost.bytes << " bytes and " << cost.work << " work (its budget "
+                          << played.reads[r].read.budget.bytes << " and " << played.reads[r].read.budget.work
+                          << "); what was played pays for " << most.bytes << " and " << most.work;
+            return;
+        }
+    }
+}
+
+// Frames of the game, in output frames: half a second first (the frame the song starts in may be
+// that long), then `fps` frames a second with half-second frames among them, four in a row once (a
+// queue refilled by less than was played runs dry over a few).
+std::vector<int> Schedule(int outRate, int fps) {
+    const int normal = outRate / fps, slow = outRate / 2;
+    std::vector<int> frames = {slow};
+    auto run = [&](double seconds) {
+        for (int n = 0; n < seconds * fps; n++)
+            frames.push_back(normal);
+    };
+    run(0.7);
+    frames.push_back(slow);
+    run(0.7);
+    frames.insert(frames.end(), 4, slow);
+    run(0.6);
+    frames.push_back(slow);
+    run(0.5);
+    return frames;
+}
+
+TEST(SongQueue, SteadyNoisePlaysWithoutABreakAtEveryRateThroughFramesOfUpToHalfASecond) {
+    // 48 kHz: every frame of every schedule is a whole number of output frames.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const long breakFrames = std::lround(kBreakSeconds * outRate);
+    for (int rate : {8000, 22050, 44100, 48000, 96000, 192000, 384000})
+        for (int channels : {1, 2}) {
+            // Two seconds, looped: the schedules play past a return to the start.
+            const std::shared_ptr<TSound> sound = Sound(NoiseSong(2.0, rate, channels), true);
+            for (int fps : {10, 30, 60}) {
+                const std::string name = std::to_string(rate) + " Hz, " + std::to_string(channels) + " ch, " +
+                                         std::to_string(fps) + " frames a second";
+                SCOPED_TRACE(name);
+                const std::vector<int> frames = Schedule(outRate, fps);
+                const Played played = Play(outRate, sound, frames);
+                const Heard heard = Listen(played.pcm);
+                ASSERT_GE(heard.first, 0) << "nothing was heard";
+                EXPECT_LT(heard.first, breakFrames)
+                    << "first heard at " << static_cast<double>(heard.first) / outRate << " s";
+                EXPECT_LT(heard.longestQuiet, breakFrames)
+                    << "a break of " << 1000.0 * heard.longestQuiet / outRate << " ms at "
+                    << static_cast<double>(heard.quietAt) / outRate << " s";
+                EXPECT_GE(heard.last + breakFrames, static_cast<long>(played.pcm.size() / 2))
+                    << "silent from " << static_cast<double>(heard.last) / outRate << " s";
+            }
+        }
+}
+
+TEST(SongQueue, ASongPlayedOnceIsHeardForItsLengthAndEnds) {
+    // Also shows that OpenAL plays a source at four times and more its device's rate: a song at
+    // 384 kHz is heard for its length, not stretched.
+    for (int outRate : {44100, 48000}) {
+        if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+        for (int rate : {8000, 44100, 192000, 384000}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz played at " + std::to_string(outRate) + " Hz");
+            const double seconds = 0.71; // 14 buffers of 50 ms and a part of one
+            const Played played = Play(outRate, Sound(NoiseSong(seconds, rate, 2), false),
+                                       std::vector<int>(120, outRate / 60), true);
+            const Heard heard = Listen(played.pcm);
+            EXPECT_FALSE(played.playingAtEnd);
+            ASSERT_GE(heard.first, 0) << "nothing was heard";
+            EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
+            EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
+        }
+    }
+}
+
+TEST(SongQueue, ACostlySongDecodesEachFrameWhatWasPlayedAndStillEnds) {
+    const int outRate = 44100;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loop;
+        bool heard; // its sound is heard in the end
+    };
+    const size_t kKB = 1024;
+    const Case cases[] = {
+        {"a second of sound after 600 KB of empty pages, played once",
+         test::EmptyPagesSong(600 * kKB / 27, 0), false, true},
+        {"a second of sound after 2 MB of empty pages, looped", test::EmptyPagesSong(2048 * kKB / 27, 0),
+         true, false},
+        {"every page the end of the stream at granule 0, looped",
+         test::EndOfStreamPagesSong(test::BaseSound(), 5800), true, false},
+        {"every page the end of the stream at granule 0, played once",
+         test::EndOfStreamPagesSong(test::BaseSound(), 5800), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<TSound> sound = Sound(c.bytes, c.loop);
+        // What each read is let do, measured on a decoder of the same song.
+        SoundDecoder reference(sound);
+        ASSERT_TRUE(reference.Ok());
+        // A slow first frame, then frames of 60 a second for up to ten seconds.
+        std::vector<int> frames(600, outRate / 60);
+        frames[0] = outRate / 2;
+        const Played played = Play(outRate, sound, frames, true);
+        EXPECT_FALSE(played.playingAtEnd) << "still playing after ten seconds";
+        if (c.heard) {
+            EXPECT_GE(Listen(played.pcm).first, 0) << "its sound was not heard";
+        }
+        ExpectReadsWithinTheirCredit(played, reference, outRate);
+    }
+}
+
+} // namespace
+} // namespace vsm
