@@ -4,13 +4,13 @@
 // played once is heard for its length and ends; a costly song's decoding each frame follows what
 // was played, not the room it has, and a costly song still ends.
 #include "HostileOgg.h"
+#include "SongPlay.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,28 +24,13 @@ namespace {
 // A break is a run of this long (2 ms) with both channels within kQuiet of silence.
 constexpr double kBreakSeconds = 0.002;
 constexpr int kQuiet = 256;
-// The most one read may go past its budget's work: the transforms and refused packets of the last
-// small piece of the file given before the decoder looks at its budget again.
-constexpr long kOverrunWork = 5 * 8192 * 2 + 3 * 255 * SOUND_PACKET_WORK;
-
 // The song's identification header (alone on its first page, as encoders page it) made to say
 // `rate`, the page's checksum set again.
 std::vector<uint8_t> WithRate(std::vector<uint8_t> song, uint32_t rate) {
-    uint8_t* page = song.data();
-    const long headerBytes = 27 + page[26];
-    for (int b = 0; b < 4; b++) {
-        page[headerBytes + 12 + b] = static_cast<uint8_t>(rate >> (8 * b));
-        page[22 + b] = 0;
-    }
-    ogg_page og;
-    og.header = page;
-    og.header_len = headerBytes;
-    og.body = page + headerBytes;
-    og.body_len = 0;
-    for (int l = 0; l < page[26]; l++)
-        og.body_len += page[27 + l];
-    ogg_page_checksum_set(&og);
-    return song;
+    const size_t headerBytes = 27 + song[26];
+    for (int b = 0; b < 4; b++)
+        song[headerBytes + 12 + b] = static_cast<uint8_t>(rate >> (8 * b));
+    return test::WithChecksum(std::move(song), 0);
 }
 
 // Seconds of white noise at the highest quality: the most bytes and work an encoder's song takes
@@ -59,10 +44,9 @@ std::vector<uint8_t> NoiseSong(double seconds, int rate, int channels) {
 }
 
 std::shared_ptr<TSound> Sound(std::vector<uint8_t> bytes, bool loop) {
-    auto sound = std::make_shared<TSound>();
-    sound->path = "song.ogg";
-    sound->bytes = std::move(bytes);
-    sound->flags = loop ? SOUND_LOOP : 0;
+    std::shared_ptr<TSound> sound = test::SoundFrom(std::move(bytes), loop ? SOUND_LOOP : 0);
+    EXPECT_NE(sound, nullptr);
+    if (sound) sound->path = "song.ogg";
     return sound;
 }
 
@@ -145,7 +129,7 @@ void ExpectReadsWithinTheirCredit(const Played& played, const SoundDecoder& refe
             r == 0 ? 0.8 : static_cast<double>(played.reads[r].mixedBefore) / outRate + 0.15;
         const SoundBudget most = reference.BudgetFor(static_cast<int64_t>(std::ceil(seconds * rate)));
         const SoundReadCost cost = played.reads[r].read.cost;
-        if (cost.bytes > static_cast<uint64_t>(most.bytes) || cost.work > most.work + kOverrunWork) {
+        if (static_cast<long>(cost.bytes + cost.checked) > most.bytes || cost.work > most.work) {
             ADD_FAILURE() << "read " << r << " (" << (r == 0 ? "the start" : "an update") << ") took "
                           << cost.bytes << " bytes and " << cost.work << " work (its budget "
                           << played.reads[r].read.budget.bytes << " and " << played.reads[r].read.budget.work
