@@ -17,9 +17,8 @@ namespace {
 
 // The most bytes one page can take: its header, 255 lacing values, 255 segments of 255 bytes.
 constexpr size_t kMaxPageBytes = 27 + 255 + 255 * 255;
-// How much of the file the walk gives libogg at a time: the step the decoder reads in when it seeks
-// (as it plays it reads 2 KB at a time). The pages found are the same whatever the step; the step
-// bounds what libogg holds.
+// How much of the file the walk gives libogg at a time. The pages found are the same whatever the
+// step; the step bounds what libogg holds.
 constexpr size_t kChunk = 65536;
 
 // Bits read least significant first, as Vorbis packs them; reading past the end sets `over`.
@@ -148,8 +147,7 @@ class Window {
     uint64_t start_ = 0;
 };
 
-// libogg's page search over bytes [from, to) of the file, fed a chunk at a time as the decoder's
-// search is fed when it seeks.
+// libogg's page search over bytes [from, to) of the file, fed a chunk at a time.
 class PageWalk {
   public:
     PageWalk(Window& window, uint64_t from, uint64_t to) : window_(window), fed_(from), to_(to) {
@@ -180,8 +178,8 @@ class PageWalk {
     ogg_sync_state sync_;
 };
 
-// Whether the capture pattern at `at` begins a whole page with a right checksum: what the decoder
-// finds when it starts its search there, as it does whenever it seeks.
+// Whether the capture pattern at `at` begins a whole page with a right checksum: what a page search
+// begun there would find.
 bool PageAt(Window& window, uint64_t size, uint64_t at) {
     PageWalk walk(window, at, std::min<uint64_t>(size, at + kMaxPageBytes));
     ogg_page page;
@@ -190,8 +188,8 @@ bool PageAt(Window& window, uint64_t size, uint64_t at) {
 
 const uint8_t kCapture[4] = {'O', 'g', 'g', 'S'};
 
-// Each capture pattern beginning inside [from, to): the decoder's search stops at every one it
-// meets. The range is at most a page and the bytes the search skips at once (two chunks).
+// Each capture pattern beginning inside [from, to): the decoder's page search stops at every one
+// it meets. The range is at most a page and the bytes the search skips at once (two chunks).
 template <typename Visit>
 bool ForEachCapture(Window& window, uint64_t size, uint64_t from, uint64_t to, Visit visit) {
     // Only as far as a pattern beginning before `to` reaches: the walk calls this a step at a time.
@@ -243,8 +241,9 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     SongFault fault = SongFault::None;
     // A capture pattern the page search meets and does not take: a page whose checksum is wrong,
     // cut short by the end of the file, or one inside another page's bytes. The decoder checksums
-    // each such false page it meets (up to 64 KB apiece), and meets those inside other pages when
-    // it seeks; a page hidden inside another, found only by seeking, would be a song of its own.
+    // each such false page it meets (up to 64 KB apiece, paid from its budget); a page hidden
+    // inside another, which a reader that seeks would find and one that walks from the start does
+    // not, would be a song of its own.
     auto falsePage = [&](uint64_t at) {
         if (PageAt(window, size, at)) {
             fault = SongFault::NestedPages;
@@ -261,8 +260,8 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     while (fault == SongFault::None) {
         const long step = walk.Next(page);
         if (step == 0) {
-            // What is left after the last page: the decoder searches it backwards from the end
-            // when it opens the song, as it does junk between pages.
+            // What is left after the last page counts as junk between pages does: the decoder
+            // steps through it at the end of every pass.
             if (junk + (size - at) > MAX_SONG_JUNK_BYTES)
                 fault = SongFault::Junk;
             else
@@ -293,8 +292,8 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
             serial = pageSerial;
             ogg_stream_init(&stream, ogg_page_serialno(&page));
         } else if (ogg_page_bos(&page) || pageSerial != serial) {
-            // When it opens a song the decoder reads every page's stream number, whatever the
-            // page's version, to find where one stream ends and another begins.
+            // Another stream, or a second link of this one: not a plain song. Every page's
+            // stream number counts, whatever the page's version.
             fault = SongFault::SeveralStreams;
             break;
         }

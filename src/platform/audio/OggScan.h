@@ -13,14 +13,14 @@ class ByteSource;
 
 // What a song may hold; anything a Vorbis encoder writes for music is well inside them (its setup
 // headers declare at most about 11,000 codebook entries, its pages carry kilobytes).
-// - One logical stream: a chained file makes the decoder open every link (thousands of small
-//   ones take seconds) and one multiplexed with others is not a plain song.
-// - At most 4096 comments and a comment header of at most 4 MB: the decoder copies every comment
-//   into an allocation of its own (millions of empty ones ask hundreds of megabytes).
+// - One logical stream: the decoder plays a file's first stream alone, and a chained or multiplexed
+//   file is not a plain song.
+// - At most 4096 comments and a comment header of at most 4 MB: the look gathers the header whole
+//   in memory (a voice never reads it), and no song needs more (a cover of 3 MB takes 4 MB).
 // - Other packets of at most 1 MB: no encoder writes larger, and a whole packet is gathered in
 //   memory before it is decoded.
 // - Codebooks of at most 2^18 entries and 2^20 values in all: their tables are built in memory
-//   when decoding starts, and the format lets a few bytes declare millions of entries.
+//   every time a voice starts, and the format lets a few bytes declare millions of entries.
 // - At most 2^19 pages and 2^21 packets: each costs the decoder time whether it carries sound or
 //   not (an empty one carries none), and a song decoding through all of them at once must not
 //   stall the game. Three hours of an encoder's song at 96 kHz hold a fraction of either.
@@ -34,8 +34,8 @@ constexpr uint64_t MAX_SONG_PACKETS = uint64_t(1) << 21;
 // - At most 16 false pages: capture patterns that begin no page the decoder takes (a wrong
 //   checksum, a page cut short by the end of the file, one of another version, or one inside
 //   another page's bytes). The decoder checksums every one it meets, and junk made of overlapping
-//   ones makes it take minutes over a few megabytes. None hidden whole inside another page: only a
-//   seek would find it.
+//   ones would cost it minutes over a few megabytes. None hidden whole inside another page: a
+//   reader that seeks would find it, and hear another song.
 constexpr int MAX_SONG_FALSE_PAGES = 16;
 // - At most 1 MB of bytes that belong to no page: the decoder steps through them a capture
 //   pattern's first letter at a time.
