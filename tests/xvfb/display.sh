@@ -96,12 +96,20 @@ vsm_own_display() {
 # scripts that take the game's display or window away. A display of its own (vsm_own_display),
 # the game started on it (output in <work>/game.log), and the wait for its title: sets xvfb_pid and
 # game_pid. Exits the script with 3 when Xvfb did not start and 2 when the game never reported
-# its title up.
+# its title up. The game's sound goes nowhere, unless the sourcing script names a file in
+# game_sound: then what the game plays is written there as it would be heard (OpenAL Soft's wave
+# writer, in real time from its own mixer thread: 16-bit stereo at 44.1 kHz).
 vsm_start_game_on_own_display() {
   local name="$1" game="$2" resources="$3" work="$4" size="${5:-800x600}"
   vsm_own_display "$name" "$work" "$size"
-  XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
-    SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$game" >"$work/game.log" 2>&1 &
+  local sound=(ALSOFT_DRIVERS=null)
+  if [ -n "${game_sound:-}" ]; then
+    printf '[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\nfrequency = 44100\n[wave]\nfile = %s\n' \
+      "$game_sound" >"$work/alsoft.conf"
+    sound=(ALSOFT_DRIVERS=wave "ALSOFT_CONF=$work/alsoft.conf")
+  fi
+  env XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
+    SDL_VIDEODRIVER=x11 "${sound[@]}" "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
   if ! vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS"; then
     echo "$name: the game did not report its title up; its output:" >&2

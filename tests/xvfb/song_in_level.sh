@@ -6,8 +6,13 @@
 # then the game is asked to close (SIGTERM, as a window manager's close does) and the time it takes
 # to end is measured.
 #
-# Usage: song_in_level.sh <game executable> <resources folder> <work folder> <song file> <level>
+# Usage: song_in_level.sh <game executable> <resources folder> <work folder> <song file> <level> [stalls]
 # <level> is an endless level's document; its copy in custom-levels names the song.
+# With "stalls", what the game plays is recorded in <work folder>/sound.wav, and the game's frames
+# are made slow now and then from the song's start on (stall_display.py: the first slow frame is
+# the one the song starts in, then one every 1.25 s, five in all, each held up for 0.45 s);
+# <work folder>/stalls tells when, and <work folder>/sound-at-close holds the recording's size in
+# bytes when the game was asked to close.
 # Writes <work folder>/result: "frames <presented while the pointer moved> seconds <of moving>
 # close_ms <from the request to the end> status <the game's exit status> peak_kb <the game's
 # resident memory at its highest, VmHWM, just before the request>". Exit status: 0 when the
@@ -21,9 +26,10 @@ resources="$2"
 work="$3"
 song="$4"
 level="$5"
+stalls="${6:-}"
 here="$(dirname "${BASH_SOURCE[0]}")"
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert $([ -n "$stalls" ] && echo python3); do
   command -v "$tool" >/dev/null 2>&1 || { echo "song_in_level: $tool is not installed" >&2; exit 77; }
 done
 
@@ -39,7 +45,18 @@ fail() {
 }
 
 export VSM_FRAME_TIMES="$work/frame-times"
+game_sound=""
+[ -n "$stalls" ] && game_sound="$work/sound.wav"
 vsm_start_game_on_own_display song_in_level "$game" "$resources" "$work"
+# The helper that stops the display never leaves it stopped, also when this script ends early.
+staller=""
+stop_stalls() {
+  [ -n "$staller" ] || return 0
+  kill "$staller" 2>/dev/null
+  wait "$staller"
+  staller=""
+}
+trap 'stop_stalls; vsm_kill_own_display' EXIT
 mkdir -p "$work/shots"
 keep_pointer_moving
 
@@ -60,6 +77,12 @@ sleep 1
 click 460 510
 sleep 1.5
 shot "$work/shots/level-list.png"
+if [ -n "$stalls" ]; then
+  python3 "$here/stall_display.py" "$user/custom-art/own-song.ogg" "$game_sound" "$xvfb_pid" "$game_pid" \
+    "$work/stalls" 5 450 1250 &
+  staller=$!
+  vsm_wait_until 10 test -e "$work/stalls" || fail "the song was not watched for"
+fi
 click_until 280 310 in_game 3 30
 sleep 2
 
@@ -79,9 +102,16 @@ moved=$((SECONDS - start))
 frames=$(($(presented) - before))
 shot "$work/shots/playing.png"
 
+if [ -n "$staller" ]; then
+  vsm_wait_until 10 vsm_gone "$staller" || fail "the display was still being stopped after the sweep"
+  wait "$staller" || fail "the display was not stopped as asked"
+  staller=""
+fi
+
 peak="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$game_pid/status")"
 
 # The close request, timed to the game's end.
+[ -n "$game_sound" ] && stat -c %s "$game_sound" >"$work/sound-at-close"
 asked="$(date +%s%N)"
 kill -TERM "$game_pid"
 vsm_wait_until 30 game_gone || fail "the game still ran 30 s after it was asked to close"
