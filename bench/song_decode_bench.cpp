@@ -1,11 +1,12 @@
 // Benchmark: a song a player may bring (custom-art/, a custom level's music) in the shapes that
-// cost a decoder most for their size, at 1 MB and 64 MB, beside the floor: an ordinary song of the
-// same size, and songs as an encoder writes them (44.1 kHz stereo tone and noise at two qualities,
-// 192 kHz noise); then the costliest songs the limits let through (empty pages, empty packets, junk
-// just under their limits, a cover of 2.9 MB, 4 MB of comments, the largest codebooks), the shapes
-// that cost most as they loop (a single sample, sound cut away by granule positions, granules that
-// send a seek back page by page, packets of the largest block), and the longest an encoder writes
-// at 8 and 96 kHz.
+// cost a decoder most for their size, at 1 MB and where it matters 64 MB, beside the floor: an
+// ordinary song of the same size, and songs as an encoder writes them (44.1 kHz stereo tone and
+// noise at two qualities, 192 kHz noise); then the costliest songs the limits let through (empty
+// pages, empty packets, junk just under their limits, a cover of 2.9 MB, 4 MB of comments, the
+// largest codebooks), the shapes that cost most as they loop (a single sample, sound cut away by
+// granule positions, granules that send a seek back page by page, packets of the largest block),
+// and the longest an encoder writes at 8 and 96 kHz.
+//
 // Frames: a voice of an OpenAL loopback device at 44.1 kHz plays the song looped, in frames of the
 // game of 1/60 s: a frame's worth of sound mixed (untimed), then OpenALDevice::Update timed with
 // the thread's CPU clock; 600 frames, three times over. A frame's cost is the least of its three
@@ -15,8 +16,9 @@
 // load, the whole queue of 0.8 s read, its buffers uploaded), the least of three, beside the
 // decoder's set-up alone.
 // Stream: ten seconds of sound decoded in buffers of 8192 frames, looping as the music does, the
-// thread's CPU time per second of sound: by the voice's decoder, and for songs as an encoder writes
-// them by libvorbisfile's ov_read too.
+// thread's CPU time per second of sound: by the voice's decoder (not for the songs that differ
+// from the floor only in their headers), and for songs as an encoder writes them by
+// libvorbisfile's ov_read too.
 // Open: what the game does before the song plays (the file checked, LoadSound, then a decoder set
 // up and one read of 8192 frames), with the peak resident memory above where it started (VmHWM,
 // reset through /proc/self/clear_refs), the file included when it is held.
@@ -57,11 +59,20 @@ using vsm::bench::StatusKB;
 
 using vsm::test::SongShape;
 
-const SongShape kShapes[] = {
-    SongShape::Ordinary,    SongShape::BigVendor,    SongShape::ManyComments, SongShape::HugeCodebooks,
-    SongShape::EmptyPages,  SongShape::EmptyPackets, SongShape::BigPackets,   SongShape::Chained,
-    SongShape::Multiplexed, SongShape::FalsePages,   SongShape::FalsePagesV1, SongShape::HiddenPages,
-    SongShape::Junk,
+// Every shape at 1 MB, and at 64 MB the floor and the shapes played at 1 MB (a larger file takes
+// some past a limit). The others are refused at 1 MB already, where the look stops at the same
+// place at any size (the count of comments, the setup header, the second stream, the seventeenth
+// false page, the first page inside another), and a file of 64 MB takes seconds to make.
+struct ShapeSizes {
+    SongShape shape;
+    bool big;
+};
+const ShapeSizes kShapes[] = {
+    {SongShape::Ordinary, true},       {SongShape::BigVendor, true},     {SongShape::ManyComments, false},
+    {SongShape::HugeCodebooks, false}, {SongShape::EmptyPages, true},    {SongShape::EmptyPackets, true},
+    {SongShape::BigPackets, true},     {SongShape::Chained, false},      {SongShape::Multiplexed, false},
+    {SongShape::FalsePages, false},    {SongShape::FalsePagesV1, false}, {SongShape::HiddenPages, false},
+    {SongShape::Junk, true},
 };
 // 1 MB, and as near 64 MB as every shape comes while inside the file limit (MAX_SOUND_BYTES).
 const size_t kSizes[] = {size_t(1) << 20, (size_t(64) << 20) - (size_t(3) << 19)};
@@ -70,7 +81,9 @@ const char* const kSizeNames[] = {"1MB", "64MB"};
 struct BenchSong {
     std::string label;
     std::function<std::vector<uint8_t>()> make;
-    bool encoder = false; // written as an encoder writes a song: decoded by libvorbisfile too
+    // Headers: the base sound behind large headers, which cost the load and the start but decode as
+    // the floor does (not streamed). Encoder: as an encoder writes a song, decoded by libvorbisfile too.
+    enum class Kind { Shape, Headers, Encoder } kind = Kind::Shape;
 };
 
 // The base sound (three seconds) behind the headers given.
@@ -90,17 +103,17 @@ BenchSong EncoderSong(int rate, float quality, bool noise) {
                   static_cast<double>(quality), noise ? "noise" : "tone");
     return {label,
             [=] { return vsm::test::EncodeOggTone(11, rate, 2, noise ? 0 : 440, 0.5, quality, noise); },
-            true};
+            BenchSong::Kind::Encoder};
 }
 
-// Every shape at both sizes, then the costliest songs the limits let through, beside the longest
-// songs an encoder writes at its lowest and highest rates, and everyday songs as an encoder writes
-// them.
+// Every shape at 1 MB and some at 64 MB, then the costliest songs the limits let through, beside
+// the longest songs an encoder writes at its lowest and highest rates, and everyday songs as an
+// encoder writes them.
 const std::vector<BenchSong>& Songs() {
     static const std::vector<BenchSong> songs = [] {
         std::vector<BenchSong> out;
-        for (SongShape shape : kShapes)
-            for (size_t size = 0; size < std::size(kSizes); size++)
+        for (auto [shape, big] : kShapes)
+            for (size_t size = 0; size < (big ? 2u : 1u); size++)
                 // Eight extra codebooks are enough to show their cost at any file size.
                 out.push_back({std::string(vsm::test::ShapeName(shape)) + "_" + kSizeNames[size],
                                [shape, size] { return vsm::test::HostileOgg(shape, kSizes[size], 8); }});
@@ -112,17 +125,21 @@ const std::vector<BenchSong>& Songs() {
                            return vsm::test::HostileOgg(SongShape::Junk, vsm::MAX_SONG_JUNK_BYTES - 4096);
                        }});
         // A tagged file's picture: one comment of 2.9 MB.
-        out.push_back({"Cover_2.9MB", [] {
+        out.push_back({"Cover_2.9MB",
+                       [] {
                            vsm::test::VorbisPackets v = vsm::test::BaseSound();
                            v.comment = vsm::test::CommentHeader(32, 1, (size_t(29) << 20) / 10);
                            return WithHeaders(v);
-                       }});
+                       },
+                       BenchSong::Kind::Headers});
         // 4096 comments of 1019 bytes: the comment header 4,048 bytes under MAX_SONG_COMMENT_BYTES.
-        out.push_back({"Comments_4MB_at_limit", [] {
+        out.push_back({"Comments_4MB_at_limit",
+                       [] {
                            vsm::test::VorbisPackets v = vsm::test::BaseSound();
                            v.comment = vsm::test::CommentHeader(32, vsm::MAX_SONG_COMMENTS, 1019);
                            return WithHeaders(v);
-                       }});
+                       },
+                       BenchSong::Kind::Headers});
         // The largest codebooks the look takes, their decoding tables built at every start: one of
         // 2^17 entries of 7 values beside the stream's own (under both limits), and the most entries:
         // fifteen of 2^14 entries of 4 values. (Each book's entries a power of two: libvorbis refuses
@@ -130,12 +147,14 @@ const std::vector<BenchSong>& Songs() {
         for (auto [books, entries, dim] : {std::array<uint32_t, 3>{1, 1u << 17, 7}, {15, 1u << 14, 4}}) {
             const std::string label = "Codebooks_" + (books > 1 ? std::to_string(books) + "x" : "") + "2^" +
                                       std::to_string(std::countr_zero(entries)) + "x" + std::to_string(dim);
-            out.push_back({label, [books, entries, dim] {
+            out.push_back({label,
+                           [books, entries, dim] {
                                vsm::test::VorbisPackets v = vsm::test::BaseSound();
                                v.setup = vsm::test::SetupWithHugeBooks(v.setup, static_cast<int>(books),
                                                                        entries, dim);
                                return WithHeaders(v);
-                           }});
+                           },
+                           BenchSong::Kind::Headers});
         }
         const size_t mb = size_t(1) << 20;
         out.push_back({"OneSample", [] { return vsm::test::OneSampleSong(0); }});
@@ -373,10 +392,10 @@ void BM_Frames(benchmark::State& state) {
     std::vector<vsm::VoiceRead> reads(kFrames);
     std::vector<int16_t> mix(2 * kFrameMix);
     int stoppedAt = 0;
+    Loopback loopback(state);
+    if (!loopback.Ok()) return;
     for (auto _ : state) {
         for (int run = 0; run < 3; run++) {
-            Loopback loopback(state);
-            if (!loopback.Ok()) return;
             sound->stopped = vsm::SoundStop::None; // stopped in the run before: played again
             loopback.device->Start(loopback.voice, sound, false);
             stoppedAt = 0;
@@ -404,7 +423,7 @@ void BM_Frames(benchmark::State& state) {
     state.counters["stopped_at"] = stoppedAt;
 }
 
-// A voice's start, three times over, each on a device of its own: start_ms the least thread CPU
+// A voice's start, three times over: start_ms the least thread CPU
 // time of OpenALDevice::Start, setup_ms the least of the decoder's set-up from the headers alone;
 // bytes, checked and work what the start's read spent of its budget.
 void BM_Start(benchmark::State& state) {
@@ -413,6 +432,8 @@ void BM_Start(benchmark::State& state) {
     if (!sound) return;
     double start = std::numeric_limits<double>::infinity(), setup = start;
     vsm::VoiceRead read;
+    Loopback loopback(state);
+    if (!loopback.Ok()) return;
     for (auto _ : state) {
         for (int run = 0; run < 3; run++) {
             const double t0 = ThreadCpuSeconds();
@@ -420,8 +441,7 @@ void BM_Start(benchmark::State& state) {
             setup = std::min(setup, ThreadCpuSeconds() - t0);
             benchmark::DoNotOptimize(decoder->Ok());
             decoder.reset();
-            Loopback loopback(state);
-            if (!loopback.Ok()) return;
+            loopback.device->Stop(loopback.voice); // the run before's decoder let go of outside the timing
             sound->stopped = vsm::SoundStop::None;
             const double t1 = ThreadCpuSeconds();
             loopback.device->Start(loopback.voice, sound, false);
@@ -443,14 +463,19 @@ void Cases(benchmark::internal::Benchmark* b) {
         b->Args({song});
 }
 
+void StreamCases(benchmark::internal::Benchmark* b) {
+    for (int song = 0; song < static_cast<int>(Songs().size()); song++)
+        if (Songs()[static_cast<size_t>(song)].kind != BenchSong::Kind::Headers) b->Args({song});
+}
+
 void EncoderCases(benchmark::internal::Benchmark* b) {
     for (int song = 0; song < static_cast<int>(Songs().size()); song++)
-        if (Songs()[static_cast<size_t>(song)].encoder) b->Args({song});
+        if (Songs()[static_cast<size_t>(song)].kind == BenchSong::Kind::Encoder) b->Args({song});
 }
 
 BENCHMARK(BM_Frames)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Start)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StreamSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_StreamSong)->Apply(StreamCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_StreamVorbisfile)->Apply(EncoderCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_OpenSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
