@@ -322,22 +322,24 @@ vsm::SoundPtr LoadedSong(benchmark::State& state) {
 }
 
 // Ten seconds of sound read in buffers of 8192 frames, as a voice reads them; the thread's CPU time
-// per second of sound given (a read may give less than a buffer). A song that stops or ends first
-// counts what it gave.
+// per second of sound given (a read may give less than a buffer), and the seconds given (the last
+// buffer may go past ten). A song that stops or ends first counts what it gave.
 void BM_StreamSong(benchmark::State& state) {
     QuietOutput quiet;
     const vsm::SoundPtr sound = LoadedSong(state);
     if (!sound) return;
     std::vector<char> pcm(static_cast<size_t>(8192 * 2 * sound->channels));
-    double perSecond = 0;
+    double perSecond = 0, soundSeconds = 0;
     for (auto _ : state) {
         vsm::SoundDecoder decoder(sound);
         const double start = ThreadCpuSeconds();
         const int64_t given = DecodeWithVoiceDecoder(decoder, int64_t(10) * sound->rate, pcm);
         const double spent = ThreadCpuSeconds() - start;
-        perSecond = given > 0 ? spent / (static_cast<double>(given) / sound->rate) : 0;
+        soundSeconds = static_cast<double>(given) / sound->rate;
+        perSecond = given > 0 ? spent / soundSeconds : 0;
     }
     state.counters["ms_per_sound_s"] = perSecond * 1000;
+    state.counters["sound_s"] = soundSeconds;
 }
 
 // The same by libvorbisfile (ov_read, its file opened with ov_fopen outside the timing), for songs
@@ -353,16 +355,18 @@ void BM_StreamVorbisfile(benchmark::State& state) {
     const int frameBytes = 2 * info->channels;
     const int64_t frames = int64_t(10) * info->rate;
     std::vector<char> pcm(static_cast<size_t>(8192 * frameBytes));
-    double perSecond = 0;
+    double perSecond = 0, soundSeconds = 0;
     for (auto _ : state) {
         ov_pcm_seek(&file, 0);
         const double start = ThreadCpuSeconds();
         const int64_t given = DecodeWithVorbisfile(file, frameBytes, frames, pcm);
         const double spent = ThreadCpuSeconds() - start;
-        perSecond = given > 0 ? spent / (static_cast<double>(given) / info->rate) : 0;
+        soundSeconds = static_cast<double>(given) / static_cast<double>(info->rate);
+        perSecond = given > 0 ? spent / soundSeconds : 0;
     }
     ov_clear(&file);
     state.counters["ms_per_sound_s"] = perSecond * 1000;
+    state.counters["sound_s"] = soundSeconds;
 }
 
 constexpr int kOutRate = 44100;
