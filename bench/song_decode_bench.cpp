@@ -1,22 +1,34 @@
 // Benchmark: a song a player may bring (custom-art/, a custom level's music) in the shapes that
-// cost a decoder most for their size, at 1 MB and 64 MB, beside the floor: an ordinary song of the
-// same size; then the costliest songs the limits let through (empty pages, empty packets, junk
-// just under their limits), the shapes that cost most as they loop (a single sample, sound cut away
-// by granule positions, granules that send a seek back page by page, packets of the largest block),
+// cost a decoder most for their size, at 1 MB and where it matters 64 MB, beside the floor: an
+// ordinary song of the same size, and songs as an encoder writes them (44.1 kHz stereo tone and
+// noise at two qualities, 192 kHz noise); then the costliest songs the limits let through (empty
+// pages, empty packets, junk just under their limits, a cover of 2.9 MB, 4 MB of comments, the
+// largest codebooks), the shapes that cost most as they loop (a single sample, sound cut away by
+// granule positions, granules that send a seek back page by page, packets of the largest block),
 // and the longest an encoder writes at 8 and 96 kHz.
-// Frames: the song read as a playing voice reads it, one buffer of 8192 frames a frame of the game,
-// looping, for 600 frames or until the decoder has nothing more; worst_read_ms is the thread's CPU
-// time of the costliest read (see BM_FrameReads). Stream: ten seconds of sound decoded, looping as
-// the music does; the counter is the time per second of sound. Open: what the game does before the
-// song plays (the file checked, LoadSound, then a voice's decoder opened and its first buffer of
-// 8192 frames read, as OpenALDevice::Start does), with the peak resident memory above where it
-// started (VmHWM, reset through /proc/self/clear_refs), the file included when it is held.
+//
+// Frames: a voice of an OpenAL loopback device at 44.1 kHz plays the song looped, in frames of the
+// game of 1/60 s: a frame's worth of sound mixed (untimed), then OpenALDevice::Update timed with
+// the thread's CPU clock; 600 frames, three times over. A frame's cost is the least of its three
+// (the same frame does the same work; a time slice lost to another process is not the decoder's);
+// worst_frame_ms is the most of those, with what that frame's read was let spend and spent.
+// Start: the thread's CPU time of OpenALDevice::Start (the decoder set up from the headers kept at
+// load, the whole queue of 0.8 s read, its buffers uploaded), the least of three, beside the
+// decoder's set-up alone.
+// Stream: ten seconds of sound decoded in buffers of 8192 frames, looping as the music does, the
+// thread's CPU time per second of sound: by the voice's decoder (not for the songs that differ
+// from the floor only in their headers), and for songs as an encoder writes them by
+// libvorbisfile's ov_read too.
+// Open: what the game does before the song plays (the file checked, LoadSound, then a decoder set
+// up and one read of 8192 frames), with the peak resident memory above where it started (VmHWM,
+// reset through /proc/self/clear_refs), the file included when it is held.
 #include "BenchProcess.h"
 #include "HostileOgg.h"
 
 #include "platform/Audio.h"
 #include "platform/Headless.h"
 #include "platform/audio/OggScan.h"
+#include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
@@ -24,14 +36,18 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <vorbis/vorbisfile.h>
 
-#include <chrono>
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,11 +59,20 @@ using vsm::bench::StatusKB;
 
 using vsm::test::SongShape;
 
-const SongShape kShapes[] = {
-    SongShape::Ordinary,    SongShape::BigVendor,    SongShape::ManyComments, SongShape::HugeCodebooks,
-    SongShape::EmptyPages,  SongShape::EmptyPackets, SongShape::BigPackets,   SongShape::Chained,
-    SongShape::Multiplexed, SongShape::FalsePages,   SongShape::FalsePagesV1, SongShape::HiddenPages,
-    SongShape::Junk,
+// Every shape at 1 MB, and at 64 MB the floor and the shapes played at 1 MB (a larger file takes
+// some past a limit). The others are refused at 1 MB already, where the look stops at the same
+// place at any size (the count of comments, the setup header, the second stream, the seventeenth
+// false page, the first page inside another), and a file of 64 MB takes seconds to make.
+struct ShapeSizes {
+    SongShape shape;
+    bool big;
+};
+const ShapeSizes kShapes[] = {
+    {SongShape::Ordinary, true},       {SongShape::BigVendor, true},     {SongShape::ManyComments, false},
+    {SongShape::HugeCodebooks, false}, {SongShape::EmptyPages, true},    {SongShape::EmptyPackets, true},
+    {SongShape::BigPackets, true},     {SongShape::Chained, false},      {SongShape::Multiplexed, false},
+    {SongShape::FalsePages, false},    {SongShape::FalsePagesV1, false}, {SongShape::HiddenPages, false},
+    {SongShape::Junk, true},
 };
 // 1 MB, and as near 64 MB as every shape comes while inside the file limit (MAX_SOUND_BYTES).
 const size_t kSizes[] = {size_t(1) << 20, (size_t(64) << 20) - (size_t(3) << 19)};
@@ -56,15 +81,39 @@ const char* const kSizeNames[] = {"1MB", "64MB"};
 struct BenchSong {
     std::string label;
     std::function<std::vector<uint8_t>()> make;
+    // Headers: the base sound behind large headers, which cost the load and the start but decode as
+    // the floor does (not streamed). Encoder: as an encoder writes a song, decoded by libvorbisfile too.
+    enum class Kind { Shape, Headers, Encoder } kind = Kind::Shape;
 };
 
-// Every shape at both sizes, then the costliest songs the limits let through, beside the longest
-// songs an encoder writes at its lowest and highest rates.
+// The base sound (three seconds) behind the headers given.
+std::vector<uint8_t> WithHeaders(const vsm::test::VorbisPackets& v) {
+    std::vector<uint8_t> out;
+    vsm::test::OggPager pager(out, 0x5eed);
+    vsm::test::WriteHeaders(pager, v);
+    pager.Packets(v.audio, 4096, false, true);
+    return out;
+}
+
+// Eleven seconds (ten decoded, none looped) of 44.1 kHz or 192 kHz stereo, a tone or white noise
+// (the most bytes and work an encoder's song takes for its sound), as the encoder writes it.
+BenchSong EncoderSong(int rate, float quality, bool noise) {
+    char label[64];
+    std::snprintf(label, sizeof label, "Encoder_%gkHz_q%.1f_%s_11s", rate / 1000.0,
+                  static_cast<double>(quality), noise ? "noise" : "tone");
+    return {label,
+            [=] { return vsm::test::EncodeOggTone(11, rate, 2, noise ? 0 : 440, 0.5, quality, noise); },
+            BenchSong::Kind::Encoder};
+}
+
+// Every shape at 1 MB and some at 64 MB, then the costliest songs the limits let through, beside
+// the longest songs an encoder writes at its lowest and highest rates, and everyday songs as an
+// encoder writes them.
 const std::vector<BenchSong>& Songs() {
     static const std::vector<BenchSong> songs = [] {
         std::vector<BenchSong> out;
-        for (SongShape shape : kShapes)
-            for (size_t size = 0; size < std::size(kSizes); size++)
+        for (auto [shape, big] : kShapes)
+            for (size_t size = 0; size < (big ? 2u : 1u); size++)
                 // Eight extra codebooks are enough to show their cost at any file size.
                 out.push_back({std::string(vsm::test::ShapeName(shape)) + "_" + kSizeNames[size],
                                [shape, size] { return vsm::test::HostileOgg(shape, kSizes[size], 8); }});
@@ -75,6 +124,38 @@ const std::vector<BenchSong>& Songs() {
         out.push_back({"Junk_at_limit", [] {
                            return vsm::test::HostileOgg(SongShape::Junk, vsm::MAX_SONG_JUNK_BYTES - 4096);
                        }});
+        // A tagged file's picture: one comment of 2.9 MB.
+        out.push_back({"Cover_2.9MB",
+                       [] {
+                           vsm::test::VorbisPackets v = vsm::test::BaseSound();
+                           v.comment = vsm::test::CommentHeader(32, 1, (size_t(29) << 20) / 10);
+                           return WithHeaders(v);
+                       },
+                       BenchSong::Kind::Headers});
+        // 4096 comments of 1019 bytes: the comment header 4,048 bytes under MAX_SONG_COMMENT_BYTES.
+        out.push_back({"Comments_4MB_at_limit",
+                       [] {
+                           vsm::test::VorbisPackets v = vsm::test::BaseSound();
+                           v.comment = vsm::test::CommentHeader(32, vsm::MAX_SONG_COMMENTS, 1019);
+                           return WithHeaders(v);
+                       },
+                       BenchSong::Kind::Headers});
+        // The largest codebooks the look takes, their decoding tables built at every start: one of
+        // 2^17 entries of 7 values beside the stream's own (under both limits), and the most entries:
+        // fifteen of 2^14 entries of 4 values. (Each book's entries a power of two: libvorbis refuses
+        // a book whose lengths leave codes unused.)
+        for (auto [books, entries, dim] : {std::array<uint32_t, 3>{1, 1u << 17, 7}, {15, 1u << 14, 4}}) {
+            const std::string label = "Codebooks_" + (books > 1 ? std::to_string(books) + "x" : "") + "2^" +
+                                      std::to_string(std::countr_zero(entries)) + "x" + std::to_string(dim);
+            out.push_back({label,
+                           [books, entries, dim] {
+                               vsm::test::VorbisPackets v = vsm::test::BaseSound();
+                               v.setup = vsm::test::SetupWithHugeBooks(v.setup, static_cast<int>(books),
+                                                                       entries, dim);
+                               return WithHeaders(v);
+                           },
+                           BenchSong::Kind::Headers});
+        }
         const size_t mb = size_t(1) << 20;
         out.push_back({"OneSample", [] { return vsm::test::OneSampleSong(0); }});
         out.push_back({"OneSample_20000_empty_pages", [] { return vsm::test::OneSampleSong(20000); }});
@@ -113,6 +194,10 @@ const std::vector<BenchSong>& Songs() {
                        [] { return vsm::test::EncoderSong(3 * 3600, 8000, 1, -0.1f, false); }});
         out.push_back(
             {"Encoder_96kHz_q-0.1_1h", [] { return vsm::test::EncoderSong(3600, 96000, 2, -0.1f, true); }});
+        for (float quality : {0.4f, 1.0f})
+            for (bool noise : {false, true})
+                out.push_back(EncoderSong(44100, quality, noise));
+        out.push_back(EncoderSong(192000, 1.0f, true));
         return out;
     }();
     return songs;
@@ -159,6 +244,12 @@ int Setup(benchmark::State& state, bool memory = false) {
     return song;
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 void BM_OpenSong(benchmark::State& state) {
     const std::string& path = SongFile(Setup(state, true));
     const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
@@ -201,76 +292,174 @@ vsm::SoundPtr LoadedSong(benchmark::State& state) {
     return sound;
 }
 
-// Ten seconds of sound read in buffers of 8192 frames, as a voice reads them; the time per second
-// of sound given (a read may give less than a buffer). A song that stops or ends first counts what
-// it gave.
+// Up to `frames` frames of sound read by the voice's decoder in buffers of 8192 frames, looping;
+// the frames given (fewer when it gives nothing for a thousand reads in a row, or stops). Not
+// inlined, so that callgrind can count it alone (--toggle-collect).
+[[gnu::noinline]] int64_t DecodeWithVoiceDecoder(vsm::SoundDecoder& decoder, int64_t frames,
+                                                 std::vector<char>& pcm) {
+    const int frameBytes = 2 * decoder.Channels();
+    int64_t given = 0;
+    for (int idle = 0; given < frames && idle < 1000 && !decoder.Ended();) {
+        const int bytes = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+        given += bytes / frameBytes;
+        idle = bytes > 0 ? 0 : idle + 1;
+    }
+    return given;
+}
+
+// The same by libvorbisfile, going back to the start at the end.
+[[gnu::noinline]] int64_t DecodeWithVorbisfile(OggVorbis_File& file, int frameBytes, int64_t frames,
+                                               std::vector<char>& pcm) {
+    int64_t given = 0;
+    for (int idle = 0; given < frames && idle < 1000;) {
+        int stream = 0;
+        const long bytes = ov_read(&file, pcm.data(), static_cast<int>(pcm.size()), 0, 2, 1, &stream);
+        if (bytes == 0 && ov_pcm_seek(&file, 0) != 0) break;
+        if (bytes > 0) given += bytes / frameBytes;
+        idle = bytes > 0 ? 0 : idle + 1;
+    }
+    return given;
+}
+
+// Ten seconds of sound read in buffers of 8192 frames, as a voice reads them; the thread's CPU time
+// per second of sound given (a read may give less than a buffer), and the seconds given (the last
+// buffer may go past ten). A song that stops or ends first counts what it gave.
 void BM_StreamSong(benchmark::State& state) {
     QuietOutput quiet;
     const vsm::SoundPtr sound = LoadedSong(state);
     if (!sound) return;
-    const double frameBytes = 2.0 * sound->channels, wanted = 10.0 * sound->rate * frameBytes;
-    std::vector<char> pcm(static_cast<size_t>(8192 * frameBytes));
-    double perSecond = 0;
+    std::vector<char> pcm(static_cast<size_t>(8192 * 2 * sound->channels));
+    double perSecond = 0, soundSeconds = 0;
     for (auto _ : state) {
         vsm::SoundDecoder decoder(sound);
-        double given = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (int idle = 0; given < wanted && idle < 1000;) {
-            const int bytes = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            given += bytes;
-            idle = bytes > 0 ? 0 : idle + 1;
-        }
-        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        perSecond = given > 0 ? spent / (given / (frameBytes * sound->rate)) : 0;
+        const double start = ThreadCpuSeconds();
+        const int64_t given = DecodeWithVoiceDecoder(decoder, int64_t(10) * sound->rate, pcm);
+        const double spent = ThreadCpuSeconds() - start;
+        soundSeconds = static_cast<double>(given) / sound->rate;
+        perSecond = given > 0 ? spent / soundSeconds : 0;
     }
     state.counters["ms_per_sound_s"] = perSecond * 1000;
+    state.counters["sound_s"] = soundSeconds;
 }
 
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+// The same by libvorbisfile (ov_read, its file opened with ov_fopen outside the timing), for songs
+// as an encoder writes them: what the decoding costs beside the library's own reader.
+void BM_StreamVorbisfile(benchmark::State& state) {
+    const std::string& path = SongFile(Setup(state));
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) {
+        state.SkipWithError("libvorbisfile does not open it");
+        return;
+    }
+    const vorbis_info* info = ov_info(&file, -1);
+    const int frameBytes = 2 * info->channels;
+    const int64_t frames = int64_t(10) * info->rate;
+    std::vector<char> pcm(static_cast<size_t>(8192 * frameBytes));
+    double perSecond = 0, soundSeconds = 0;
+    for (auto _ : state) {
+        ov_pcm_seek(&file, 0);
+        const double start = ThreadCpuSeconds();
+        const int64_t given = DecodeWithVorbisfile(file, frameBytes, frames, pcm);
+        const double spent = ThreadCpuSeconds() - start;
+        soundSeconds = static_cast<double>(given) / static_cast<double>(info->rate);
+        perSecond = given > 0 ? spent / soundSeconds : 0;
+    }
+    ov_clear(&file);
+    state.counters["ms_per_sound_s"] = perSecond * 1000;
+    state.counters["sound_s"] = soundSeconds;
 }
 
-// The song read as a voice reads it, three times over: a read's cost is the least of its three (the
-// same read does the same work; a time slice lost to another process is not the decoder's), and
-// worst_read_ms the most of those.
-void BM_FrameReads(benchmark::State& state) {
+constexpr int kOutRate = 44100;
+constexpr int kFrameMix = kOutRate / 60; // a frame of the game at 60 a second
+constexpr int kFrames = 600;
+
+// A loopback device with one voice; skips the benchmark when OpenAL has no loopback here.
+struct Loopback {
+    std::unique_ptr<vsm::OpenALDevice> device;
+    int voice = -1;
+    explicit Loopback(benchmark::State& state) : device(vsm::OpenALDevice::OpenLoopback(kOutRate)) {
+        if (device) voice = device->CreateVoice();
+        if (voice < 0) state.SkipWithError("OpenAL has no loopback device here");
+    }
+    bool Ok() const { return voice >= 0; }
+};
+
+// The song played by a voice, looped, through frames of the game, three times over: a frame's
+// cost is the least of its three, and worst_frame_ms the most of those; bytes, checked and work
+// are what that frame's read spent of its budget (budget_bytes, budget_work). stopped_at is the
+// frame the voice stopped playing in (0: it played every frame).
+void BM_Frames(benchmark::State& state) {
     QuietOutput quiet;
     const vsm::SoundPtr sound = LoadedSong(state);
     if (!sound) return;
-    std::vector<char> pcm(static_cast<size_t>(8192 * 2 * sound->channels));
-    std::vector<double> cost;
-    double soundSeconds = 0;
+    std::vector<double> cost(kFrames, std::numeric_limits<double>::infinity());
+    std::vector<vsm::VoiceRead> reads(kFrames);
+    std::vector<int16_t> mix(2 * kFrameMix);
+    int stoppedAt = 0;
+    Loopback loopback(state);
+    if (!loopback.Ok()) return;
     for (auto _ : state) {
-        cost.clear();
         for (int run = 0; run < 3; run++) {
-            vsm::SoundDecoder decoder(sound);
-            double total = 0;
-            soundSeconds = 0;
-            // No more than a minute of the old decoder's reads, which could each take that long.
-            for (size_t read = 0; read < 600 && total < 60; read++) {
+            sound->stopped = vsm::SoundStop::None; // stopped in the run before: played again
+            loopback.device->Start(loopback.voice, sound, false);
+            stoppedAt = 0;
+            for (int frame = 0; frame < kFrames; frame++) {
+                loopback.device->RenderLoopback(mix.data(), kFrameMix);
                 const double start = ThreadCpuSeconds();
-                const int bytes = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-                const double spent = ThreadCpuSeconds() - start;
-                total += spent;
-                if (read == cost.size()) cost.push_back(spent);
-                cost[read] = std::min(cost[read], spent);
-                soundSeconds += static_cast<double>(bytes) / (2.0 * sound->channels * sound->rate);
-                if (bytes == 0 && !decoder.Ok()) break;
+                loopback.device->Update();
+                cost[frame] = std::min(cost[frame], ThreadCpuSeconds() - start);
+                reads[frame] = loopback.device->LastRead(loopback.voice);
+                if (stoppedAt == 0 && !loopback.device->Playing(loopback.voice)) stoppedAt = frame + 1;
             }
-            if (total >= 60) break;
         }
     }
-    double worst = 0, sum = 0;
-    for (double c : cost) {
-        worst = std::max(worst, c);
+    const size_t worst = static_cast<size_t>(std::max_element(cost.begin(), cost.end()) - cost.begin());
+    double sum = 0;
+    for (double c : cost)
         sum += c;
+    state.counters["worst_frame_ms"] = cost[worst] * 1000;
+    state.counters["mean_frame_ms"] = sum * 1000 / kFrames;
+    state.counters["bytes"] = static_cast<double>(reads[worst].cost.bytes);
+    state.counters["checked"] = static_cast<double>(reads[worst].cost.checked);
+    state.counters["work"] = static_cast<double>(reads[worst].cost.work);
+    state.counters["budget_bytes"] = static_cast<double>(reads[worst].budget.bytes);
+    state.counters["budget_work"] = static_cast<double>(reads[worst].budget.work);
+    state.counters["stopped_at"] = stoppedAt;
+}
+
+// A voice's start, three times over: start_ms the least thread CPU
+// time of OpenALDevice::Start, setup_ms the least of the decoder's set-up from the headers alone;
+// bytes, checked and work what the start's read spent of its budget.
+void BM_Start(benchmark::State& state) {
+    QuietOutput quiet;
+    const vsm::SoundPtr sound = LoadedSong(state);
+    if (!sound) return;
+    double start = std::numeric_limits<double>::infinity(), setup = start;
+    vsm::VoiceRead read;
+    Loopback loopback(state);
+    if (!loopback.Ok()) return;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; run++) {
+            const double t0 = ThreadCpuSeconds();
+            auto decoder = std::make_unique<vsm::SoundDecoder>(sound->content);
+            setup = std::min(setup, ThreadCpuSeconds() - t0);
+            benchmark::DoNotOptimize(decoder->Ok());
+            decoder.reset();
+            loopback.device->Stop(loopback.voice); // the run before's decoder let go of outside the timing
+            sound->stopped = vsm::SoundStop::None;
+            const double t1 = ThreadCpuSeconds();
+            loopback.device->Start(loopback.voice, sound, false);
+            start = std::min(start, ThreadCpuSeconds() - t1);
+            read = loopback.device->LastRead(loopback.voice);
+        }
     }
-    state.counters["worst_read_ms"] = worst * 1000;
-    state.counters["mean_read_ms"] = cost.empty() ? 0 : sum * 1000 / static_cast<double>(cost.size());
-    state.counters["reads"] = static_cast<double>(cost.size());
-    state.counters["sound_s"] = soundSeconds;
+    state.counters["start_ms"] = start * 1000;
+    state.counters["setup_ms"] = setup * 1000;
+    state.counters["bytes"] = static_cast<double>(read.cost.bytes);
+    state.counters["checked"] = static_cast<double>(read.cost.checked);
+    state.counters["work"] = static_cast<double>(read.cost.work);
+    state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
+    state.counters["budget_work"] = static_cast<double>(read.budget.work);
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
@@ -278,8 +467,20 @@ void Cases(benchmark::internal::Benchmark* b) {
         b->Args({song});
 }
 
-BENCHMARK(BM_FrameReads)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StreamSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+void StreamCases(benchmark::internal::Benchmark* b) {
+    for (int song = 0; song < static_cast<int>(Songs().size()); song++)
+        if (Songs()[static_cast<size_t>(song)].kind != BenchSong::Kind::Headers) b->Args({song});
+}
+
+void EncoderCases(benchmark::internal::Benchmark* b) {
+    for (int song = 0; song < static_cast<int>(Songs().size()); song++)
+        if (Songs()[static_cast<size_t>(song)].kind == BenchSong::Kind::Encoder) b->Args({song});
+}
+
+BENCHMARK(BM_Frames)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Start)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamSong)->Apply(StreamCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_StreamVorbisfile)->Apply(EncoderCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_OpenSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 } // namespace
