@@ -38,6 +38,11 @@ using test::SoundFrom;
 
 const size_t kMB = size_t(1) << 20;
 
+// The work the bytes checksummed at false pages count at.
+long CheckWork(uint64_t checked) {
+    return static_cast<long>((checked + SOUND_CHECK_BYTES_PER_WORK - 1) / SOUND_CHECK_BYTES_PER_WORK);
+}
+
 std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_t middle) {
     return test::WithGranules(std::move(song), [=](size_t n, bool last, int64_t old) {
         return last ? old : n == 0 ? first : middle;
@@ -137,8 +142,8 @@ TEST(SongPlay, EveryReadStaysWithinItsBudgetWhateverTheSongHolds) {
                 decoder.Read(pcm.data(), frames * 4, loop, budget);
                 const SoundReadCost cost = decoder.LastRead();
                 EXPECT_EQ(cost.bytes, counted->taken - before) << "read " << read;
-                EXPECT_LE(static_cast<long>(cost.bytes + cost.checked), budget.bytes) << "read " << read;
-                EXPECT_LE(cost.work, budget.work) << "read " << read;
+                EXPECT_LE(static_cast<long>(cost.bytes - cost.soundPage), budget.bytes) << "read " << read;
+                EXPECT_LE(cost.work + CheckWork(cost.checked), budget.work) << "read " << read;
                 packets += cost.packets;
                 work += cost.work;
             }
@@ -171,13 +176,39 @@ TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
             EXPECT_EQ(decoder.LastRead().work, exact);
         }
     }
+    // Pages of the largest size whose checksums are wrong: a read checks no more of them than its
+    // work pays for (each checksum counting a unit a SOUND_CHECK_BYTES_PER_WORK bytes).
+    {
+        std::vector<uint8_t> falsePages;
+        const test::VorbisPackets& v = test::BaseSound();
+        test::OggPager pager(falsePages, 0x5eed);
+        test::WriteHeaders(pager, v);
+        const size_t first = falsePages.size();
+        const long pageBytes = 27 + 255 + 255 * 255;
+        for (int n = 0; n < MAX_SONG_FALSE_PAGES; n++) {
+            pager.Page(std::vector<uint8_t>(255, 255), std::vector<uint8_t>(255 * 255, 0), -1, false, false);
+            falsePages[first + static_cast<size_t>(n * pageBytes) + 300] ^= 1;
+        }
+        pager.Packets(v.audio, 4096, false, true);
+        for (int checks : {0, 1, 2, 5}) {
+            SCOPED_TRACE(std::to_string(checks) + " checksums paid for");
+            // The packets of the page before them take a little of it.
+            const long work = CheckWork(static_cast<uint64_t>((checks + 1) * pageBytes)) - 1;
+            SoundDecoder decoder(SoundFrom(falsePages));
+            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {4 << 20, work});
+            EXPECT_EQ(decoder.LastRead().checked, static_cast<uint64_t>(checks * pageBytes));
+            EXPECT_LE(decoder.LastRead().work + CheckWork(decoder.LastRead().checked), work);
+        }
+    }
     // Bytes that are no page after the headers: only the bytes end a read, and it takes exactly its
     // budget of the file.
     std::vector<uint8_t> zeros;
+    uint64_t soundPage = 0; // the page that ends the headers, paid apart, is read first
     {
         const test::VorbisPackets& v = test::BaseSound();
         test::OggPager pager(zeros, 0x5eed);
         test::WriteHeaders(pager, v);
+        soundPage = zeros.size() - test::PageStarts(zeros).back();
         zeros.resize(zeros.size() + 512 * 1024, 0);
         test::OggPager(zeros, 0x5eed).Packets(v.audio, 4096, false, true);
     }
@@ -187,8 +218,9 @@ TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
         SoundDecoder decoder(SoundFrom(counted));
         const uint64_t before = counted->taken;
         decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {bytes, 1 << 20});
-        EXPECT_EQ(counted->taken - before, static_cast<uint64_t>(bytes));
-        EXPECT_EQ(decoder.LastRead().bytes, static_cast<uint64_t>(bytes));
+        EXPECT_EQ(counted->taken - before, soundPage + static_cast<uint64_t>(bytes));
+        EXPECT_EQ(decoder.LastRead().bytes, soundPage + static_cast<uint64_t>(bytes));
+        EXPECT_EQ(decoder.LastRead().soundPage, soundPage);
         EXPECT_FALSE(decoder.Ended());
     }
 }
@@ -227,6 +259,16 @@ const std::vector<Encoded>& EncodersSongs() {
         cut.insert(cut.end(), cut.begin() + static_cast<long>(pages[pages.size() / 2]),
                    cut.begin() + static_cast<long>(pages[pages.size() / 2] + 200));
         out.push_back({"48 kHz tone, 8 s, then a page cut short", 48000, 2, cut});
+        // A cover of 2.9 MB in the comments, paged as encoders page the headers: the setup header
+        // ends the comments' last page, read again at every loop.
+        test::VorbisPackets covered = test::SplitVorbis(test::EncoderSong(8, 44100, 2, 0.4f, true));
+        covered.comment = test::CommentHeader(8, 1, 2900 * 1024);
+        std::vector<uint8_t> withCover;
+        test::OggPager pager(withCover, 0x5eed);
+        pager.Packets({{covered.id, 0}}, 255 * 255, true, false);
+        pager.Packets({{covered.comment, 0}, {covered.setup, 0}}, 255 * 255, false, false);
+        pager.Packets(covered.audio, 4096, false, true);
+        out.push_back({"44.1 kHz tone, 8 s, with a cover of 2.9 MB", 44100, 2, withCover});
         out.push_back({"192 kHz tone, 6 s", 192000, 2, test::EncoderSong(6, 192000, 2, 1.0f, true)});
         return out;
     }();

@@ -323,6 +323,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
                 (packets == 0 ? found.id : found.setup).assign(packet.packet, packet.packet + bytes);
                 if (packets == 2) {
                     found.soundPage = from;
+                    found.soundPageBytes = static_cast<uint32_t>(length);
                     afterSetup = 0;
                 }
             }

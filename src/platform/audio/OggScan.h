@@ -68,6 +68,7 @@ enum class SongFault {
 struct OggLayout {
     std::vector<uint8_t> id, setup; // its identification and setup headers (empty when it has none)
     uint64_t soundPage = 0;         // where the page that ends the setup header begins
+    uint32_t soundPageBytes = 0;    // and its length
     int soundSkip = 0;              // the packets a stream beginning there gives before the first sound
     uint32_t serial = 0;            // its stream number
     int64_t lastGranule = 0;        // the last page's granule position that is not negative

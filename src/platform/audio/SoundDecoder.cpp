@@ -113,16 +113,21 @@ class SoundBytes {
         return n;
     }
 
-    // Whether a capture pattern begins at pos.
+    // Whether a capture pattern begins at pos. Asked at every step of the page search, a byte at a
+    // time through junk: the bytes are looked at where they are held.
     bool CaptureAt(uint64_t pos) {
         static const uint8_t kCapture[4] = {'O', 'g', 'g', 'S'};
         if (pos + 4 > size_) return false;
         if (data_) return std::memcmp(data_ + pos, kCapture, 4) == 0;
-        for (int i = 0; i < 4; i++) {
-            uint8_t b;
-            if (Copy(pos + static_cast<uint64_t>(i), &b, 1) != 1 || b != kCapture[i]) return false;
+        const size_t at = static_cast<size_t>(pos % kBlockBytes);
+        if (at + 4 <= kBlockBytes) {
+            const uint8_t* block = Block(pos / kBlockBytes);
+            return block && std::memcmp(block + at, kCapture, 4) == 0;
         }
-        return true;
+        uint8_t bytes[4];
+        for (size_t i = 0; i < 4; i++)
+            if (Copy(pos + i, bytes + i, 1) != 1) return false;
+        return std::memcmp(bytes, kCapture, 4) == 0;
     }
 
   private:
@@ -151,6 +156,11 @@ class SoundBytes {
     std::array<uint64_t, kHeldBlocks> heldIndex_{}; // each slot's block number + 1; 0 when empty
     bool changed_ = false;
 };
+
+// The work the checksums of so many bytes count at, rounded up.
+long CheckWork(uint64_t checked) {
+    return static_cast<long>((checked + SOUND_CHECK_BYTES_PER_WORK - 1) / SOUND_CHECK_BYTES_PER_WORK);
+}
 
 bool PlayableLayout(const vorbis_info& vi) {
     return vi.channels >= 1 && vi.channels <= 2 && vi.rate > 0 && vi.rate <= MAX_SONG_RATE;
@@ -387,43 +397,55 @@ struct SoundDecoder::Impl {
                 vorbis_synthesis_blockin(&vorbis.Dsp(), &vorbis.Block());
             return Step::Went;
         }
-        // At a capture pattern the search checksums all the page it declares once it holds it: at
-        // most a page, and no more than it holds. Paid again when the page proves false.
-        ogg_page page;
-        const long mayCheck =
-            bytes.CaptureAt(syncAt) ? static_cast<long>(std::min<uint64_t>(kMaxPageBytes, pos - syncAt)) : 0;
-        if (mayCheck > bytesLeft) return Step::Starved;
-        const long step = ogg_sync_pageseek(&sync, &page);
-        if (step > 0) {
-            syncAt += static_cast<uint64_t>(step);
-            // A page of another stream or version is refused by the stream layer, and passed over.
-            ogg_stream_pagein(&stream, &page);
-            return Step::Went;
-        }
-        if (step < 0) {
-            bytesLeft -= mayCheck;
+        // The page search, over what it holds; bytes that are no page are stepped over here, a
+        // capture pattern's first letter at a time through junk.
+        for (;;) {
+            // At a capture pattern the search checksums all the page it declares once it holds it:
+            // at most a page, and no more than it holds. Paid as work when the page proves false.
+            ogg_page page;
+            const long mayCheck = syncAt != content->layout.soundPage && bytes.CaptureAt(syncAt)
+                                      ? static_cast<long>(std::min<uint64_t>(kMaxPageBytes, pos - syncAt))
+                                      : 0;
+            const long checkWork =
+                CheckWork(cost.checked + static_cast<uint64_t>(mayCheck)) - CheckWork(cost.checked);
+            if (checkWork > workLeft) return Step::Starved;
+            const long step = ogg_sync_pageseek(&sync, &page);
+            if (step > 0) {
+                syncAt += static_cast<uint64_t>(step);
+                // A page of another stream or version is refused by the stream layer, and passed over.
+                ogg_stream_pagein(&stream, &page);
+                return Step::Went;
+            }
+            if (step == 0) break;
+            workLeft -= checkWork;
             cost.checked += static_cast<uint64_t>(mayCheck);
             syncAt += static_cast<uint64_t>(-step);
-            return Step::Went;
         }
         if (pos >= bytes.Size()) return Step::PassEnded;
-        if (bytesLeft <= 0) return Step::Starved;
-        const size_t want = static_cast<size_t>(std::min<long>(static_cast<long>(kFeedBytes), bytesLeft));
+        // The page where the sound begins is paid apart: it is read at the start of every pass.
+        const uint64_t pageEnd = content->layout.soundPage + content->layout.soundPageBytes;
+        const bool soundPage = pos < pageEnd;
+        if (!soundPage && bytesLeft <= 0) return Step::Starved;
+        const uint64_t room = soundPage ? pageEnd - pos : static_cast<uint64_t>(bytesLeft);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kFeedBytes, room));
         char* buffer = ogg_sync_buffer(&sync, static_cast<long>(want));
         if (!buffer) return Step::Starved;
         const size_t n = bytes.Copy(pos, reinterpret_cast<uint8_t*>(buffer), want);
         if (n == 0) return Step::Changed; // cut short, or other bytes than were looked at
         ogg_sync_wrote(&sync, static_cast<long>(n));
         pos += n;
-        bytesLeft -= static_cast<long>(n);
         cost.bytes += n;
+        if (soundPage)
+            cost.soundPage += n;
+        else
+            bytesLeft -= static_cast<long>(n);
         return Step::Went;
     }
 
     // Judges the stretch of reading so far, once it is long enough to judge.
     void Judge(uint64_t frames) {
-        judgedBytes += cost.bytes + cost.checked;
-        judgedWork += static_cast<uint64_t>(cost.work);
+        judgedBytes += cost.bytes;
+        judgedWork += static_cast<uint64_t>(cost.work + CheckWork(cost.checked));
         judgedFrames += frames;
         if (judgedBytes < kJudgeBytes && judgedWork < kJudgeWork) return;
         if (judgedFrames * kBytesPerFrame < judgedBytes || judgedFrames * kWorkPerFrame < judgedWork)
@@ -480,7 +502,8 @@ SoundBudget SoundDecoder::BudgetFor(int64_t frames) const {
     const Impl& d = *impl_;
     frames = std::clamp<int64_t>(frames, 0, int64_t(1) << 30);
     return {static_cast<long>(SOUND_BASE_BYTES + SOUND_BYTES_PER_FRAME * frames),
-            static_cast<long>(2 * d.longestPacketWork + SOUND_WORK_PER_FRAME * frames * d.channels)};
+            static_cast<long>(2 * d.longestPacketWork + CheckWork(kMaxPageBytes) +
+                              SOUND_WORK_PER_FRAME * frames * d.channels)};
 }
 
 int SoundDecoder::Read(char* out, int maxBytes, bool loop) {

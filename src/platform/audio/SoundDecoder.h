@@ -25,12 +25,13 @@ struct OggInfo {
 // and stereo are played). A file read as it plays is fingerprinted block by block.
 std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info);
 
-// What a read may do, whatever the sound holds: the bytes of the file it walks (given to the page
-// search, and checked again where a page proves false) and units of work, a packet counting its
-// block's frames times its channels, plus SOUND_PACKET_WORK. A read's budget follows the sound it
-// pays for (SoundDecoder::BudgetFor): an encoder's song never needs it all. Numbers measured on the
-// build machine: a byte walked costs at most about 12 ns (a file of capture patterns' first
-// letters), a unit of transform about 8 ns.
+// What a read may do, whatever the sound holds: the bytes of the file it gives the page search, and
+// units of work: a packet counts its block's frames times its channels, plus SOUND_PACKET_WORK, and
+// the bytes the search checksums at a capture pattern that proves no page count a unit for every
+// SOUND_CHECK_BYTES_PER_WORK. A read's budget follows the sound it pays for
+// (SoundDecoder::BudgetFor): an encoder's song never needs it all. Numbers measured on the build
+// machine: a byte walked costs at most about 14 ns (a file of capture patterns' first letters, a
+// step of the search at each), a unit of transform about 8 ns, a byte checksummed about 0.6 ns.
 struct SoundBudget {
     long bytes = 0;
     long work = 0;
@@ -38,19 +39,26 @@ struct SoundBudget {
 // What every packet taken counts besides its transform: one the decoder refuses at its first bits
 // (an empty one) costs it about a hundredth of a transform of 2048 frames.
 constexpr long SOUND_PACKET_WORK = 64;
-// A budget's part for any read: a page of the largest size and a little more, and two packets of
-// the song's longest block (the first of a pass gives no sound, the last may give more than fits).
-constexpr long SOUND_BASE_BYTES = 68 << 10;
+constexpr long SOUND_CHECK_BYTES_PER_WORK = 8;
+// A budget's part for any read: a few pages as encoders write them; two packets of the song's
+// longest block (the first of a pass gives no sound, the last may give more than fits) and the
+// checksum of a page of the largest size, so that a read can always get past one. The page where
+// the sound begins, which a pass reads first (it may end a cover of megabytes in the comments and
+// take 64 KB), is paid apart: it is known whole and true, and costs a checksum.
+constexpr long SOUND_BASE_BYTES = 32 << 10;
 // And for each frame it pays for: an encoder's song takes at most about 1.5 bytes a frame (192 kHz
 // stereo noise at the highest quality), and a packet at most 4 units a frame of each channel (a long
 // block after a short one gives a quarter of its length), 2 as encoders mostly write them.
-constexpr long SOUND_BYTES_PER_FRAME = 4;
+constexpr long SOUND_BYTES_PER_FRAME = 3;
 constexpr long SOUND_WORK_PER_FRAME = 6;
 
-// What one Read cost the decoder: the bytes of the file it was given, the bytes it checked again at
-// false pages, the packets it took and the work they were counted at.
+// What one Read cost the decoder: the bytes of the file it was given (those of the page where the
+// sound begins among them, apart from its budget), the bytes the search checksummed at false pages,
+// the packets it took and the work they were counted at. Against its budget: bytes less soundPage,
+// and work plus checked's.
 struct SoundReadCost {
     uint64_t bytes = 0;
+    uint64_t soundPage = 0;
     uint64_t checked = 0;
     uint64_t packets = 0;
     long work = 0;
