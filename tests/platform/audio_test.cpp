@@ -195,6 +195,22 @@ TEST(SilentAudio, PlaysForTheSoundsLengthCountingOnlyUnpausedTime) {
     EXPECT_FALSE(d.Playing(v));
 }
 
+TEST(SilentAudio, ASoundRefusedOrStoppedDoesNotPlay) {
+    FakeClock clock;
+    SilentAudioDevice d(clock.Fn());
+    const int v = d.CreateVoice();
+    auto refused = FakeSound(1000, true);
+    refused->refused = true;
+    d.Start(v, refused, false);
+    EXPECT_FALSE(d.Playing(v));
+    auto stopped = FakeSound(1000, true);
+    stopped->stopped = SoundStop::NoSound;
+    d.Start(v, stopped, false);
+    EXPECT_FALSE(d.Playing(v));
+    d.Start(v, FakeSound(1000, true), false);
+    EXPECT_TRUE(d.Playing(v));
+}
+
 TEST(SilentAudio, CueLoopStopAndVolume) {
     FakeClock clock;
     SilentAudioDevice d(clock.Fn());

@@ -29,7 +29,8 @@ void SilentAudioDevice::Start(int voice, const std::shared_ptr<TSound>& sound, b
     float gain = v.gain;
     v = Voice{};
     v.gain = gain;
-    if (!sound) return;
+    // A sound refused when its file was looked at again, or stopped, plays on no device.
+    if (!sound || sound->refused || sound->stopped != SoundStop::None) return;
     v.durationMs = sound->durationMs;
     v.loop = sound->Loops();
     v.started = true;
