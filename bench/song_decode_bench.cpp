@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -384,10 +385,29 @@ struct Loopback {
     bool Ok() const { return voice >= 0; }
 };
 
+// What a voice's read took and was let take. bytes: the file's bytes given to the page search, of
+// them sound_page those of the page where the sound begins, which is paid apart; checked: bytes
+// checksummed at false pages; work: the packets' units. Against the budget (budget_bytes,
+// budget_work) count paid_bytes, bytes less sound_page, and paid_work, work plus a unit for every
+// SOUND_CHECK_BYTES_PER_WORK bytes checked, as the decoder counts them.
+void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
+    const vsm::SoundReadCost& cost = read.cost;
+    const uint64_t checkWork =
+        (cost.checked + vsm::SOUND_CHECK_BYTES_PER_WORK - 1) / vsm::SOUND_CHECK_BYTES_PER_WORK;
+    state.counters["bytes"] = static_cast<double>(cost.bytes);
+    state.counters["sound_page"] = static_cast<double>(cost.soundPage);
+    state.counters["checked"] = static_cast<double>(cost.checked);
+    state.counters["work"] = static_cast<double>(cost.work);
+    state.counters["paid_bytes"] = static_cast<double>(cost.bytes - cost.soundPage);
+    state.counters["paid_work"] = static_cast<double>(cost.work) + static_cast<double>(checkWork);
+    state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
+    state.counters["budget_work"] = static_cast<double>(read.budget.work);
+}
+
 // The song played by a voice, looped, through frames of the game, three times over: a frame's
-// cost is the least of its three, and worst_frame_ms the most of those; bytes, checked and work
-// are what that frame's read spent of its budget (budget_bytes, budget_work). stopped_at is the
-// frame the voice stopped playing in (0: it played every frame).
+// cost is the least of its three, and worst_frame_ms the most of those, with what that frame's
+// read took and was let take (ReadCounters). stopped_at is the frame the voice stopped playing in
+// (0: it played every frame).
 void BM_Frames(benchmark::State& state) {
     QuietOutput quiet;
     const vsm::SoundPtr sound = LoadedSong(state);
@@ -419,17 +439,13 @@ void BM_Frames(benchmark::State& state) {
         sum += c;
     state.counters["worst_frame_ms"] = cost[worst] * 1000;
     state.counters["mean_frame_ms"] = sum * 1000 / kFrames;
-    state.counters["bytes"] = static_cast<double>(reads[worst].cost.bytes);
-    state.counters["checked"] = static_cast<double>(reads[worst].cost.checked);
-    state.counters["work"] = static_cast<double>(reads[worst].cost.work);
-    state.counters["budget_bytes"] = static_cast<double>(reads[worst].budget.bytes);
-    state.counters["budget_work"] = static_cast<double>(reads[worst].budget.work);
+    ReadCounters(state, reads[worst]);
     state.counters["stopped_at"] = stoppedAt;
 }
 
 // A voice's start, three times over: start_ms the least thread CPU
 // time of OpenALDevice::Start, setup_ms the least of the decoder's set-up from the headers alone;
-// bytes, checked and work what the start's read spent of its budget.
+// and what the start's read took and was let take (ReadCounters).
 void BM_Start(benchmark::State& state) {
     QuietOutput quiet;
     const vsm::SoundPtr sound = LoadedSong(state);
@@ -455,11 +471,7 @@ void BM_Start(benchmark::State& state) {
     }
     state.counters["start_ms"] = start * 1000;
     state.counters["setup_ms"] = setup * 1000;
-    state.counters["bytes"] = static_cast<double>(read.cost.bytes);
-    state.counters["checked"] = static_cast<double>(read.cost.checked);
-    state.counters["work"] = static_cast<double>(read.cost.work);
-    state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
-    state.counters["budget_work"] = static_cast<double>(read.budget.work);
+    ReadCounters(state, read);
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
