@@ -67,6 +67,13 @@ function(vsm_add_tests folder)
   vsm_test_code_defaults(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} vsm_testsupport GTest::gtest GTest::gmock)
+  if(VSM_SANITIZE)
+    # Every test runs in a process of its own. A sanitized test executable built
+    # position-independent relocates a million pointers at each start, which was 40 % of the
+    # start's cost and a minute and a half of a two-core run; built at a fixed address it has
+    # almost none to relocate. The game itself stays position-independent.
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   set(env "VSM_RESOURCES=${VSM_RESOURCES_DIR}/" "VSM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(VSM_SANITIZE)
     set(glasan "ASAN_OPTIONS=detect_leaks=0")
