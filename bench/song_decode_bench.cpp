@@ -388,18 +388,15 @@ struct Loopback {
 // What a voice's read took and was let take. bytes: the file's bytes given to the page search, of
 // them sound_page those of the page where the sound begins, which is paid apart; checked: bytes
 // checksummed at false pages; work: the packets' units. Against the budget (budget_bytes,
-// budget_work) count paid_bytes, bytes less sound_page, and paid_work, work plus a unit for every
-// SOUND_CHECK_BYTES_PER_WORK bytes checked, as the decoder counts them.
+// budget_work) count paid_bytes and paid_work, as the decoder counts them.
 void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
     const vsm::SoundReadCost& cost = read.cost;
-    const uint64_t checkWork =
-        (cost.checked + vsm::SOUND_CHECK_BYTES_PER_WORK - 1) / vsm::SOUND_CHECK_BYTES_PER_WORK;
     state.counters["bytes"] = static_cast<double>(cost.bytes);
     state.counters["sound_page"] = static_cast<double>(cost.soundPage);
     state.counters["checked"] = static_cast<double>(cost.checked);
     state.counters["work"] = static_cast<double>(cost.work);
-    state.counters["paid_bytes"] = static_cast<double>(cost.bytes - cost.soundPage);
-    state.counters["paid_work"] = static_cast<double>(cost.work) + static_cast<double>(checkWork);
+    state.counters["paid_bytes"] = static_cast<double>(cost.PaidBytes());
+    state.counters["paid_work"] = static_cast<double>(cost.PaidWork());
     state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
     state.counters["budget_work"] = static_cast<double>(read.budget.work);
 }

@@ -30,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const vsm::SoundBudget budget = decoder.BudgetFor(frames);
         decoder.Read(pcm.data(), static_cast<int>(frames * frameBytes), true, budget);
         const vsm::SoundReadCost cost = decoder.LastRead();
-        const long checkWork = static_cast<long>((cost.checked + vsm::SOUND_CHECK_BYTES_PER_WORK - 1) /
-                                                 vsm::SOUND_CHECK_BYTES_PER_WORK);
-        if (static_cast<long>(cost.bytes - cost.soundPage) > budget.bytes ||
-            cost.work + checkWork > budget.work) {
+        if (cost.PaidBytes() > budget.bytes || cost.PaidWork() > budget.work) {
             std::fprintf(stderr, "a read went past its budget\n");
             std::abort();
         }

@@ -38,11 +38,6 @@ using test::SoundFrom;
 
 const size_t kMB = size_t(1) << 20;
 
-// The work the bytes checksummed at false pages count at.
-long CheckWork(uint64_t checked) {
-    return static_cast<long>((checked + SOUND_CHECK_BYTES_PER_WORK - 1) / SOUND_CHECK_BYTES_PER_WORK);
-}
-
 std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_t middle) {
     return test::WithGranules(std::move(song), [=](size_t n, bool last, int64_t old) {
         return last ? old : n == 0 ? first : middle;
@@ -142,8 +137,8 @@ TEST(SongPlay, EveryReadStaysWithinItsBudgetWhateverTheSongHolds) {
                 decoder.Read(pcm.data(), frames * 4, loop, budget);
                 const SoundReadCost cost = decoder.LastRead();
                 EXPECT_EQ(cost.bytes, counted->taken - before) << "read " << read;
-                EXPECT_LE(static_cast<long>(cost.bytes - cost.soundPage), budget.bytes) << "read " << read;
-                EXPECT_LE(cost.work + CheckWork(cost.checked), budget.work) << "read " << read;
+                EXPECT_LE(cost.PaidBytes(), budget.bytes) << "read " << read;
+                EXPECT_LE(cost.PaidWork(), budget.work) << "read " << read;
                 packets += cost.packets;
                 work += cost.work;
             }
@@ -193,11 +188,11 @@ TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
         for (int checks : {0, 1, 2, 5}) {
             SCOPED_TRACE(std::to_string(checks) + " checksums paid for");
             // The packets of the page before them take a little of it.
-            const long work = CheckWork(static_cast<uint64_t>((checks + 1) * pageBytes)) - 1;
+            const long work = SoundCheckWork(static_cast<uint64_t>((checks + 1) * pageBytes)) - 1;
             SoundDecoder decoder(SoundFrom(falsePages));
             decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {4 << 20, work});
             EXPECT_EQ(decoder.LastRead().checked, static_cast<uint64_t>(checks * pageBytes));
-            EXPECT_LE(decoder.LastRead().work + CheckWork(decoder.LastRead().checked), work);
+            EXPECT_LE(decoder.LastRead().PaidWork(), work);
         }
     }
     // Bytes that are no page after the headers: only the bytes end a read, and it takes exactly its

@@ -129,10 +129,7 @@ void ExpectReadsWithinTheirCredit(const Played& played, const SoundDecoder& refe
             r == 0 ? 0.8 : static_cast<double>(played.reads[r].mixedBefore) / outRate + 0.15;
         const SoundBudget most = reference.BudgetFor(static_cast<int64_t>(std::ceil(seconds * rate)));
         const SoundReadCost cost = played.reads[r].read.cost;
-        const long checkWork =
-            static_cast<long>((cost.checked + SOUND_CHECK_BYTES_PER_WORK - 1) / SOUND_CHECK_BYTES_PER_WORK);
-        if (static_cast<long>(cost.bytes - cost.soundPage) > most.bytes ||
-            cost.work + checkWork > most.work) {
+        if (cost.PaidBytes() > most.bytes || cost.PaidWork() > most.work) {
             ADD_FAILURE() << "read " << r << " (" << (r == 0 ? "the start" : "an update") << ") took "
                           << cost.bytes << " bytes and " << cost.work << " work (its budget "
                           << played.reads[r].read.budget.bytes << " and " << played.reads[r].read.budget.work

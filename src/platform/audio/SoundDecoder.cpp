@@ -157,11 +157,6 @@ class SoundBytes {
     bool changed_ = false;
 };
 
-// The work the checksums of so many bytes count at, rounded up.
-long CheckWork(uint64_t checked) {
-    return static_cast<long>((checked + SOUND_CHECK_BYTES_PER_WORK - 1) / SOUND_CHECK_BYTES_PER_WORK);
-}
-
 bool PlayableLayout(const vorbis_info& vi) {
     return vi.channels >= 1 && vi.channels <= 2 && vi.rate > 0 && vi.rate <= MAX_SONG_RATE;
 }
@@ -407,7 +402,7 @@ struct SoundDecoder::Impl {
                                       ? static_cast<long>(std::min<uint64_t>(kMaxPageBytes, pos - syncAt))
                                       : 0;
             const long checkWork =
-                CheckWork(cost.checked + static_cast<uint64_t>(mayCheck)) - CheckWork(cost.checked);
+                SoundCheckWork(cost.checked + static_cast<uint64_t>(mayCheck)) - SoundCheckWork(cost.checked);
             if (checkWork > workLeft) return Step::Starved;
             const long step = ogg_sync_pageseek(&sync, &page);
             if (step > 0) {
@@ -445,7 +440,7 @@ struct SoundDecoder::Impl {
     // Judges the stretch of reading so far, once it is long enough to judge.
     void Judge(uint64_t frames) {
         judgedBytes += cost.bytes;
-        judgedWork += static_cast<uint64_t>(cost.work + CheckWork(cost.checked));
+        judgedWork += static_cast<uint64_t>(cost.PaidWork());
         judgedFrames += frames;
         if (judgedBytes < kJudgeBytes && judgedWork < kJudgeWork) return;
         if (judgedFrames * kBytesPerFrame < judgedBytes || judgedFrames * kWorkPerFrame < judgedWork)
@@ -502,7 +497,7 @@ SoundBudget SoundDecoder::BudgetFor(int64_t frames) const {
     const Impl& d = *impl_;
     frames = std::clamp<int64_t>(frames, 0, int64_t(1) << 30);
     return {static_cast<long>(SOUND_BASE_BYTES + SOUND_BYTES_PER_FRAME * frames),
-            static_cast<long>(2 * d.longestPacketWork + CheckWork(kMaxPageBytes) +
+            static_cast<long>(2 * d.longestPacketWork + SoundCheckWork(kMaxPageBytes) +
                               SOUND_WORK_PER_FRAME * frames * d.channels)};
 }
 

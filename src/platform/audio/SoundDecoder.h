@@ -40,6 +40,10 @@ struct SoundBudget {
 // (an empty one) costs it about a hundredth of a transform of 2048 frames.
 constexpr long SOUND_PACKET_WORK = 64;
 constexpr long SOUND_CHECK_BYTES_PER_WORK = 8;
+// The work the checksums of so many bytes count at, rounded up.
+constexpr long SoundCheckWork(uint64_t checked) {
+    return static_cast<long>((checked + SOUND_CHECK_BYTES_PER_WORK - 1) / SOUND_CHECK_BYTES_PER_WORK);
+}
 // A budget's part for any read: a few pages as encoders write them; two packets of the song's
 // longest block (the first of a pass gives no sound, the last may give more than fits) and the
 // checksum of a page of the largest size, so that a read can always get past one. The page where
@@ -54,14 +58,18 @@ constexpr long SOUND_WORK_PER_FRAME = 6;
 
 // What one Read cost the decoder: the bytes of the file it was given (those of the page where the
 // sound begins among them, apart from its budget), the bytes the search checksummed at false pages,
-// the packets it took and the work they were counted at. Against its budget: bytes less soundPage,
-// and work plus checked's.
+// the packets it took and the work they were counted at.
 struct SoundReadCost {
     uint64_t bytes = 0;
     uint64_t soundPage = 0;
     uint64_t checked = 0;
     uint64_t packets = 0;
     long work = 0;
+
+    // What the read spent of its budget: the bytes less the sound page's, and the work with what
+    // its checksums count at.
+    long PaidBytes() const { return static_cast<long>(bytes - soundPage); }
+    long PaidWork() const { return work + SoundCheckWork(checked); }
 };
 
 // One decoding pass over a sound; each playing voice owns one. Keeps the content alive, and reads
