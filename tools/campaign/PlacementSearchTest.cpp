@@ -160,6 +160,38 @@ TEST_F(PlacementFinderTest, AnyPlacementFallsBackAndFailsOnlyWhenNothingFits) {
     board.davarLayer[4][3] = board.colorLayer[4][3] = 0;
     EXPECT_FALSE(FindAnyPlacement(board, corner));
     EXPECT_FALSE(FindRunPlacement(board, corner));
+    EXPECT_FALSE(FindFillingPlacement(board, corner));
+}
+
+// A board filled to lose: the first place that clears nothing, though an earlier one clears; where
+// every place clears, the one clearing fewest, though an earlier one clears more.
+TEST_F(PlacementFinderTest, FillingPlacementClearsNothingWhileItCanAndElseTheFewest) {
+    const TBlock single = Piece({{0, 0}}, 1);
+    Put(0, 0, 1);
+    Put(0, 1, 1);
+    ASSERT_EQ(FindAnyPlacement(board, single)->runCells, 3);
+    std::optional<Placement> quiet = FindFillingPlacement(board, single);
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(std::make_pair(quiet->x, quiet->y), std::make_pair(0, 3));
+    EXPECT_EQ(quiet->runCells, 0);
+
+    // Full, with no run on it, but for two holes: (1,1) between two pairs of runes 1 and (4,2)
+    // below one.
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 5; ++y)
+            Put(x, y, 1 + (x + 2 * y) % 3);
+    for (auto [x, y] : {std::pair{0, 1}, {2, 1}, {1, 0}, {1, 2}, {4, 0}})
+        Put(x, y, 1);
+    Put(1, 1, 0);
+    Put(4, 2, 0);
+    ASSERT_EQ(FindAnyPlacement(board, single)->runCells, 5);
+    std::optional<Placement> fewest = FindFillingPlacement(board, single);
+    ASSERT_TRUE(fewest);
+    EXPECT_EQ(std::make_pair(fewest->x, fewest->y), std::make_pair(4, 2));
+    EXPECT_EQ(fewest->runCells, 3);
+    blocks.direction = fewest->direction;
+    ASSERT_EQ(board.placeBlock(const_cast<TBlock*>(&single), fewest->x, fewest->y, 0), 1);
+    EXPECT_EQ(board.clearMatchingDavar(0), 3);
 }
 
 TEST_F(PlacementFinderTest, PointerLandsOnTheOriginCell) {
