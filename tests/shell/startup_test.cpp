@@ -384,6 +384,7 @@ TEST_F(StartUpGame, ASecondCopyOnTheSameFolderSaysSoAndDoesNotStart) {
     const pid_t other = ::fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
+        BoundChild();
         ::close(ready[0]);
         const char held = HoldUserFolderLock(lockFile) == FileLock::Held ? 'y' : 'n';
         if (::write(ready[1], &held, 1) != 1) ::_exit(2);
@@ -403,7 +404,8 @@ TEST_F(StartUpGame, ASecondCopyOnTheSameFolderSaysSoAndDoesNotStart) {
     } holder{other};
     ::close(ready[1]);
     char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(::read(ready[0], &held, 1), 1)
+        << "the other copy ended before it told whether it took the lock";
     ::close(ready[0]);
     ASSERT_EQ(held, 'y');
 
