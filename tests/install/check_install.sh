@@ -575,12 +575,14 @@ check_onebox() {
   start_half_unpacked onebox
   local seen="" w answered_at=-10 end=$((SECONDS + VSM_TITLE_SECONDS))
   while ! vsm_gone "$game_pid"; do
-    [ "$SECONDS" -lt "$end" ] || fail "the game was still running $VSM_TITLE_SECONDS s after it started"
+    [ "$SECONDS" -lt "$end" ] ||
+      fail "the game was still running $VSM_TITLE_SECONDS s after it started: $(vsm_box_report "$run" "$game_pid")"
     ! grep -qsxF "$VSM_READY_LINE" "$run/game.log" || fail "a half-unpacked copy showed its title"
     for w in $(boxes); do
       case " $seen " in *" $w "*) ;; *)
         [ -z "$seen" ] || { cat "$run/game.log" >&2; fail "a second box was shown"; }
         seen="$w"
+        box_shown_at=$SECONDS
         # For whoever looks into a failure.
         command -v import >/dev/null 2>&1 && import -window root "$run/box.png" 2>/dev/null ;;
       esac
