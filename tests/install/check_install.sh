@@ -202,6 +202,7 @@ run_command() {
   (cd "$run" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VSM_RESOURCES \
     HOME="$run/home" XDG_DATA_HOME="$run/home/share" timeout 60 "$game" "$@" >"$run/out" 2>"$run/err")
   status=$?
+  [ "$status" != 124 ] || fail "'vessamoor $*' was still running 60 s after it started"
   local touched
   touched="$(cd "$run/home" && find . -mindepth 1)"
   [ -z "$touched" ] || fail "'vessamoor $*' made files in its per-user folder:"$'\n'"$touched"
@@ -466,6 +467,7 @@ run_lacking() {
     HOME="$at/home" XDG_DATA_HOME="$at/home/share" ALSOFT_DRIVERS=null "$@" \
     "${as[@]}" timeout 60 "$copy_game" >"$at/out" 2>"$at/err")
   status=$?
+  [ "$status" != 124 ] || fail "the copy's game in $at was still running 60 s after it started"
 }
 
 # told <what> <text>: the game's standard error holds the text, as one fixed string.
@@ -601,7 +603,7 @@ check_onebox() {
 
 check_boxgone() {
   start_half_unpacked boxgone
-  vsm_wait_until "$VSM_TITLE_SECONDS" a_box || fail "no box was shown"
+  vsm_wait_until "$VSM_TITLE_SECONDS" a_box || fail "no box was shown within $VSM_TITLE_SECONDS s"
   kill -9 "$game_pid"
   wait "$game_pid" 2>/dev/null
   game_pid=""
