@@ -71,7 +71,8 @@ in_game() { is_sky 760 40; }
 
 name_first_player Mira
 # Quick play, then Endless: the two labels share one spot.
-click_until 400 349 level_list 6 3
+click_until 400 349 quick_menu 4 20
+click_until 400 349 level_list 4 20
 sleep 1
 # The list starts at its first level; the one before it is its last, the custom level.
 click 460 510
