@@ -70,21 +70,6 @@ class Tour : public ::testing::Test {
     void SetUp() override {
         for (const char* name : ENV_NAMES)
             if (const char* v = std::getenv(name)) savedEnv[name] = v;
-        // Start-up seeds the game from the seed chosen here, and every run of a tour plays the
-        // same game: a failure names its seed, and that seed plays the game again.
-        uint32_t seed = DEFAULT_TOUR_SEED;
-        if (const char* chosen = std::getenv("VSM_TOUR_SEED"); chosen && *chosen) {
-            const char* end = chosen + std::strlen(chosen);
-            const auto [stop, error] = std::from_chars(chosen, end, seed);
-            if (error != std::errc() || stop != end)
-                FAIL() << "VSM_TOUR_SEED=\"" << chosen << "\" is not a seed (a number from 0 to 4294967295)";
-        }
-        setenv("VSM_SEED", std::to_string(seed).c_str(), 1);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        seedTrace.emplace(__FILE__, __LINE__,
-                          "the tour played from seed " + std::to_string(seed) +
-                              "; VSM_TOUR_SEED=" + std::to_string(seed) + " ctest -R '^game\\." +
-                              test->test_suite_name() + "\\." + test->name() + "$' plays it again");
         control = &UseHeadlessBackend();
         home = ScratchDir("tour");
         setenv("VSM_RESOURCES", ResourcesDir().c_str(), 1);
@@ -105,6 +90,22 @@ class Tour : public ::testing::Test {
         shellScreens.ringGamePlay = [this, real](int resume) {
             return Visit("ring", [&] { return real.ringGamePlay(resume); });
         };
+
+        // Start-up seeds the game from the seed chosen here, and every run of a tour plays the
+        // same game: a failure names its seed, and that seed plays the game again.
+        uint32_t seed = DEFAULT_TOUR_SEED;
+        if (const char* chosen = std::getenv("VSM_TOUR_SEED"); chosen && *chosen) {
+            const char* end = chosen + std::strlen(chosen);
+            const auto [stop, error] = std::from_chars(chosen, end, seed);
+            if (error != std::errc() || stop != end)
+                FAIL() << "VSM_TOUR_SEED=\"" << chosen << "\" is not a seed (a number from 0 to 4294967295)";
+        }
+        setenv("VSM_SEED", std::to_string(seed).c_str(), 1);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        seedTrace.emplace(__FILE__, __LINE__,
+                          "the tour played from seed " + std::to_string(seed) +
+                              "; VSM_TOUR_SEED=" + std::to_string(seed) + " ctest -R '^game\\." +
+                              test->test_suite_name() + "\\." + test->name() + "$' plays it again");
     }
 
     void TearDown() override {
