@@ -511,6 +511,10 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
     if (Ended() || maxBytes < d.frameBytes) return 0;
     maxBytes -= maxBytes % d.frameBytes;
     if (d.fromMemory) return d.FromMemory(out, maxBytes);
+    if (!loop && d.keepingPass) { // a sound played once is not looped from memory: nothing is kept
+        d.keepingPass = false;
+        d.pass = {};
+    }
     d.bytesLeft = budget.bytes;
     d.workLeft = budget.work;
     int done = 0;
@@ -547,10 +551,6 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
         d.Restart();
     }
     if (!d.fromMemory && !d.ended) d.Judge(static_cast<uint64_t>(done / d.frameBytes));
-    if (!loop && d.keepingPass) { // a sound played once is not looped from memory
-        d.keepingPass = false;
-        d.pass = {};
-    }
     return done;
 }
 
