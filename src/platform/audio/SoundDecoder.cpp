@@ -385,8 +385,15 @@ struct SoundDecoder::Impl {
             cost.packets++;
             if (skip) skipLeft--;
             // A gap where pages are missing is told once, by the look that met it, and passed
-            // over: decoding goes on after it.
-            if (peeked < 0) return Step::Went;
+            // over: decoding goes on after it. libogg's peek passes over a gap as its packetout
+            // does, though its documentation says so of packetout alone: so the stream is peeked
+            // again, and the gap taken out when it is still there. (No second gap can wait behind
+            // it: a page gives the stream at most one, and the next page is given only once the
+            // packets before it are taken.)
+            if (peeked < 0) {
+                if (ogg_stream_packetpeek(&stream, nullptr) < 0) ogg_stream_packetout(&stream, &packet);
+                return Step::Went;
+            }
             ogg_stream_packetout(&stream, &packet);
             if (!skip && vorbis_synthesis(&vorbis.Block(), &packet) == 0)
                 vorbis_synthesis_blockin(&vorbis.Dsp(), &vorbis.Block());
