@@ -140,11 +140,19 @@ TEST(SongFile, AtItsNextStartASongsFileIsLookedAtAgain) {
     ASSERT_NE(sound, nullptr);
     auto start = [&] { return Printed([&] { StopChannel(PlaySound(sound)); }); };
 
-    // Touched: looked at again, the same song, nothing told.
+    // Touched, then saved again with the same bytes: looked at again, the same song, nothing told;
+    // what was loaded stands, only its fingerprints read again.
+    const std::shared_ptr<const SoundContent> loaded = sound->content;
     SetModified(path, timespec{1000000000, 0});
     EXPECT_TRUE(start().empty());
     EXPECT_TRUE(sound->Playable());
     EXPECT_EQ(sound->rate, 44100);
+    EXPECT_EQ(sound->content.get(), loaded.get());
+    ASSERT_TRUE(test::WriteBytes(path, song));
+    SetModified(path, timespec{1000000000, 0});
+    EXPECT_TRUE(start().empty());
+    EXPECT_TRUE(sound->Playable());
+    EXPECT_EQ(sound->content.get(), loaded.get());
 
     // Its bytes changed in place, its size and time of writing kept (its rate said anew): the
     // time of its last change tells.
@@ -160,6 +168,7 @@ TEST(SongFile, AtItsNextStartASongsFileIsLookedAtAgain) {
     }
     EXPECT_TRUE(start().empty());
     EXPECT_EQ(sound->rate, 22050);
+    EXPECT_NE(sound->content.get(), loaded.get());
 
     // Made something else: told once, at the start that finds it, and not played.
     std::vector<uint8_t> text(4096, 'a');
