@@ -265,8 +265,8 @@ TEST(SongFile, ASongThatCannotBeOpenedIsToldOnce) {
     }
 
     // No permission, as a player: loaded while it could be read, then made unreadable (a file of
-    // another player's, or one copied without its modes). Its next
-    // start looks at it again and tells it; the one after, with nothing changed, tells nothing.
+    // another player's, or one copied without its modes). Its next start looks at it again and
+    // tells it; the one after, with nothing changed, tells nothing.
     SoundPtr sound = LoadSound(path, SOUND_LOOP);
     ASSERT_NE(sound, nullptr);
     std::filesystem::permissions(path, std::filesystem::perms::none);

@@ -329,8 +329,8 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
         ASSERT_GE(heard.first, 0) << "nothing was heard";
         EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
         EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
-        // Its buffers taken back while OpenAL answers, and the moment a stopped voice fades out
-        // for mixed away.
+        // Its buffers taken back while OpenAL answers; the moment a stopped voice still fades out
+        // for is mixed away before the next start.
         device->Stop(voice);
         std::vector<int16_t> fade(2 * static_cast<size_t>(outRate / 10));
         device->RenderLoopback(fade.data(), outRate / 10);
