@@ -41,8 +41,10 @@ TEST(RealGameGl, EndlessGameFromAnEmptyUserFolder) {
 
     const std::string work = ScratchDir("xvfb-run");
     const std::string script = SourceDir() + "/tests/xvfb/play_endless.sh";
-    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
-                                Quoted(ResourcesDir()) + " " + Quoted(work) + " Rowan";
+    SCOPED_TRACE(SeedNamed());
+    const std::string command = std::string("VSM_SEED=") + REAL_GAME_SEED + " bash " + Quoted(script) + " " +
+                                Quoted(VSM_GAME_EXE) + " " + Quoted(ResourcesDir()) + " " + Quoted(work) +
+                                " Rowan";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
@@ -149,8 +151,10 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
         SCOPED_TRACE(c.how);
         const std::string work = ScratchDir(std::string("xvfb-level-") + c.how);
         const std::string script = SourceDir() + "/tests/xvfb/end_in_level.sh";
-        const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
-                                    Quoted(ResourcesDir()) + " " + Quoted(work) + " " + c.how;
+        SCOPED_TRACE(SeedNamed());
+        const std::string command = std::string("VSM_SEED=") + REAL_GAME_SEED + " bash " + Quoted(script) +
+                                    " " + Quoted(VSM_GAME_EXE) + " " + Quoted(ResourcesDir()) + " " +
+                                    Quoted(work) + " " + c.how;
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
