@@ -64,24 +64,25 @@ need() {
 }
 
 # Installing writes the build's install_manifest.txt, which lists a real install for its removal:
-# the one from before is put back.
+# the one from before is put back. What a stage's checks write beside it is named after it: the
+# games layout installs and checks a stage of its own while the other checks run on theirs.
 stage_install() {
   local manifest="$VSM_BUILD/install_manifest.txt" kept=""
   rm -rf "$stage"
   mkdir -p "$work"
   if [ -e "$manifest" ]; then
-    kept="$work/install_manifest.kept"
+    kept="$stage-install_manifest.kept"
     cp -p "$manifest" "$kept"
   fi
   # Stripped, as the README installs it and a package ships it.
-  DESTDIR="$stage" "$VSM_CMAKE" --install "$VSM_BUILD" --prefix /usr --strip >"$work/install.log" 2>&1
+  DESTDIR="$stage" "$VSM_CMAKE" --install "$VSM_BUILD" --prefix /usr --strip >"$stage-install.log" 2>&1
   local status=$?
   if [ -n "$kept" ]; then mv -f "$kept" "$manifest"; else rm -f "$manifest"; fi
-  [ "$status" = 0 ] || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+  [ "$status" = 0 ] || { cat "$stage-install.log" >&2; fail "cmake --install failed"; }
 }
 
 check_files() {
-  local expected="$work/expected" actual="$work/actual" size f
+  local expected="$stage-expected" actual="$stage-actual" size f
   {
     echo "usr/$VSM_BINDIR/vessamoor"
     echo "usr/$VSM_DATADIR/applications/$id.desktop"
@@ -158,7 +159,9 @@ close_to_status_0() {
 check_title() {
   need Xvfb xdotool python3
   source "$here/../xvfb/display.sh"
-  local run="$work/title" exec_line
+  # A folder for each step that starts the game so: the games layout's and the desktop entry's
+  # checks may run side by side, each with its display and game.
+  local run="$work/$step" exec_line
   rm -rf "$run"
   mkdir -p "$run/home" "$run/elsewhere"
   # The command as a desktop runs it: the Exec line's words (it holds no field codes or quotes).
