@@ -115,10 +115,11 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
         (2 * sound.channels);
 
     // The song, heard in the recording: the first 50 ms of loud noise since the game opened it (the
-    // title's tune before it is no noise).
+    // title's tune before it is no noise), from its first sound, which is above what a silence is.
     const size_t window = static_cast<size_t>(rate / 100);
-    const auto songStart =
-        static_cast<long long>(FirstNoise(sound, static_cast<size_t>(stops.openedFrame), window, 1000, 5));
+    constexpr int kSilence = 128;
+    const auto songStart = static_cast<long long>(FirstSound(
+        sound, FirstNoise(sound, static_cast<size_t>(stops.openedFrame), window, 1000, 5), kSilence));
     ASSERT_LT(songStart, closeFrame) << "the song was never heard in the recording";
     auto songMs = [&](long long frame) { return (frame - songStart) * 1000 / rate; };
     // The song began once its level's first frame, held up by the first stop, was shown: after the
@@ -152,8 +153,8 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
     std::printf("the longest frame from the song's start to the close request took %lld ms\n",
                 LongestFrame(swaps, songStartUs, usAt(closeFrame), songStartUs));
 
-    const std::vector<SoundRun> breaks =
-        SilentRuns(sound, static_cast<size_t>(songStart), static_cast<size_t>(closeFrame), 128, window / 2);
+    const std::vector<SoundRun> breaks = SilentRuns(sound, static_cast<size_t>(songStart),
+                                                    static_cast<size_t>(closeFrame), kSilence, window / 2);
     long long longestBreak = 0;
     int heldAgainst = 0;
     for (const SoundRun& r : breaks) {
