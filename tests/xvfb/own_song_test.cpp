@@ -99,8 +99,8 @@ constexpr long long kPromisedFrameMs = 500;
 // that long; then for 0.45 s every 1.5 s. The stops are first shown to have held the game's frames
 // up. The song must begin only once that first frame was shown. A break is told, but not held
 // against the song, where a frame over it took longer than the promise (a machine loaded enough
-// stretches a stop's frame past it) and the song had been heard through a frame's end before it: a
-// song that begins in the middle of a frame and breaks before its end has no excuse.
+// stretches a stop's frame past it), unless it came before the level's first frame was shown: a
+// song that plays through its level's loading has no excuse.
 void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& log) {
     RecordedSound sound;
     ASSERT_TRUE(ReadRecording(work + "/sound.wav", sound)) << "no recording of the game's sound" << log;
@@ -134,6 +134,10 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
     // Each stop held the game's frames up: the frame over its middle took 0.4 s or more.
     const long long lag = ClockLag(swaps, stops.stalls, 400);
     std::printf("the game's clock lags its process's start by %lld ms\n", lag / 1000);
+    // The moment the level's first frame, the one the first stop held, was shown.
+    const long long firstMiddle = (first.stoppedUs + first.continuedUs) / 2 - lag;
+    const auto firstShown = std::upper_bound(swaps.begin(), swaps.end(), firstMiddle);
+    const long long firstShownUs = firstShown == swaps.end() ? firstMiddle : *firstShown;
     for (size_t n = 0; n < stops.stalls.size(); n++) {
         const Stall& s = stops.stalls[n];
         const long long middle = (s.stoppedUs + s.continuedUs) / 2 - lag;
@@ -165,21 +169,19 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
         // The frames over the break, give or take the 0.1 s that the moments mapped from the
         // recording can be off by.
         const long long frame = LongestFrame(swaps, usAt(from) - 100000, usAt(to) + 100000, songStartUs);
-        // Whether a frame's end came between the song's start and the break, by a margin wider than
-        // the moments' error.
-        const bool shownBefore = std::any_of(swaps.begin(), swaps.end(), [&](long long us) {
-            return us > songStartUs + 100000 && us < usAt(from) - 100000;
-        });
+        // A break that began before the level's first frame was shown, by more than the moments'
+        // error, is in a frame the song should never have played through.
+        const bool beforeFirstFrame = usAt(from) < firstShownUs - 100000;
         std::printf("silence of %lld ms from %lld ms of the song, after stop %zu, the longest frame over it "
                     "%lld ms%s\n",
                     (to - from) * 1000 / rate, songMs(from), after, frame,
-                    shownBefore ? "" : ", in the frame the song began in");
-        if (frame <= kPromisedFrameMs || !shownBefore) {
+                    beforeFirstFrame ? ", before the level's first frame was shown" : "");
+        if (frame <= kPromisedFrameMs || beforeFirstFrame) {
             heldAgainst++;
             longestBreak = std::max(longestBreak, to - from);
         }
     }
-    EXPECT_EQ(heldAgainst, 0) << "breaks in the song, in the frame it began in or though no frame over "
+    EXPECT_EQ(heldAgainst, 0) << "breaks in the song, before its level's first frame or though no frame over "
                               << "them took longer than " << kPromisedFrameMs << " ms, the longest "
                               << longestBreak * 1000 / rate << " ms, in the " << songMs(closeFrame)
                               << " ms from its start to the close request";
