@@ -24,9 +24,18 @@ namespace {
 // unplayed after each, and a frame of up to half a second is never heard.
 constexpr int kBuffers = 16;
 constexpr int kBuffersPerSecond = 20;
-// Besides what was played since the last update, a read may decode this many buffers more, so that
-// a queue a costly stretch of a song ran low fills again over a few frames.
+// Besides what was played since the last update, a read may decode this many buffers more (at most
+// SOUND_CATCH_UP_FRAMES_MOST), so that a queue a costly stretch of a song ran low fills again over a
+// few frames.
 constexpr int kCatchUpBuffers = 2;
+// On a device held to CPU time, a read also stops (before its next packet) once it has taken the
+// thread this long: a start 4.5 ms at 48 kHz or less and 15 ms above, an update 1 ms and 125 ns for
+// each frame played since the last, twice what the densest song an encoder writes costs at any rate.
+// A backstop to the units, for a song that costs more than they count.
+constexpr int64_t kStartCpuNs = 4'500'000;
+constexpr int64_t kFastStartCpuNs = 15'000'000;
+constexpr int64_t kUpdateCpuNs = 1'000'000;
+constexpr int64_t kPlayedFrameCpuNs = 125;
 
 enum class VoiceState { Idle, Cued, Playing, Paused, Stopped };
 
@@ -83,6 +92,7 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
     std::unique_ptr<OpenALDevice> d(new OpenALDevice());
     d->al_->device = device;
     d->al_->context = context;
+    d->cpuHeld_ = true;
     return d;
 }
 
@@ -192,20 +202,29 @@ int64_t OpenALDevice::Reclaim(Voice& v) {
     return frames;
 }
 
-void OpenALDevice::Refill(Voice& v, int64_t credit) {
+void OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
     v.lastRead = {};
     if (!v.decoder) return;
     const int frameBytes = 2 * v.decoder->Channels();
+    const bool fast = v.decoder->Rate() > SOUND_SLOW_RATE_MOST;
     // One read for all the room the queue has, held to a budget for the credit: what was played,
     // not what is asked. A song that gives sound as an encoder writes it fills the room; a costly
     // one gives what its budget pays for, and its queue may run dry (silence, never a long frame).
     const int64_t room = static_cast<int64_t>(v.freeBuffers.size()) * v.bufferFrames - v.staged / frameBytes;
     if (!v.ended && room > 0) {
-        const SoundBudget budget = v.decoder->BudgetFor(std::clamp<int64_t>(credit, 0, room));
-        v.staged +=
+        const int64_t catchUp =
+            std::min<int64_t>(int64_t(kCatchUpBuffers) * v.bufferFrames, SOUND_CATCH_UP_FRAMES_MOST);
+        SoundBudget budget =
+            v.decoder->BudgetFor(std::clamp<int64_t>(start ? room : played + catchUp, 0, room));
+        if (start) budget.work = std::min(budget.work, fast ? SOUND_FAST_START_WORK : SOUND_START_WORK);
+        if (cpuHeld_)
+            budget.cpuNs =
+                start ? (fast ? kFastStartCpuNs : kStartCpuNs) : kUpdateCpuNs + kPlayedFrameCpuNs * played;
+        const int read =
             v.decoder->Read(v.staging.data() + v.staged, static_cast<int>(room * frameBytes), v.loop, budget);
+        v.staged += read;
         v.ended = v.decoder->Ended();
-        v.lastRead = {budget, v.decoder->LastRead()};
+        v.lastRead = {budget, v.decoder->LastRead(), read / frameBytes};
     }
     // Whole buffers are queued; a part of one when no more will come, or when the source has run dry:
     // a moment of sound now rather than a longer silence. The room read into always has a free
@@ -253,7 +272,7 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     v->ended = false;
     v->bufferFrames = (v->decoder->Rate() + kBuffersPerSecond - 1) / kBuffersPerSecond;
     v->staging.resize(static_cast<size_t>(kBuffers * v->bufferFrames * 2 * v->decoder->Channels()));
-    Refill(*v, int64_t(kBuffers) * v->bufferFrames);
+    Refill(*v, 0, true);
     if (paused) {
         v->state = VoiceState::Cued;
     } else {
@@ -316,7 +335,7 @@ void OpenALDevice::Update() {
     for (auto& [id, v] : voices_) {
         if (v->state != VoiceState::Playing) continue;
         const int64_t played = Reclaim(*v);
-        Refill(*v, played + int64_t(kCatchUpBuffers) * v->bufferFrames);
+        Refill(*v, played, false);
         ALint state = AL_STOPPED, queued = 0;
         alGetSourcei(v->source, AL_SOURCE_STATE, &state);
         alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);

@@ -10,10 +10,22 @@
 
 namespace vsm {
 
-// What a voice's decoder was let do and did in one read.
+// A voice's start reads its whole queue, at most this much work (about 4.5 ms on the build machine):
+// the queue of the densest song an encoder writes at SOUND_SLOW_RATE_MOST or less; above, at most
+// SOUND_FAST_START_WORK (about 15 ms), the queue of that song at 192 kHz. A costlier song starts with
+// part of its queue, and the updates' catch-up fills the rest.
+constexpr int SOUND_SLOW_RATE_MOST = 48000;
+constexpr long SOUND_START_WORK = 1 << 20;
+constexpr long SOUND_FAST_START_WORK = 1 << 22;
+// The frames an update's catch-up pays for at most: two buffers at 44.1 kHz, so that at a faster rate
+// a frame's catch-up costs no more.
+constexpr int64_t SOUND_CATCH_UP_FRAMES_MOST = 4410;
+
+// What a voice's decoder was let do and did in one read, and the frames of sound it gave.
 struct VoiceRead {
     SoundBudget budget{0, 0};
     SoundReadCost cost;
+    int64_t frames = 0;
 };
 
 class OpenALDevice : public AudioDevice {
@@ -30,7 +42,8 @@ class OpenALDevice : public AudioDevice {
     // Returns -1 when OpenAL has no source left.
     int CreateVoice() override;
     void DestroyVoice(int voice) override;
-    // Fills the voice's whole queue with one read before it plays.
+    // Fills the voice's whole queue with one read before it plays, within the work a start may do
+    // (a costly song starts with part of its queue).
     void Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) override;
     void Pause(int voice) override;
     void Resume(int voice) override;
@@ -38,9 +51,13 @@ class OpenALDevice : public AudioDevice {
     void SetVolume(int voice, float gain) override;
     bool Playing(int voice) override;
     // Tops up each playing voice's queue whole: one read asks for every buffer played since the last
-    // update, within a budget for what was played and two buffers more. Restarts a voice that ran
-    // dry between updates (a costly song) while it still has sound to play.
+    // update, within a budget for what was played and two buffers more (at most two buffers' worth
+    // at 44.1 kHz). Restarts a voice that ran dry between updates (a costly song) while it still has
+    // sound to play.
     void Update() override;
+    // Whether each read is also held to the CPU time it may take: on for the device Open opens, off
+    // for a loopback device, whose reads tests hear exactly as the units of work pay for them.
+    void HoldReadsToCpuTime(bool held) { cpuHeld_ = held; }
     // Mixes the next `frames` frames of a loopback device into out (stereo, interleaved); does
     // nothing on a device that plays to a sound card.
     void RenderLoopback(int16_t* out, int frames);
@@ -54,14 +71,15 @@ class OpenALDevice : public AudioDevice {
     Voice* Find(int voice);
     // Takes back the buffers the source has played; returns the frames they held.
     int64_t Reclaim(Voice& v);
-    // Reads once into the room the voice's queue has, within a budget for `credit` frames, and
-    // queues what was read.
-    void Refill(Voice& v, int64_t credit);
+    // Reads once into the room the voice's queue has, within a budget for the frames `played` since
+    // the last update and the catch-up, or at the start for the whole queue, and queues what was read.
+    void Refill(Voice& v, int64_t played, bool start);
     void Detach(Voice& v);
 
     std::unique_ptr<Handles> al_;
     std::map<int, std::unique_ptr<Voice>> voices_;
     int nextVoice_ = 1;
+    bool cpuHeld_ = false;
 };
 
 } // namespace vsm
