@@ -101,7 +101,7 @@ TEST(SongCost, AStartDoesAtMostAStartsWorkAndTheUpdatesFillTheRest) {
         const int voice = device->CreateVoice();
         device->Start(voice, sound, false);
         const VoiceRead start = device->LastRead(voice);
-        const int64_t queue = 16 * ((sound->rate + 19) / 20);
+        const int64_t queue = OpenALDevice::QueueFrames(sound->rate);
         EXPECT_LE(start.budget.work,
                   sound->rate > SOUND_SLOW_RATE_MOST ? SOUND_FAST_START_WORK : SOUND_START_WORK);
         EXPECT_LE(start.cost.PaidWork(), start.budget.work);

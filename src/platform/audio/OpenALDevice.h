@@ -63,6 +63,8 @@ class OpenALDevice : public AudioDevice {
     void RenderLoopback(int16_t* out, int frames);
     // The voice's read in the last Start or Update; all zero when it read nothing (or is no voice).
     VoiceRead LastRead(int voice);
+    // The frames a voice's queue holds for a sound of that rate: 0.8 s.
+    static int64_t QueueFrames(int rate);
 
   private:
     struct Voice;
