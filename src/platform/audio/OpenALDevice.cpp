@@ -27,9 +27,8 @@ namespace {
 constexpr int kBuffers = 16;
 constexpr int kBuffersPerSecond = 20;
 constexpr int kBufferFramesMost = 4800;
-// Besides what was played since the last update, a read may decode this many buffers more (at most
-// SOUND_CATCH_UP_FRAMES_MOST), so that a queue a costly stretch of a song ran low fills again over a
-// few frames.
+// Besides what was played since the last update, a read may decode this many buffers of 50 ms more
+// (CatchUpFrames), so that a queue a costly stretch of a song ran low fills again over a few frames.
 constexpr int kCatchUpBuffers = 2;
 // On a device held to CPU time, a read also stops (before its next packet) once it has taken the
 // thread this long: a start 4.5 ms at 48 kHz or less and 15 ms above, an update half a millisecond
@@ -227,10 +226,8 @@ void OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
     // one gives what its budget pays for, and its queue may run dry (silence, never a long frame).
     const int64_t room = static_cast<int64_t>(v.freeBuffers.size()) * v.bufferFrames - v.staged / frameBytes;
     if (!v.ended && room > 0) {
-        const int64_t catchUp =
-            std::min<int64_t>(int64_t(kCatchUpBuffers) * v.bufferFrames, SOUND_CATCH_UP_FRAMES_MOST);
-        SoundBudget budget =
-            v.decoder->BudgetFor(std::clamp<int64_t>(start ? room : played + catchUp, 0, room));
+        const int64_t credit = start ? room : played + CatchUpFrames(v.decoder->Rate());
+        SoundBudget budget = v.decoder->BudgetFor(std::clamp<int64_t>(credit, 0, room));
         if (start) budget.work = std::min(budget.work, fast ? SOUND_FAST_START_WORK : SOUND_START_WORK);
         if (cpuHeld_)
             budget.cpuNs =
@@ -311,6 +308,12 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
 int64_t OpenALDevice::QueueFrames(int rate) {
     const QueueShape queue = QueueFor(rate);
     return int64_t(queue.bufferFrames) * queue.buffers;
+}
+
+int64_t OpenALDevice::CatchUpFrames(int rate) {
+    const int64_t slow = std::min(rate, SOUND_SLOW_RATE_MOST);
+    const int64_t buffers = kCatchUpBuffers * ((slow + kBuffersPerSecond - 1) / kBuffersPerSecond);
+    return buffers * slow / std::max(rate, 1);
 }
 
 VoiceRead OpenALDevice::LastRead(int voice) {

@@ -17,9 +17,9 @@ namespace vsm {
 constexpr int SOUND_SLOW_RATE_MOST = 48000;
 constexpr long SOUND_START_WORK = 1 << 20;
 constexpr long SOUND_FAST_START_WORK = 1 << 22;
-// The frames an update's catch-up pays for at most: two buffers at 44.1 kHz, so that at a faster rate
-// a frame's catch-up costs no more.
-constexpr int64_t SOUND_CATCH_UP_FRAMES_MOST = 4410;
+// An update's catch-up pays for two buffers of 50 ms; above SOUND_SLOW_RATE_MOST, for as many
+// frames as two buffers hold at that rate, fewer the faster the rate, so that it costs a frame no
+// more than at 48 kHz (CatchUpFrames).
 
 // What a voice's decoder was let do and did in one read, and the frames of sound it gave.
 struct VoiceRead {
@@ -65,6 +65,8 @@ class OpenALDevice : public AudioDevice {
     VoiceRead LastRead(int voice);
     // The frames a voice's queue holds for a sound of that rate: 0.8 s.
     static int64_t QueueFrames(int rate);
+    // The frames an update's catch-up pays for, besides what was played, at that rate.
+    static int64_t CatchUpFrames(int rate);
 
   private:
     struct Voice;
