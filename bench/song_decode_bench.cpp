@@ -23,6 +23,7 @@
 // up and one read of 8192 frames), with the peak resident memory above where it started (VmHWM,
 // reset through /proc/self/clear_refs), the file included when it is held.
 #include "BenchProcess.h"
+#include "CraftedVorbis.h"
 #include "HostileOgg.h"
 
 #include "platform/Audio.h"
@@ -84,7 +85,9 @@ struct BenchSong {
     std::function<std::vector<uint8_t>()> make;
     // Headers: the base sound behind large headers, which cost the load and the start but decode as
     // the floor does (not streamed). Encoder: as an encoder writes a song, decoded by libvorbisfile too.
-    enum class Kind { Shape, Headers, Encoder } kind = Kind::Shape;
+    // Crafted: written by hand in a shape no encoder writes, played by the device both as the game's
+    // (its reads held to CPU time) and by its units of work alone.
+    enum class Kind { Shape, Headers, Encoder, Crafted } kind = Kind::Shape;
 };
 
 // The base sound (three seconds) behind the headers given.
@@ -199,6 +202,31 @@ const std::vector<BenchSong>& Songs() {
             for (bool noise : {false, true})
                 out.push_back(EncoderSong(44100, quality, noise));
         out.push_back(EncoderSong(192000, 1.0f, true));
+        // The same noise, its header made to say 384 kHz (the encoder takes at most 192): the
+        // costliest sound for a frame at the fastest rate the game plays.
+        out.push_back({"Encoder_384kHz_q1.0_noise_11s",
+                       [] {
+                           std::vector<uint8_t> song =
+                               vsm::test::EncodeOggTone(5.5, 192000, 2, 0, 0.5, 1.0f, true);
+                           return vsm::test::WithRate(std::move(song), 384000);
+                       },
+                       BenchSong::Kind::Encoder});
+        // Streams written by hand in the shapes no encoder writes that cost a decoder most for a
+        // frame of sound (CraftedVorbis.h), at 44.1 kHz (four seconds: more than is looped from
+        // memory) and at 384 kHz.
+        using vsm::test::CraftedShape;
+        for (CraftedShape shape :
+             {CraftedShape::Floor0, CraftedShape::DeepResidue, CraftedShape::Residue3Bits,
+              CraftedShape::Residue3Search, CraftedShape::Coupling256, CraftedShape::Coupling256Short,
+              CraftedShape::BigCodebook})
+            out.push_back({std::string("Crafted_") + vsm::test::CraftedName(shape) + "_44.1kHz",
+                           [shape] { return vsm::test::CraftedShapeSong(shape, 44100, 4); },
+                           BenchSong::Kind::Crafted});
+        for (CraftedShape shape : {CraftedShape::Floor0Residue64, CraftedShape::Residue3Bits,
+                                   CraftedShape::Residue3Search, CraftedShape::Coupling256Short})
+            out.push_back({std::string("Crafted_") + vsm::test::CraftedName(shape) + "_384kHz",
+                           [shape] { return vsm::test::CraftedShapeSong(shape, 384000, 1); },
+                           BenchSong::Kind::Crafted});
         return out;
     }();
     return songs;
@@ -374,13 +402,17 @@ constexpr int kOutRate = 44100;
 constexpr int kFrameMix = kOutRate / 60; // a frame of the game at 60 a second
 constexpr int kFrames = 600;
 
-// A loopback device with one voice; skips the benchmark when OpenAL has no loopback here.
+// A loopback device with one voice, its reads held to CPU time as the game's device holds them
+// unless the benchmark's second argument is 0; skips the benchmark when OpenAL has no loopback here.
 struct Loopback {
     std::unique_ptr<vsm::OpenALDevice> device;
     int voice = -1;
     explicit Loopback(benchmark::State& state) : device(vsm::OpenALDevice::OpenLoopback(kOutRate)) {
         if (device) voice = device->CreateVoice();
         if (voice < 0) state.SkipWithError("OpenAL has no loopback device here");
+        if (device) device->HoldReadsToCpuTime(state.range(1) != 0);
+        if (state.range(1) == 0)
+            state.SetLabel(Songs()[static_cast<size_t>(state.range(0))].label + " (units alone)");
     }
     bool Ok() const { return voice >= 0; }
 };
@@ -399,6 +431,7 @@ void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
     state.counters["paid_work"] = static_cast<double>(cost.PaidWork());
     state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
     state.counters["budget_work"] = static_cast<double>(read.budget.work);
+    state.counters["clocked"] = cost.clocked ? 1 : 0;
 }
 
 // The song played by a voice, looped, through frames of the game, three times over: a frame's
@@ -476,6 +509,15 @@ void Cases(benchmark::internal::Benchmark* b) {
         b->Args({song});
 }
 
+// Every song on a device held to CPU time, and the crafted ones and the encoders' by their units alone.
+void DeviceCases(benchmark::internal::Benchmark* b) {
+    for (int song = 0; song < static_cast<int>(Songs().size()); song++) {
+        b->Args({song, 1});
+        const BenchSong::Kind kind = Songs()[static_cast<size_t>(song)].kind;
+        if (kind == BenchSong::Kind::Crafted || kind == BenchSong::Kind::Encoder) b->Args({song, 0});
+    }
+}
+
 void StreamCases(benchmark::internal::Benchmark* b) {
     for (int song = 0; song < static_cast<int>(Songs().size()); song++)
         if (Songs()[static_cast<size_t>(song)].kind != BenchSong::Kind::Headers) b->Args({song});
@@ -486,8 +528,8 @@ void EncoderCases(benchmark::internal::Benchmark* b) {
         if (Songs()[static_cast<size_t>(song)].kind == BenchSong::Kind::Encoder) b->Args({song});
 }
 
-BENCHMARK(BM_Frames)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Start)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Frames)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Start)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StreamSong)->Apply(StreamCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_StreamVorbisfile)->Apply(EncoderCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_OpenSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
