@@ -22,6 +22,8 @@
 // Open: what the game does before the song plays (the file checked, LoadSound, then a decoder set
 // up and one read of 8192 frames), with the peak resident memory above where it started (VmHWM,
 // reset through /proc/self/clear_refs), the file included when it is held.
+// Look again: the thread's CPU time of a song's next start after its file was touched or had a byte
+// changed (the file looked at again), beside a start of the file untouched.
 #include "BenchProcess.h"
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
@@ -36,6 +38,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
@@ -504,6 +507,92 @@ void BM_Start(benchmark::State& state) {
     ReadCounters(state, read);
 }
 
+// The songs a start looks at again: the ordinary song at 48.7 MB and at 64 MB, the most a song's
+// file may hold (MAX_SOUND_BYTES), both read from their file as they play.
+struct LookAgainSong {
+    const char* label;
+    size_t bytes;
+};
+const LookAgainSong kLookAgainSongs[] = {{"Ordinary_48.7MB", size_t(48.7 * (1 << 20))},
+                                         {"Ordinary_64MB", size_t(64) << 20}};
+// What is done to the file before the start: nothing; its times set anew (a `touch`); one byte of
+// its first block, or of its last, changed in place (its size kept).
+enum class FileChange { None, Touch, FirstBlock, LastBlock };
+const char* const kFileChangeNames[] = {"untouched", "touched", "first_block_changed", "last_block_changed"};
+
+// The song's file, made once a run, no larger than MAX_SOUND_BYTES.
+const std::string& LookAgainFile(int song) {
+    static std::string paths[std::size(kLookAgainSongs)];
+    std::string& path = paths[static_cast<size_t>(song)];
+    if (path.empty()) {
+        const LookAgainSong& s = kLookAgainSongs[static_cast<size_t>(song)];
+        path = Dir() + "/LookAgain_" + s.label + ".ogg";
+        // The pages' headers come on top of the sound asked for: asked again, less them.
+        std::vector<uint8_t> bytes = vsm::test::HostileOgg(SongShape::Ordinary, s.bytes);
+        bytes = vsm::test::HostileOgg(
+            SongShape::Ordinary,
+            static_cast<size_t>(static_cast<double>(s.bytes) * 0.999 * static_cast<double>(s.bytes) /
+                                static_cast<double>(bytes.size())));
+        vsm::test::WriteBytes(path, bytes);
+    }
+    return path;
+}
+
+// A song's start (CueSound, which looks at its file again, then StopChannel) after its file was
+// changed as the case says, outside the timing: start_ms the least thread CPU time of five starts,
+// each after its own change (a byte changed is changed back the next time: a change again).
+void BM_LookAgain(benchmark::State& state) {
+    const int song = static_cast<int>(state.range(0));
+    const auto change = static_cast<FileChange>(state.range(1));
+    vsm::UseHeadlessBackend();
+    state.SetLabel(std::string(kLookAgainSongs[static_cast<size_t>(song)].label) + "_" +
+                   kFileChangeNames[static_cast<size_t>(change)]);
+    const std::string& path = LookAgainFile(song);
+    QuietOutput quiet;
+    const vsm::SoundPtr sound = vsm::LoadSound(path, vsm::SOUND_LOOP);
+    if (!sound) {
+        state.SkipWithError("refused");
+        return;
+    }
+    const uint64_t size = std::filesystem::file_size(path);
+    double least = std::numeric_limits<double>::infinity();
+    bool plays = true;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; run++) {
+            if (change == FileChange::Touch) {
+                const timespec when{1000000000 + run, 0};
+                const timespec times[2] = {when, when};
+                utimensat(AT_FDCWD, path.c_str(), times, 0);
+            } else if (change != FileChange::None) {
+                const uint64_t at = change == FileChange::FirstBlock ? 8192 : size - 100;
+                const int fd = open(path.c_str(), O_RDWR);
+                uint8_t byte = 0;
+                if (fd < 0 || pread(fd, &byte, 1, static_cast<off_t>(at)) != 1) {
+                    state.SkipWithError("the song's file cannot be changed");
+                    break;
+                }
+                byte ^= 1;
+                if (pwrite(fd, &byte, 1, static_cast<off_t>(at)) != 1) state.SkipWithError("not written");
+                close(fd);
+            }
+            const double t0 = ThreadCpuSeconds();
+            const vsm::ChannelPtr channel = vsm::CueSound(sound);
+            least = std::min(least, ThreadCpuSeconds() - t0);
+            vsm::StopChannel(channel);
+            plays = plays && sound->Playable();
+        }
+    }
+    state.counters["start_ms"] = least * 1000;
+    state.counters["file_MB"] = static_cast<double>(size) / (1 << 20);
+    state.counters["plays"] = plays ? 1 : 0;
+}
+
+void LookAgainCases(benchmark::internal::Benchmark* b) {
+    for (int song = 0; song < static_cast<int>(std::size(kLookAgainSongs)); song++)
+        for (int change = 0; change < static_cast<int>(std::size(kFileChangeNames)); change++)
+            b->Args({song, change});
+}
+
 void Cases(benchmark::internal::Benchmark* b) {
     for (int song = 0; song < static_cast<int>(Songs().size()); song++)
         b->Args({song});
@@ -532,6 +621,7 @@ BENCHMARK(BM_Frames)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_Start)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StreamSong)->Apply(StreamCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_StreamVorbisfile)->Apply(EncoderCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_LookAgain)->Apply(LookAgainCases)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 } // namespace

@@ -68,7 +68,12 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, int64_
     if (::stat(path.c_str(), &st) != 0 || refused(st)) return nullptr;
     // Something else may have taken the name since: open without waiting and look again.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // There, but not to be opened: no permission, no descriptors left. Gone since is not told.
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) Print(path + " cannot be read: " + std::strerror(error));
+        return nullptr;
+    }
     if (::fstat(fd, &st) != 0 || refused(st)) {
         ::close(fd);
         return nullptr;

@@ -68,9 +68,10 @@ bool StampOf(const std::string& path, FileStamp& stamp);
 // size then, and Changed tells when it has been written to since.
 class ReadOnlyFile final : public ByteSource {
   public:
-    // Opens the file at path (as given: FixPath is the caller's). Null when nothing readable is
-    // there, and also, after one printed line naming the file, when it is no regular file or is
-    // larger than maxBytes. Never waits: a pipe or a device is refused before it is opened.
+    // Opens the file at path (as given: FixPath is the caller's). Null when nothing is there to
+    // look at, and also, after one printed line naming the file, when it is no regular file, is
+    // larger than maxBytes or cannot be opened (no permission, no descriptors left, and why). Never
+    // waits: a pipe or a device is refused before it is opened.
     static std::unique_ptr<ReadOnlyFile> Open(const std::string& path, int64_t maxBytes);
     ~ReadOnlyFile() override;
     ReadOnlyFile(const ReadOnlyFile&) = delete;

@@ -1,13 +1,14 @@
 // Memory and pictures: a picture refused by its header asks for no buffer of its size, and a
 // failed allocation while a picture is decoded, converted or decoded again is that picture
-// failing, told once, while play goes on. Allocations are made to fail by replacing the global
-// operator new of this test executable (plain malloc and free unless a test refuses them).
+// failing, told once, while play goes on. Allocations are made to fail through the test
+// executable's own operator new (RefusedAllocations).
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/ImageCodec.h"
 #include "platform/System.h"
 
 #include "PictureFiles.h"
+#include "RefusedAllocations.h"
 #include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
@@ -19,69 +20,11 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Allocations through operator new of at least this many bytes fail; 0: none do.
-std::size_t& RefuseFrom() {
-    static std::size_t bytes = 0;
-    return bytes;
-}
-
-} // namespace
-
-// Every form but the aligned ones, which keep to themselves: whatever one form makes, another may
-// free (a library's nothrow new, the sanitizer's delete), so they all share malloc and free.
-void* operator new(std::size_t size) {
-    if (RefuseFrom() != 0 && size >= RefuseFrom()) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (RefuseFrom() != 0 && size >= RefuseFrom()) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
-    return operator new(size, nothrow);
-}
-// The replacements pair with the operator new above, which g++ cannot tell.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
 namespace vsm {
 namespace {
 
 using test::Printed;
-
-// While it lives, every allocation of `bytes` or more fails.
-class RefuseAllocations {
-  public:
-    explicit RefuseAllocations(std::size_t bytes) { RefuseFrom() = bytes; }
-    ~RefuseAllocations() { RefuseFrom() = 0; }
-    RefuseAllocations(const RefuseAllocations&) = delete;
-    RefuseAllocations& operator=(const RefuseAllocations&) = delete;
-};
+using test::RefuseAllocations;
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 

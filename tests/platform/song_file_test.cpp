@@ -2,11 +2,13 @@
 // touched or saved again with the same bytes plays on, and one whose bytes change (its times kept
 // or not) or that is cut short stops its voice with one line; at the song's next start the file is
 // looked at again, and played if it passes or refused with its own line, a file renamed over it
-// being the new file.
+// being the new file. A song's file that is there but cannot be opened (no permission, no
+// descriptors left) is told once, where it is loaded and at a start that looks at it again.
 #include "HostileOgg.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
 #include "platform/Headless.h"
+#include "platform/System.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,11 +140,19 @@ TEST(SongFile, AtItsNextStartASongsFileIsLookedAtAgain) {
     ASSERT_NE(sound, nullptr);
     auto start = [&] { return Printed([&] { StopChannel(PlaySound(sound)); }); };
 
-    // Touched: looked at again, the same song, nothing told.
+    // Touched, then saved again with the same bytes: looked at again, the same song, nothing told;
+    // what was loaded stands, only its fingerprints read again.
+    const std::shared_ptr<const SoundContent> loaded = sound->content;
     SetModified(path, timespec{1000000000, 0});
     EXPECT_TRUE(start().empty());
     EXPECT_TRUE(sound->Playable());
     EXPECT_EQ(sound->rate, 44100);
+    EXPECT_EQ(sound->content.get(), loaded.get());
+    ASSERT_TRUE(test::WriteBytes(path, song));
+    SetModified(path, timespec{1000000000, 0});
+    EXPECT_TRUE(start().empty());
+    EXPECT_TRUE(sound->Playable());
+    EXPECT_EQ(sound->content.get(), loaded.get());
 
     // Its bytes changed in place, its size and time of writing kept (its rate said anew): the
     // time of its last change tells.
@@ -157,6 +168,7 @@ TEST(SongFile, AtItsNextStartASongsFileIsLookedAtAgain) {
     }
     EXPECT_TRUE(start().empty());
     EXPECT_EQ(sound->rate, 22050);
+    EXPECT_NE(sound->content.get(), loaded.get());
 
     // Made something else: told once, at the start that finds it, and not played.
     std::vector<uint8_t> text(4096, 'a');
@@ -218,6 +230,63 @@ TEST(SongFile, ASongChangedWhileItPlaysIsToldOnceAndItsNewFilePlaysAtTheNextStar
                 }).empty());
     EXPECT_TRUE(device->Playing(voice));
     device->DestroyVoice(voice);
+}
+
+// The lines printed while run ran, each ended by a newline, as one text.
+std::string PrintedText(const std::function<void()>& run) {
+    std::string text;
+    for (const std::string& line : Printed(run))
+        text += line + "\n";
+    return text;
+}
+
+TEST(SongFile, ASongThatCannotBeOpenedIsToldOnce) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-unopened");
+    const std::string path = dir + "/song.ogg";
+    ASSERT_TRUE(test::WriteBytes(path, test::EncodeOggTone(1)));
+
+    // No descriptor left to open it with: the lowest free one made the limit, for the load alone.
+    {
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lowest, 0);
+        close(lowest);
+        rlimit none = limit;
+        none.rlim_cur = static_cast<rlim_t>(lowest);
+        SoundPtr sound;
+        std::string told;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        told = PrintedText([&] { sound = LoadSound(path, SOUND_LOOP); });
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_EQ(sound, nullptr);
+        EXPECT_EQ(told, path + " cannot be read: Too many open files\n");
+    }
+
+    // No permission, as a player: loaded while it could be read, then made unreadable (a file of
+    // another player's, or one copied without its modes). Its next start looks at it again and
+    // tells it; the one after, with nothing changed, tells nothing.
+    SoundPtr sound = LoadSound(path, SOUND_LOOP);
+    ASSERT_NE(sound, nullptr);
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    SetModified(path, timespec{1000000000, 0}); // a stamp of its own, whatever the clock's grain
+    const std::string locked = dir + "/locked.ogg";
+    ASSERT_TRUE(test::WriteBytes(locked, test::EncodeOggTone(1)));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    EXPECT_EQ(test::AsPlayer([&] {
+                  std::string told = PrintedText([&] {
+                      if (!LoadSound(locked, SOUND_LOOP)) Print("refused");
+                  });
+                  for (int start = 1; start <= 2; start++) {
+                      told += std::to_string(start) + ": ";
+                      told += PrintedText([&] { StopChannel(PlaySound(sound)); });
+                      told += sound->Playable() ? "plays\n" : "refused\n";
+                  }
+                  return told;
+              }),
+              locked + " cannot be read: Permission denied\nrefused\n" + "1: " + path +
+                  " cannot be read: Permission denied\nrefused\n" + "2: refused\n");
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // A song as a voice plays it: every read stays within its budget whatever the song holds (counted
 // here from the bytes taken and from libogg's own packets, not from the decoder's word), it loops to
 // its first sound packet whatever its granules say, a short one loops from memory, and a song that
-// gives almost no sound for its work is stopped, and told once. Ordinary songs, as encoders write
-// them, play on.
+// gives almost no sound for its work is stopped, and told once, while a sound played once keeps no
+// room to loop from memory. Ordinary songs, as encoders write them, play on.
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
+#include "RefusedAllocations.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
 #include "platform/ByteSource.h"
@@ -397,6 +398,29 @@ TEST(SongPlay, AShortSongIsDecodedOnceAndLoopedFromMemoryAsItsPass) {
             ASSERT_TRUE(std::equal(pass.begin(), pass.end(), played.begin() + static_cast<long>(at)))
                 << "pass at byte " << at;
     }
+}
+
+TEST(SongPlay, ASoundPlayedOnceAsksForNoRoomToLoopFromMemory) {
+    // An effect: short enough that a looping voice would keep its whole pass to loop from memory.
+    const std::shared_ptr<TSound> sound = SoundFrom(test::EncodeOggTone(0.25, 44100, 2), 0);
+    ASSERT_NE(sound, nullptr);
+    const std::vector<char> expected = test::DecodedPass(sound);
+    ASSERT_FALSE(expected.empty());
+    SoundDecoder decoder(sound);
+    std::vector<char> pcm(8192 * 4), played;
+    played.reserve(expected.size() + pcm.size());
+    {
+        // Its reads need no memory of their own: anything the size of a loop's room is refused.
+        test::RefuseAllocations refuse(size_t(64) << 10);
+        EXPECT_NO_THROW({
+            for (int read = 0; read < 100 && !decoder.Ended(); read++) {
+                const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false);
+                played.insert(played.end(), pcm.begin(), pcm.begin() + n);
+            }
+        });
+    }
+    EXPECT_TRUE(decoder.Ended());
+    EXPECT_TRUE(played == expected);
 }
 
 TEST(SongPlay, ASongThatGivesAlmostNoSoundForItsWorkIsStopped) {

@@ -2,14 +2,18 @@
 // exactly one frame of the game's sound before each Update: steady noise plays without a break at
 // every rate the game takes through frames of up to half a second, the first one included; a song
 // played once is heard for its length and ends; a costly song's decoding each frame follows what
-// was played, not the room it has, and a costly song still ends.
+// was played, not the room it has, and a costly song still ends; a voice paused and resumed goes on
+// where it was, also after its queue ran dry; and a buffer OpenAL refuses to queue is kept, its
+// sound played once OpenAL takes it, and told once a start.
 #include "HostileOgg.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
+#include "support/TestAssets.h"
 
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +85,26 @@ Played Play(int outRate, const std::shared_ptr<TSound>& sound, const std::vector
 
 bool Loud(const std::vector<int16_t>& pcm, size_t frame) {
     return std::abs(pcm[2 * frame]) > kQuiet || std::abs(pcm[2 * frame + 1]) > kQuiet;
+}
+
+// Seconds of the output that are heard.
+double LoudSeconds(const std::vector<int16_t>& pcm, int outRate) {
+    long loud = 0;
+    for (size_t f = 0; f < pcm.size() / 2; f++)
+        loud += Loud(pcm, f) ? 1 : 0;
+    return static_cast<double>(loud) / outRate;
+}
+
+// Mixes frames of 1/60 s, each followed by an Update, until the voice no longer plays (at most
+// `seconds`), appending what was mixed to pcm.
+void PlayToItsEnd(OpenALDevice& device, int voice, int outRate, double seconds, std::vector<int16_t>& pcm) {
+    const int frame = outRate / 60;
+    for (int n = 0; n < seconds * 60 && device.Playing(voice); n++) {
+        const size_t at = pcm.size();
+        pcm.resize(at + 2 * static_cast<size_t>(frame));
+        device.RenderLoopback(pcm.data() + at, frame);
+        device.Update();
+    }
 }
 
 // The first and last frames heard (-1 when none was), and the longest quiet run between them and
@@ -232,6 +256,75 @@ TEST(SongQueue, ACostlySongDecodesEachFrameWhatWasPlayedAndStillEnds) {
             EXPECT_GE(Listen(played.pcm).first, 0) << "its sound was not heard";
         }
         ExpectReadsWithinTheirCredit(played, reference, outRate);
+    }
+}
+
+TEST(SongQueue, AVoicePausedAndResumedGoesOnWhereItWasAlsoAfterItsQueueRanDry) {
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const double seconds = 2.0;
+    const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, 48000, 2), false);
+    // The frame before the pause: shorter than the queue, or longer (the source ran dry in it and
+    // holds nothing but what it played: resumed as it was, it would play that again).
+    for (double frame : {0.5, 1.0}) {
+        SCOPED_TRACE("a frame of " + std::to_string(frame) + " s, then a pause and a resume");
+        std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
+        ASSERT_NE(device, nullptr);
+        const int voice = device->CreateVoice();
+        ASSERT_GE(voice, 0);
+        device->Start(voice, sound, false);
+        std::vector<int16_t> pcm(2 * static_cast<size_t>(frame * outRate));
+        device->RenderLoopback(pcm.data(), static_cast<int>(frame * outRate));
+        device->Pause(voice);
+        std::vector<int16_t> paused(2 * static_cast<size_t>(outRate / 10));
+        device->RenderLoopback(paused.data(), outRate / 10);
+        EXPECT_LT(LoudSeconds(paused, outRate), 0.005) << "heard on while paused"; // but its fade
+        device->Resume(voice);
+        PlayToItsEnd(*device, voice, outRate, 10, pcm);
+        EXPECT_FALSE(device->Playing(voice));
+        // Every frame of the song heard once: none of it again.
+        EXPECT_NEAR(LoudSeconds(pcm, outRate), seconds, 0.01);
+    }
+}
+
+TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const double seconds = 1.5;
+    const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, 48000, 2), false);
+    std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
+    ASSERT_NE(device, nullptr);
+    ALCcontext* context = alcGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    const int voice = device->CreateVoice();
+    ASSERT_GE(voice, 0);
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        // Without a current context every OpenAL call fails: the start's queue and three frames'
+        // refills are refused.
+        const std::vector<std::string> lines = test::Printed([&] {
+            alcMakeContextCurrent(nullptr);
+            device->Start(voice, sound, false);
+            for (int frame = 0; frame < 3; frame++)
+                device->Update();
+            alcMakeContextCurrent(context);
+        });
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "sound not queued: song.ogg: OpenAL refused a buffer (invalid operation); tried "
+                            "again each frame");
+        // Then OpenAL takes them: the song is heard whole, from its start, without a break.
+        std::vector<int16_t> pcm;
+        EXPECT_TRUE(test::Printed([&] { PlayToItsEnd(*device, voice, outRate, 10, pcm); }).empty());
+        EXPECT_FALSE(device->Playing(voice));
+        const Heard heard = Listen(pcm);
+        ASSERT_GE(heard.first, 0) << "nothing was heard";
+        EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
+        EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
+        // Its buffers taken back while OpenAL answers; the moment a stopped voice still fades out
+        // for is mixed away before the next start.
+        device->Stop(voice);
+        std::vector<int16_t> fade(2 * static_cast<size_t>(outRate / 10));
+        device->RenderLoopback(fade.data(), outRate / 10);
     }
 }
 

@@ -75,12 +75,10 @@ AudioDevice* Live(const ChannelPtr& channel) {
     return g.device.get();
 }
 
-// Reads the file at path (FixPath's) and looks it over: what voices decode, with info and the file's
-// stamp as it was read; null after one printed line when it is there but no song the game plays.
-std::shared_ptr<const SoundContent> LoadContent(const std::string& path, OggInfo& info, FileStamp& stamp) {
-    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(path, MAX_SOUND_BYTES);
-    if (!file) return nullptr;
-    stamp = file->Stamp();
+// Looks over the file opened at path (FixPath's): what voices decode, with info; null after one
+// printed line when it is no song the game plays.
+std::shared_ptr<const SoundContent> LoadContent(const std::string& path, std::unique_ptr<ReadOnlyFile> file,
+                                                OggInfo& info) {
     std::shared_ptr<const ByteSource> source;
     if (static_cast<int64_t>(file->Size()) <= SOUND_HELD_BYTES) {
         std::vector<uint8_t> bytes(static_cast<size_t>(file->Size()));
@@ -113,10 +111,24 @@ void LookAgain(TSound& sound) {
     FileStamp now;
     if (sound.path.empty() || !StampOf(sound.path, now)) return;
     if (now == sound.lookedAt && sound.stopped != SoundStop::FileChanged) return;
+    const FileStamp before = sound.lookedAt;
+    sound.lookedAt = now;
+    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(sound.path, MAX_SOUND_BYTES);
+    if (!file) {
+        sound.refused = true;
+        return;
+    }
+    sound.lookedAt = file->Stamp();
+    // The file that was loaded, holding the bytes it held then (touched, saved again unchanged, or
+    // put back after a change stopped a voice): what was loaded stands. Its fingerprints are read
+    // in one pass, where a look over the file would read it twice.
+    if (!sound.refused && sound.content && before.device == sound.lookedAt.device &&
+        before.inode == sound.lookedAt.inode && SameBytes(*sound.content, *file) && !file->Changed()) {
+        sound.stopped = SoundStop::None;
+        return;
+    }
     OggInfo info;
-    FileStamp read = now;
-    std::shared_ptr<const SoundContent> content = LoadContent(sound.path, info, read);
-    sound.lookedAt = read;
+    std::shared_ptr<const SoundContent> content = LoadContent(sound.path, std::move(file), info);
     if (content)
         Take(sound, std::move(content), info);
     else
@@ -188,9 +200,11 @@ std::string CurrentAudioDriver() {
 
 SoundPtr LoadSound(const std::string& path, int flags) {
     std::string fixed = FixPath(path);
+    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(fixed, MAX_SOUND_BYTES);
+    if (!file) return nullptr;
+    const FileStamp stamp = file->Stamp();
     OggInfo info;
-    FileStamp stamp;
-    std::shared_ptr<const SoundContent> content = LoadContent(fixed, info, stamp);
+    std::shared_ptr<const SoundContent> content = LoadContent(fixed, std::move(file), info);
     if (!content) return nullptr;
     auto sound = std::make_shared<TSound>();
     sound->path = fixed;

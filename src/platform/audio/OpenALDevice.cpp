@@ -71,6 +71,9 @@ struct OpenALDevice::Voice {
     int staged = 0;            // bytes of it
     bool loop = false;
     bool ended = false; // the decoder has nothing more to give
+    // Frames of buffers taken back after the update's refill, paid for at the next.
+    int64_t playedUnpaid = 0;
+    bool toldRefused = false; // that OpenAL refused a buffer, since the voice's start
     VoiceRead lastRead;
     VoiceState state = VoiceState::Idle;
 };
@@ -187,21 +190,25 @@ void OpenALDevice::DestroyVoice(int voice) {
     voices_.erase(voice);
 }
 
-// Stops the source and takes every buffer back from it.
+// Stops the source and takes every buffer back from it. Rewound, not only stopped: a source that
+// has played nothing since is then initial, and counts none of the buffers queued on it as played (a
+// stopped one may count them all).
 void OpenALDevice::Detach(Voice& v) {
-    alSourceStop(v.source);
+    alSourceRewind(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
     v.freeBuffers = v.buffers;
     v.decoder.reset();
     v.sound.reset();
     v.staged = 0;
     v.ended = true;
+    v.playedUnpaid = 0;
     v.lastRead = {};
 }
 
-int64_t OpenALDevice::Reclaim(Voice& v) {
+int64_t OpenALDevice::Reclaim(Voice& v, int most) {
     ALint processed = 0;
     alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+    processed = std::min(processed, most);
     int64_t frames = 0;
     while (processed-- > 0) {
         ALuint b = 0;
@@ -216,9 +223,29 @@ int64_t OpenALDevice::Reclaim(Voice& v) {
     return frames;
 }
 
-void OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
+namespace {
+
+const char* ErrorText(ALenum error) {
+    switch (error) {
+    case AL_INVALID_NAME:
+        return "invalid name";
+    case AL_INVALID_ENUM:
+        return "invalid enum";
+    case AL_INVALID_VALUE:
+        return "invalid value";
+    case AL_INVALID_OPERATION:
+        return "invalid operation";
+    case AL_OUT_OF_MEMORY:
+        return "out of memory";
+    }
+    return "unknown error";
+}
+
+} // namespace
+
+int OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
     v.lastRead = {};
-    if (!v.decoder) return;
+    if (!v.decoder) return 0;
     const int frameBytes = 2 * v.decoder->Channels();
     const bool fast = v.decoder->Rate() > SOUND_SLOW_RATE_MOST;
     // One read for all the room the queue has, held to a budget for the credit: what was played,
@@ -245,15 +272,29 @@ void OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
     const ALenum format = frameBytes == 4 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     ALint queued = 0;
     alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
-    int taken = 0;
+    int taken = 0, added = 0;
     while (!v.freeBuffers.empty()) {
         const int n = std::min(bufferBytes, v.staged - taken);
         if (n <= 0 || (n < bufferBytes && !v.ended && queued > 0)) break;
         const ALuint b = v.freeBuffers.back();
-        v.freeBuffers.pop_back();
+        alGetError(); // what was left from other calls
         alBufferData(b, format, v.staging.data() + taken, n, v.decoder->Rate());
-        alSourceQueueBuffers(v.source, 1, &b);
+        ALenum error = alGetError();
+        if (error == AL_NO_ERROR) {
+            alSourceQueueBuffers(v.source, 1, &b);
+            error = alGetError();
+        }
+        if (error != AL_NO_ERROR) {
+            // The buffer stays free and its sound staged, for the next refill to queue.
+            if (!v.toldRefused)
+                Print("sound not queued: " + v.sound->path + ": OpenAL refused a buffer (" +
+                      ErrorText(error) + "); tried again each frame");
+            v.toldRefused = true;
+            break;
+        }
+        v.freeBuffers.pop_back();
         queued++;
+        added++;
         taken += n;
     }
     v.staged -= taken;
@@ -266,6 +307,7 @@ void OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
         v.sound->stopped = stop;
         Print("sound stopped: " + v.sound->path + ": " + SoundStopText(stop));
     }
+    return added;
 }
 
 void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) {
@@ -282,6 +324,7 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     v->sound = sound;
     v->loop = sound->Loops();
     v->ended = false;
+    v->toldRefused = false;
     const QueueShape queue = QueueFor(v->decoder->Rate());
     if (v->buffers.size() < static_cast<size_t>(queue.buffers)) {
         std::vector<ALuint> more(static_cast<size_t>(queue.buffers) - v->buffers.size());
@@ -331,8 +374,13 @@ void OpenALDevice::Pause(int voice) {
 void OpenALDevice::Resume(int voice) {
     Voice* v = Find(voice);
     if (!v || (v->state != VoiceState::Paused && v->state != VoiceState::Cued)) return;
-    alSourcePlay(v->source);
     v->state = VoiceState::Playing;
+    // A source that ran dry before it was paused has stopped, its whole queue played: the next
+    // update takes the buffers back and starts it again on new ones (played now, it would play
+    // that queue again from its first buffer).
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    if (state != AL_STOPPED) alSourcePlay(v->source);
 }
 
 void OpenALDevice::Stop(int voice) {
@@ -369,14 +417,21 @@ bool OpenALDevice::Playing(int voice) {
 void OpenALDevice::Update() {
     for (auto& [id, v] : voices_) {
         if (v->state != VoiceState::Playing) continue;
-        const int64_t played = Reclaim(*v);
-        Refill(*v, played, false);
+        const int64_t played = Reclaim(*v) + v->playedUnpaid;
+        v->playedUnpaid = 0;
+        const int added = Refill(*v, played, false);
         ALint state = AL_STOPPED, queued = 0;
         alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) continue;
+        // Not playing: it ran dry (perhaps since the reclaim above), or a failed call never started
+        // it. alSourcePlay plays its whole queue from the first buffer: the buffers queued before
+        // this refill's, which a stopped source has played, are taken back first.
         alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);
-        if (state == AL_STOPPED && queued > 0)
+        v->playedUnpaid += Reclaim(*v, queued - added);
+        alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);
+        if (queued > 0)
             alSourcePlay(v->source);
-        else if (state == AL_STOPPED && v->ended)
+        else if (v->ended)
             v->state = VoiceState::Stopped;
     }
 }

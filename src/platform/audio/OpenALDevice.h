@@ -69,15 +69,19 @@ class OpenALDevice : public AudioDevice {
     static int64_t CatchUpFrames(int rate);
 
   private:
+    static constexpr int kAllBuffers = 1 << 30;
     struct Voice;
     struct Handles;
     OpenALDevice();
     Voice* Find(int voice);
-    // Takes back the buffers the source has played; returns the frames they held.
-    int64_t Reclaim(Voice& v);
+    // Takes back the buffers the source has played, at most `most` of them; returns the frames they
+    // held.
+    int64_t Reclaim(Voice& v, int most = kAllBuffers);
     // Reads once into the room the voice's queue has, within a budget for the frames `played` since
-    // the last update and the catch-up, or at the start for the whole queue, and queues what was read.
-    void Refill(Voice& v, int64_t played, bool start);
+    // the last update and the catch-up, or at the start for the whole queue, and queues what was
+    // read; returns the buffers queued. A buffer OpenAL refuses stays free, its sound staged for the
+    // next refill, and is told once a start.
+    int Refill(Voice& v, int64_t played, bool start);
     void Detach(Voice& v);
 
     std::unique_ptr<Handles> al_;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace vsm {
 
@@ -71,22 +72,63 @@ uint64_t Fingerprint(const uint8_t* p, size_t n) {
     return h;
 }
 
-// The fingerprint of each block of the file, read a few blocks at a time; empty when the file
-// could not be read whole.
-std::vector<uint64_t> FingerprintBlocks(const ByteSource& source) {
+// Reads the file's blocks from block `first` on, a few at a time, and gives visit each one's index
+// and fingerprint, until it returns false; false then, or when the file could not be read whole.
+template <typename Visit> bool EachBlock(const ByteSource& source, size_t first, Visit visit) {
     const uint64_t size = source.Size();
-    std::vector<uint64_t> blocks;
-    blocks.reserve(static_cast<size_t>((size + kBlockBytes - 1) / kBlockBytes));
     std::vector<uint8_t> buffer(32 * kBlockBytes);
-    for (uint64_t at = 0; at < size;) {
+    for (uint64_t at = first * kBlockBytes; at < size;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - at));
-        if (source.ReadAt(at, buffer.data(), n) != n) return {};
+        if (source.ReadAt(at, buffer.data(), n) != n) return false;
         for (size_t b = 0; b < n; b += kBlockBytes)
-            blocks.push_back(Fingerprint(buffer.data() + b, std::min(kBlockBytes, n - b)));
+            if (!visit(static_cast<size_t>((at + b) / kBlockBytes),
+                       Fingerprint(buffer.data() + b, std::min(kBlockBytes, n - b))))
+                return false;
         at += n;
     }
-    return blocks;
+    return true;
 }
+
+size_t BlockCount(uint64_t size) {
+    return static_cast<size_t>((size + kBlockBytes - 1) / kBlockBytes);
+}
+
+// A file as the look reads it, fingerprinting each block the first time a read holds it whole, in
+// order: the look reads the file from its start to its end, a window at a time, each window
+// beginning inside the one before, so that it and the fingerprints take one pass over the file.
+class FingerprintedReads final : public ByteSource {
+  public:
+    explicit FingerprintedReads(const ByteSource& source)
+        : source_(source), prints_(BlockCount(source.Size())) {}
+    uint64_t Size() const override { return source_.Size(); }
+    bool Changed() const override { return source_.Changed(); }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+        const size_t got = source_.ReadAt(offset, out, n);
+        const uint64_t end = offset + got;
+        for (; next_ < prints_.size(); next_++) {
+            const uint64_t from = next_ * kBlockBytes;
+            const size_t length = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, Size() - from));
+            if (from < offset || from + length > end) break;
+            prints_[next_] = Fingerprint(static_cast<const uint8_t*>(out) + (from - offset), length);
+        }
+        return got;
+    }
+    // Every block's fingerprint, those no read held whole in their turn read for it now; empty
+    // when the file could not be read whole.
+    std::vector<uint64_t> Finish() {
+        if (!EachBlock(source_, next_, [&](size_t block, uint64_t print) {
+                prints_[block] = print;
+                return true;
+            }))
+            return {};
+        return std::move(prints_);
+    }
+
+  private:
+    const ByteSource& source_;
+    mutable std::vector<uint64_t> prints_;
+    mutable size_t next_ = 0; // the first block not fingerprinted
+};
 
 // The sound's bytes as the page search is given them: from memory, or a file's blocks read whole
 // and each checked against its fingerprint before any of it is used.
@@ -280,7 +322,10 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
     info = {};
     if (!source) return nullptr;
     auto content = std::make_shared<SoundContent>();
-    info.fault = ScanOgg(*source, &content->layout);
+    // A file read as it plays is fingerprinted in the same pass as the look reads it.
+    std::optional<FingerprintedReads> file;
+    if (!source->Data()) file.emplace(*source);
+    info.fault = ScanOgg(file ? static_cast<const ByteSource&>(*file) : *source, &content->layout);
     if (info.fault != SongFault::None) return nullptr;
     OpenResult opened = OpenResult::NotVorbis;
     std::shared_ptr<VorbisStream> stream = OpenStream(content->layout, opened);
@@ -296,8 +341,8 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
     info.channels = stream->info.channels;
     info.rate = static_cast<int>(stream->info.rate);
     info.durationMs = static_cast<double>(content->layout.lastGranule) * 1000.0 / info.rate;
-    if (!source->Data()) {
-        content->blocks = FingerprintBlocks(*source);
+    if (file) {
+        content->blocks = file->Finish();
         // Changed while it was looked at: what was looked at is not what would be played.
         if (content->blocks.empty() || source->Changed()) {
             info.fault = SongFault::ChangedWhileRead;
@@ -307,6 +352,11 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
     content->source = std::move(source);
     content->vorbis = std::move(stream);
     return content;
+}
+
+bool SameBytes(const SoundContent& content, const ByteSource& source) {
+    if (content.blocks.empty() || content.blocks.size() != BlockCount(source.Size())) return false;
+    return EachBlock(source, 0, [&](size_t block, uint64_t print) { return print == content.blocks[block]; });
 }
 
 const char* SoundStopText(SoundStop stop) {
@@ -442,8 +492,15 @@ struct SoundDecoder::Impl {
             cost.packets++;
             if (skip) skipLeft--;
             // A gap where pages are missing is told once, by the look that met it, and passed
-            // over: decoding goes on after it.
-            if (peeked < 0) return Step::Went;
+            // over: decoding goes on after it. libogg's peek passes over a gap as its packetout
+            // does, though its documentation says so of packetout alone: so the stream is peeked
+            // again, and the gap taken out when it is still there. (No second gap can wait behind
+            // it: a page gives the stream at most one, and the next page is given only once the
+            // packets before it are taken.)
+            if (peeked < 0) {
+                if (ogg_stream_packetpeek(&stream, nullptr) < 0) ogg_stream_packetout(&stream, &packet);
+                return Step::Went;
+            }
             ogg_stream_packetout(&stream, &packet);
             if (!skip && vorbis_synthesis(&vorbis->Block(), &packet) == 0)
                 vorbis_synthesis_blockin(&vorbis->Dsp(), &vorbis->Block());
@@ -593,6 +650,10 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
     if (Ended() || maxBytes < d.frameBytes) return 0;
     maxBytes -= maxBytes % d.frameBytes;
     if (d.fromMemory) return d.FromMemory(out, maxBytes);
+    if (!loop && d.keepingPass) { // a sound played once is not looped from memory: nothing is kept
+        d.keepingPass = false;
+        d.pass = {};
+    }
     d.bytesLeft = budget.bytes;
     d.workLeft = budget.work;
     d.cpuAllowed = budget.cpuNs;
@@ -632,10 +693,6 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
         d.Restart();
     }
     if (!d.fromMemory && !d.ended) d.Judge(static_cast<uint64_t>(done / d.frameBytes));
-    if (!loop && d.keepingPass) { // a sound played once is not looped from memory
-        d.keepingPass = false;
-        d.pass = {};
-    }
     return done;
 }
 

@@ -22,8 +22,13 @@ struct OggInfo {
 // Looks the sound over (ScanOgg) and sets a decoder up from its headers, as every voice will: what
 // voices decode, with info filled. Null when it is over the limits of ScanOgg (info.fault says
 // which, as it does for a rate over MAX_SONG_RATE) or is no playable Ogg Vorbis stream (only mono
-// and stereo are played). A file read as it plays is fingerprinted block by block.
+// and stereo are played). A file read as it plays is fingerprinted block by block, in the look's
+// own read of it.
 std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info);
+// True when the source holds the bytes the content was looked at in: a file read as it plays, each
+// block's fingerprint the same. Read once, up to the first block that differs; false for content
+// held in memory, which keeps no fingerprints.
+bool SameBytes(const SoundContent& content, const ByteSource& source);
 
 // What a read may do, whatever the sound holds: the bytes of the file it gives the page search, and
 // units of work (PacketWork.h): every packet taken counts SOUND_PACKET_WORK, a sound packet what its
