@@ -124,6 +124,40 @@ TEST(SongCost, AStartDoesAtMostAStartsWorkAndTheUpdatesFillTheRest) {
     }
 }
 
+TEST(SongCost, AnUpdateDecodesNoMoreAtAFastRateThanAt48kHz) {
+    // Frames of 1/60 s once the queue is whole: an update reads the buffers played since the last,
+    // of 50 ms or at most 4800 frames, one or two of them; its budget pays for those and a catch-up
+    // of two buffers of 50 ms, or at a rate over 48 kHz of as many frames as they hold at 48 kHz.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    for (int rate : {44100, 96000, 384000}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const std::vector<uint8_t> song = test::EncoderSong(4, std::min(rate, 192000), 2, 0.4f, true);
+        const std::shared_ptr<TSound> sound =
+            test::SoundFrom(rate > 192000 ? test::WithRate(song, static_cast<uint32_t>(rate)) : song);
+        ASSERT_NE(sound, nullptr);
+        const SoundDecoder reference(sound);
+        const int64_t buffer = std::min(rate / 20, 4800);
+        const int64_t catchUp = rate <= 48000 ? 2 * rate / 20 : 4800 * int64_t(48000) / rate;
+        EXPECT_EQ(OpenALDevice::CatchUpFrames(rate), catchUp);
+        std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
+        const int voice = device->CreateVoice();
+        device->Start(voice, sound, false);
+        std::vector<int16_t> mix(2 * outRate / 60);
+        int reads = 0;
+        for (int frame = 0; frame < 120; frame++) {
+            device->RenderLoopback(mix.data(), outRate / 60);
+            device->Update();
+            const VoiceRead read = device->LastRead(voice);
+            if (read.frames == 0) continue;
+            reads++;
+            EXPECT_LE(read.frames, 2 * buffer) << "frame " << frame;
+            EXPECT_LE(read.budget.work, reference.BudgetFor(2 * buffer + catchUp).work) << "frame " << frame;
+        }
+        EXPECT_GT(reads, 20);
+    }
+}
+
 TEST(SongCost, AReadHeldToCpuTimeStopsBeforeItsNextPacketOnceItIsSpent) {
     // A nanosecond is spent by the read's first look at the clock, once it has taken
     // SOUND_CLOCK_EVERY_WORK units: it takes no packet after that. Not held, it reads all it is asked.
