@@ -112,13 +112,17 @@ TEST(SongCost, AStartDoesAtMostAStartsWorkAndTheUpdatesFillTheRest) {
         EXPECT_LT(start.frames, queue);
         // Frames of 1/60 s: each update reads what was played and the catch-up, until the queue is
         // whole again (a song that costs more than its budget pays for is never whole, and is heard
-        // with breaks: one not whole after ten seconds).
+        // with breaks: one not whole after ten seconds). A frame plays one buffer or two.
+        const SoundDecoder reference(sound);
+        const int64_t paid = 2 * std::min(sound->rate / 20, 4800) + OpenALDevice::CatchUpFrames(sound->rate);
         int64_t ahead = start.frames; // read and not yet played
         std::vector<int16_t> mix(2 * outRate / 60);
         for (int frame = 0; frame < 600 && ahead < queue - queue / 16; frame++) {
             device->RenderLoopback(mix.data(), outRate / 60);
             device->Update();
             ahead += device->LastRead(voice).frames - sound->rate / 60;
+            ASSERT_LE(device->LastRead(voice).budget.work, reference.BudgetFor(paid).work)
+                << "frame " << frame;
         }
         EXPECT_GE(ahead, queue - queue / 16) << "the queue was not filled again in ten seconds";
     }
@@ -126,8 +130,9 @@ TEST(SongCost, AStartDoesAtMostAStartsWorkAndTheUpdatesFillTheRest) {
 
 TEST(SongCost, AnUpdateDecodesNoMoreAtAFastRateThanAt48kHz) {
     // Frames of 1/60 s once the queue is whole: an update reads the buffers played since the last,
-    // of 50 ms or at most 4800 frames, one or two of them; its budget pays for those and a catch-up
-    // of two buffers of 50 ms, or at a rate over 48 kHz of as many frames as they hold at 48 kHz.
+    // of 50 ms or at most 4800 frames, one or two of them, and its budget pays for no more. A
+    // catch-up pays for two buffers of 50 ms, or at a rate over 48 kHz for as many frames as they
+    // hold at 48 kHz.
     const int outRate = 48000;
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
     for (int rate : {44100, 96000, 384000}) {
@@ -152,7 +157,7 @@ TEST(SongCost, AnUpdateDecodesNoMoreAtAFastRateThanAt48kHz) {
             if (read.frames == 0) continue;
             reads++;
             EXPECT_LE(read.frames, 2 * buffer) << "frame " << frame;
-            EXPECT_LE(read.budget.work, reference.BudgetFor(2 * buffer + catchUp).work) << "frame " << frame;
+            EXPECT_LE(read.budget.work, reference.BudgetFor(2 * buffer).work) << "frame " << frame;
         }
         EXPECT_GT(reads, 20);
     }
