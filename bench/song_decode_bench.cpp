@@ -5,16 +5,22 @@
 // pages, empty packets, junk just under their limits, a cover of 2.9 MB, 4 MB of comments, the
 // largest codebooks), the shapes that cost most as they loop (a single sample, sound cut away by
 // granule positions, granules that send a seek back page by page, packets of the largest block),
-// and the longest an encoder writes at 8 and 96 kHz.
+// the longest an encoder writes at 8 and 96 kHz, its densest noise made to say 384 kHz, and streams
+// written by hand in the shapes no encoder writes that cost most for a frame of sound
+// (CraftedVorbis.h: a floor of type 0, residues of many stages and long codewords, 256 coupling
+// steps, a codebook of 2^18 entries), at 44.1 and 384 kHz.
 //
 // Frames: a voice of an OpenAL loopback device at 44.1 kHz plays the song looped, in frames of the
 // game of 1/60 s: a frame's worth of sound mixed (untimed), then OpenALDevice::Update timed with
 // the thread's CPU clock; 600 frames, three times over. A frame's cost is the least of its three
 // (the same frame does the same work; a time slice lost to another process is not the decoder's);
-// worst_frame_ms is the most of those, with what that frame's read was let spend and spent.
-// Start: the thread's CPU time of OpenALDevice::Start (the decoder set up from the headers kept at
-// load, the whole queue of 0.8 s read, its buffers uploaded), the least of three, beside the
-// decoder's set-up alone.
+// worst_frame_ms is the most of those, with what that frame's read was let spend and spent, and
+// whether its CPU allowance ended it (clocked).
+// Start: the thread's CPU time of OpenALDevice::Start (the decoder's state made from the stream set
+// up at load, the queue of 0.8 s read as far as a start may, its buffers uploaded), the least of
+// three, beside the decoder's set-up alone.
+// Both on a device whose reads are held to CPU time as the game's are (second argument 1) and, for
+// the crafted songs and the encoders', held to their units of work alone (0).
 // Stream: ten seconds of sound decoded in buffers of 8192 frames, looping as the music does, the
 // thread's CPU time per second of sound: by the voice's decoder (not for the songs that differ
 // from the floor only in their headers), and for songs as an encoder writes them by

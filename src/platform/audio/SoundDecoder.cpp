@@ -37,12 +37,11 @@ constexpr size_t kLoopFromMemoryBytes = size_t(512) << 10;
 // The rule for a sound that gives almost no sound for its work, judged over each stretch of
 // reading of 1 MB of its file or 2^22 units of work, whichever comes first: it must give at least
 // one frame for every 16 bytes and every 64 units of work, and a whole pass must give a frame. An
-// encoder's packet gives at least a quarter of a frame for each unit it costs (a block of 2048
-// frames of two channels gives 1024 frames), and at least 0.14 on the rare packet that goes from a
-// short block to a long one; an encoder's songs take at most about 1.5 bytes a frame (192 kHz
-// stereo noise at the highest quality). So ordinary songs have ten times the margin on both;
-// padding, junk, empty pages and packets, and packets whose sound their granules cut away have
-// none.
+// encoder's densest songs take about 1.5 bytes a frame (192 kHz stereo noise at the highest
+// quality) and 24.5 units (PacketWork: its codewords cost more than its transform). So ordinary
+// songs have ten times the margin on the bytes and more than twice on the work; padding, junk,
+// empty pages and packets, and packets whose sound their granules cut away have none, and a shape
+// no encoder writes that costs more than 64 units a frame of sound is stopped too.
 constexpr uint64_t kJudgeBytes = uint64_t(1) << 20;
 constexpr uint64_t kJudgeWork = uint64_t(1) << 22;
 constexpr uint64_t kBytesPerFrame = 16;
