@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HostileOgg.h"
+#include "platform/audio/SetupWalk.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -112,25 +113,6 @@ struct CraftedStream {
     bool searchedOnly = false;
 };
 
-inline int CraftedILog(uint64_t v) {
-    int n = 0;
-    for (; v; v >>= 1)
-        n++;
-    return n;
-}
-
-// The number of values a lattice of `dim` dimensions over `entries` entries has on each axis.
-inline uint32_t CraftedLatticeValues(uint32_t entries, uint32_t dim) {
-    uint32_t v = 1;
-    for (;;) {
-        uint64_t p = 1;
-        for (uint32_t d = 0; d < dim && p <= entries; d++)
-            p *= v + 1;
-        if (p > entries) return v;
-        v++;
-    }
-}
-
 // Vorbis's 32-bit float: a 21-bit mantissa and an exponent biased by 788.
 inline uint32_t CraftedFloat(float value) {
     if (value == 0) return 0;
@@ -167,7 +149,7 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
             uint32_t run = 0;
             while (i + run < entries && b.lengths[i + run] == length)
                 run++;
-            w.Put(run, CraftedILog(entries - i));
+            w.Put(run, ILog(entries - i));
             i += run;
         }
         w.Put(b.values ? 1 : 0, 4);
@@ -176,8 +158,8 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
             w.Put(CraftedFloat(b.delta), 32);
             w.Put(0, 4); // one bit a value
             w.Put(0, 1);
-            const uint32_t values = CraftedLatticeValues(entries, b.dim);
-            for (uint32_t v = 0; v < values; v++)
+            const uint64_t values = LatticeValues(entries, b.dim);
+            for (uint64_t v = 0; v < values; v++)
                 w.Put(v & 1, 1);
         }
     }
@@ -221,7 +203,7 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
         w.Put(m.couplingSteps > 0 ? 1 : 0, 1);
         if (m.couplingSteps > 0) {
             w.Put(static_cast<uint64_t>(m.couplingSteps - 1), 8);
-            const int bits = CraftedILog(static_cast<uint64_t>(s.channels - 1));
+            const int bits = ILog(static_cast<uint32_t>(s.channels - 1));
             for (int c = 0; c < m.couplingSteps; c++) {
                 w.Put(0, bits);
                 w.Put(1, bits);
@@ -284,7 +266,7 @@ inline std::vector<uint8_t> CraftedPacket(const CraftedStream& s, const std::vec
     };
     BitWriter w;
     w.Put(0, 1);
-    w.Put(static_cast<uint64_t>(modeIndex), CraftedILog(s.modes.size() - 1));
+    w.Put(static_cast<uint64_t>(modeIndex), ILog(static_cast<uint32_t>(s.modes.size() - 1)));
     if (mode.longBlock) {
         w.Put(1, 1);
         w.Put(1, 1);

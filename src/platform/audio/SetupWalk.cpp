@@ -51,19 +51,6 @@ int ILog(uint32_t v) {
     return n;
 }
 
-// The number of values of a lookup of type 1: the largest v with v^dim <= entries.
-uint64_t Lookup1Values(uint32_t entries, uint32_t dim) {
-    if (dim == 0) return 0;
-    uint64_t v = 0;
-    for (;;) {
-        uint64_t p = 1;
-        for (uint32_t d = 0; d < dim && p <= entries; d++)
-            p *= v + 1;
-        if (p > entries) return v;
-        v++;
-    }
-}
-
 // One codebook; false where the header is cut short or holds what the format does not, or where
 // its sizes are refused by `sized` before its entries are walked (the format lets a few bytes
 // declare millions).
@@ -97,7 +84,7 @@ template <typename Sized> bool WalkBook(BitReader& r, SetupBook& book, Sized siz
         const int bits = static_cast<int>(r.Read(4)) + 1;
         r.Skip(1);
         const uint64_t values =
-            map == 1 ? Lookup1Values(book.entries, book.dim) : uint64_t(book.entries) * book.dim;
+            map == 1 ? LatticeValues(book.entries, book.dim) : uint64_t(book.entries) * book.dim;
         r.Skip(values * static_cast<uint64_t>(bits));
     } else if (map != 0) {
         return false;
@@ -200,6 +187,18 @@ bool Consistent(const SetupFacts& f) {
 }
 
 } // namespace
+
+uint64_t LatticeValues(uint32_t entries, uint32_t dim) {
+    if (dim == 0) return 0;
+    uint64_t v = 0;
+    for (;;) {
+        uint64_t p = 1;
+        for (uint32_t d = 0; d < dim && p <= entries; d++)
+            p *= v + 1;
+        if (p > entries) return v;
+        v++;
+    }
+}
 
 SetupFacts WalkSetup(const uint8_t* setup, size_t size, int channels, uint64_t maxEntries,
                      uint64_t maxValues) {

@@ -60,6 +60,10 @@ struct SetupFacts {
     std::vector<SetupMode> modes;
 };
 
+// The values on each axis of a codebook's lattice (a lookup of type 1): the largest v with
+// v^dim <= entries.
+uint64_t LatticeValues(uint32_t entries, uint32_t dim);
+
 // Walks the setup header of a stream of `channels` channels. Stops, with whole false, as soon as the
 // codebooks declare more than maxEntries entries or maxValues values in all.
 SetupFacts WalkSetup(const uint8_t* setup, size_t size, int channels, uint64_t maxEntries,
