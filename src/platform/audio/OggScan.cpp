@@ -264,6 +264,10 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
                 fault = SongFault::LargePacket;
             else if (packets == 2)
                 fault = LookAtSetup(packet.packet, bytes, id, found.work);
+            // Every packet must cost a read no more than its share of a frame, whatever it holds.
+            else if (packets > 2 &&
+                     SOUND_PACKET_WORK + found.work.Most(static_cast<long>(bytes)) > MAX_SONG_PACKET_WORK)
+                fault = SongFault::CostlyPackets;
             else if (packets > 2)
                 found.largestPacket = std::max(found.largestPacket, static_cast<long>(bytes));
             if (fault == SongFault::None && layout && (packets == 0 || packets == 2)) {
@@ -288,10 +292,6 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
         if (fault == SongFault::None && gathering > limit + kMaxPageBytes)
             fault = packets == 1 ? SongFault::LargeComments : SongFault::LargePacket;
     }
-    // Every packet a song holds must cost a read no more than its share of a frame, whatever it holds.
-    if (fault == SongFault::None &&
-        SOUND_PACKET_WORK + found.work.Most(found.largestPacket) > MAX_SONG_PACKET_WORK)
-        fault = SongFault::CostlyPackets;
     found.serial = serial;
     if (started) ogg_stream_clear(&stream);
     if (layout && fault == SongFault::None) *layout = std::move(found);
