@@ -20,7 +20,7 @@
 // up at load, the queue of 0.8 s read as far as a start may, its buffers uploaded), the least of
 // three, beside the decoder's set-up alone.
 // Both on a device whose reads are held to CPU time as the game's are (second argument 1) and, for
-// the crafted songs and the encoders', held to their units of work alone (0).
+// the crafted songs and the encoder's noise at 384 kHz, held to their units of work alone (0).
 // Stream: ten seconds of sound decoded in buffers of 8192 frames, looping as the music does, the
 // thread's CPU time per second of sound: by the voice's decoder (not for the songs that differ
 // from the floor only in their headers), and for songs as an encoder writes them by
@@ -604,12 +604,14 @@ void Cases(benchmark::internal::Benchmark* b) {
         b->Args({song});
 }
 
-// Every song on a device held to CPU time, and the crafted ones and the encoders' by their units alone.
+// Every song on a device held to CPU time, and by their units alone the crafted ones and those an
+// encoder writes whose reads the clock may end (above 192 kHz).
 void DeviceCases(benchmark::internal::Benchmark* b) {
     for (int song = 0; song < static_cast<int>(Songs().size()); song++) {
         b->Args({song, 1});
-        const BenchSong::Kind kind = Songs()[static_cast<size_t>(song)].kind;
-        if (kind == BenchSong::Kind::Crafted || kind == BenchSong::Kind::Encoder) b->Args({song, 0});
+        const BenchSong& s = Songs()[static_cast<size_t>(song)];
+        if (s.kind == BenchSong::Kind::Crafted || s.label.find("384kHz") != std::string::npos)
+            b->Args({song, 0});
     }
 }
 
