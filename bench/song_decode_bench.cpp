@@ -429,7 +429,8 @@ struct Loopback {
 // What a voice's read took and was let take. bytes: the file's bytes given to the page search, of
 // them sound_page those of the page where the sound begins, which is paid apart; checked: bytes
 // checksummed at false pages; work: the packets' units. Against the budget (budget_bytes,
-// budget_work) count paid_bytes and paid_work, as the decoder counts them.
+// budget_work) count paid_bytes and paid_work, as the decoder counts them; clocked: the read's CPU
+// allowance ended it; frames: the frames of sound it gave.
 void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
     const vsm::SoundReadCost& cost = read.cost;
     state.counters["bytes"] = static_cast<double>(cost.bytes);
@@ -441,6 +442,7 @@ void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
     state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
     state.counters["budget_work"] = static_cast<double>(read.budget.work);
     state.counters["clocked"] = cost.clocked ? 1 : 0;
+    state.counters["frames"] = static_cast<double>(read.frames);
 }
 
 // The song played by a voice, looped, through frames of the game, three times over: a frame's
