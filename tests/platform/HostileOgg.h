@@ -192,6 +192,18 @@ class OggPager {
     uint32_t seq_ = 0;
 };
 
+// The most bytes a page can take: its header, 255 lacing values and 255 segments of 255 bytes.
+constexpr size_t kLargestPageBytes = 27 + 255 + 255 * 255;
+
+// Appends a page of the largest size whose checksum is wrong (its body zeros, one of them changed
+// after it was summed): a false page, which a page search checksums whole before it passes it. It
+// takes no sequence number of the stream around it.
+inline void AppendFalsePage(std::vector<uint8_t>& out) {
+    OggPager(out, 0x5eed)
+        .Page(std::vector<uint8_t>(255, 255), std::vector<uint8_t>(255 * 255, 0), -1, false, false);
+    out[out.size() - 300] ^= 1;
+}
+
 // The stream's three headers on their own pages, as an encoder writes them.
 inline void WriteHeaders(OggPager& pager, const VorbisPackets& v) {
     pager.Packets({{v.id, 0}}, 255 * 255, true, false);

@@ -1,10 +1,13 @@
-// A song's file as it is now: a voice reads only what was looked at when the song loaded, so a file
-// touched or saved again with the same bytes plays on, and one whose bytes change (its times kept
-// or not) or that is cut short stops its voice with one line; at the song's next start the file is
-// looked at again, and played if it passes or refused with its own line, a file renamed over it
-// being the new file. A song's file that is there but cannot be opened (no permission, no
-// descriptors left) is told once, where it is loaded and at a start that looks at it again.
+// A song's file as it is now: a song read from its file decodes sample for sample as its bytes held in
+// memory do; a voice reads only what was looked at when the song loaded, so a file touched or saved
+// again with the same bytes plays on, and one whose bytes change (its times kept or not) or that is
+// cut short stops its voice with one line; at the song's next start the file is looked at again, and
+// played if it passes or refused with its own line, a file renamed over it being the new file; a
+// song stopped for giving almost no sound is heard again only once its file changed. A song's file
+// that is there but cannot be opened (no permission, no descriptors left) is told once, where it is
+// loaded and at a start that looks at it again.
 #include "HostileOgg.h"
+#include "LoopbackAudio.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
 #include "platform/Headless.h"
@@ -22,7 +25,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,6 +64,61 @@ void WriteAt(const std::string& path, size_t offset, const std::vector<uint8_t>&
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(static_cast<std::streamoff>(offset));
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(SongFile, ASongReadFromItsFileDecodesAsItsBytesInMemoryDo) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-from-file");
+    const test::VorbisPackets noise = test::SplitVorbis(Song());
+    // Paged again: its headers, then its sound on pages of at most `body` bytes.
+    auto paged = [&](const test::VorbisPackets& v, size_t body) {
+        std::vector<uint8_t> out;
+        test::OggPager pager(out, 0x5eed);
+        test::WriteHeaders(pager, v);
+        pager.Packets(v.audio, body, false, true);
+        return out;
+    };
+    test::VorbisPackets covered = test::SplitVorbis(test::EncoderSong(6, 44100, 2, 0.4f, true));
+    covered.comment = test::CommentHeader(8, 1, 600 * 1024);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    // A file is read in blocks of 16 KB: pages of every size lie across them.
+    const Case cases[] = {
+        {"as the encoder paged it", Song()},
+        {"on pages of the largest size", paged(noise, 255 * 255)},
+        {"on pages of 1000 bytes", paged(noise, 1000)},
+        {"its setup header ending 600 KB in, after a cover", paged(covered, 4096)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/song" + std::to_string(n++) + ".ogg";
+        ASSERT_TRUE(test::WriteBytes(path, c.bytes));
+        SoundPtr fromFile = LoadSound(path, SOUND_LOOP);
+        ASSERT_NE(fromFile, nullptr);
+        ASSERT_EQ(fromFile->content->source->Data(), nullptr); // read from its file
+        const std::shared_ptr<TSound> inMemory = test::SoundFrom(c.bytes);
+        ASSERT_NE(inMemory, nullptr);
+        const std::vector<char> pass = test::DecodedPass(inMemory);
+        ASSERT_FALSE(pass.empty());
+        const std::vector<char> once = test::DecodedPass(fromFile);
+        EXPECT_EQ(once.size(), pass.size());
+        EXPECT_TRUE(once == pass) << "the first difference at byte "
+                                  << std::mismatch(once.begin(), once.end(), pass.begin(), pass.end()).first -
+                                         once.begin();
+        // Looped: each pass begins again where the setup header's page does, inside a block.
+        SoundDecoder decoder(fromFile);
+        std::vector<char> played, pcm(8192 * 4);
+        while (played.size() < 2 * pass.size() && !decoder.Ended()) {
+            const int got = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+            played.insert(played.end(), pcm.begin(), pcm.begin() + got);
+        }
+        ASSERT_GE(played.size(), 2 * pass.size());
+        EXPECT_TRUE(std::equal(pass.begin(), pass.end(), played.begin() + static_cast<long>(pass.size())))
+            << "the second pass";
+    }
 }
 
 TEST(SongFile, AVoiceReadsOnlyWhatWasLookedAt) {
@@ -230,6 +290,81 @@ TEST(SongFile, ASongChangedWhileItPlaysIsToldOnceAndItsNewFilePlaysAtTheNextStar
                 }).empty());
     EXPECT_TRUE(device->Playing(voice));
     device->DestroyVoice(voice);
+}
+
+TEST(SongFile, AStoppedSongIsPlayedAgainOnlyOnceItsFileChanged) {
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    test::LoopbackAudioBackend& audio = test::UseLoopbackAudio(outRate);
+    const std::string dir = test::ScratchDir("song-stopped");
+    // A second of a tone, then 2 MB of empty pages: stopped for giving almost no sound once a stretch
+    // of its reading is judged, after its second was heard.
+    std::vector<uint8_t> padded;
+    {
+        const test::VorbisPackets& v = test::BaseSound();
+        test::OggPager pager(padded, 0x5eed);
+        test::WriteHeaders(pager, v);
+        const auto third = static_cast<long>(v.audio.size() / 3);
+        pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
+        for (size_t n = 0; n < (size_t(2) << 20) / 27; n++)
+            pager.Page({}, {}, -1, false, false);
+        pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
+    }
+    auto cutShort = [](const std::string& p) { std::filesystem::resize_file(p, 8 * 1024); };
+    auto otherSong = [](const std::string& p) {
+        test::WriteBytes(p + ".new", test::EncodeOggTone(2.0, 44100, 2));
+        std::filesystem::rename(p + ".new", p);
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::function<void(const std::string&)> whilePlaying; // what stops it, if it does not stop itself
+        SoundStop stop;
+        std::function<void(const std::string&)> then; // done to its file before it starts again
+        bool heard;                                   // at that start
+    };
+    const Case cases[] = {
+        {"almost no sound, its file as it was", padded, nullptr, SoundStop::NoSound, nullptr, false},
+        {"almost no sound, another song put in its place", padded, nullptr, SoundStop::NoSound, otherSong,
+         true},
+        {"its file cut short as it played, then put back", Song(), cutShort, SoundStop::FileChanged,
+         [](const std::string& p) { test::WriteBytes(p, Song()); }, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/song" + std::to_string(n++) + ".ogg";
+        ASSERT_TRUE(test::WriteBytes(path, c.bytes));
+        SoundPtr sound = LoadSound(path, SOUND_LOOP);
+        ASSERT_NE(sound, nullptr);
+        ASSERT_NE(audio.Device(), nullptr);
+        // Frames of the game until it is stopped (a few seconds at most), told once.
+        ChannelPtr channel;
+        std::vector<int16_t> pcm;
+        const std::vector<std::string> told = Printed([&] {
+            channel = PlaySound(sound);
+            for (int frame = 0; frame < 300 && sound->stopped == SoundStop::None; frame++) {
+                if (frame == 2 && c.whilePlaying) c.whilePlaying(path);
+                audio.Frame(outRate / 60, pcm);
+            }
+        });
+        EXPECT_EQ(told, std::vector<std::string>{"sound stopped: " + path + ": " + SoundStopText(c.stop)});
+        StopChannel(channel);
+        if (c.then) c.then(path);
+        // Started again, as the next level starts it: a second of frames, heard or silent, and nothing
+        // told either way. The first 2 ms hold what the mixer had of the voice before.
+        pcm.clear();
+        EXPECT_TRUE(Printed([&] {
+                        channel = PlaySound(sound);
+                        for (int frame = 0; frame < 60; frame++)
+                            audio.Frame(outRate / 60, pcm);
+                    }).empty());
+        const auto loud = std::find_if(pcm.begin() + 2 * outRate / 500, pcm.end(),
+                                       [](int16_t s) { return std::abs(s) > 256; });
+        EXPECT_EQ(loud != pcm.end(), c.heard);
+        EXPECT_EQ(ChannelPlaying(channel) != 0, c.heard);
+    }
+    CloseAudio();
 }
 
 // The lines printed while run ran, each ended by a newline, as one text.

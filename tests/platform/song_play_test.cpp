@@ -1,8 +1,10 @@
 // A song as a voice plays it: every read stays within its budget whatever the song holds (counted
-// here from the bytes taken and from libogg's own packets, not from the decoder's word), it loops to
-// its first sound packet whatever its granules say, a short one loops from memory, and a song that
-// gives almost no sound for its work is stopped, and told once, while a sound played once keeps no
-// room to loop from memory. Ordinary songs, as encoders write them, play on.
+// here from the bytes taken and from libogg's own packets, not from the decoder's word) and takes all
+// it pays for, to the last unit; a read paid for a frame of sound gets past a false page of the
+// largest size; it loops to its first sound packet whatever its granules say, every pass paying the
+// same, a short one loops from memory, and a song that gives almost no sound for its work is
+// stopped, and told once, while a sound played once keeps no room to loop from memory. Ordinary
+// songs, as encoders write them, play on.
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
 #include "RefusedAllocations.h"
@@ -186,27 +188,40 @@ TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
         }
     }
     // Pages of the largest size whose checksums are wrong: a read checks no more of them than its
-    // work pays for (each checksum counting a unit a SOUND_CHECK_BYTES_PER_WORK bytes).
+    // work pays for (each checksum counting a unit a SOUND_CHECK_BYTES_PER_WORK bytes), and as many as
+    // it pays for, to the last unit.
     {
         std::vector<uint8_t> falsePages;
         const test::VorbisPackets& v = test::BaseSound();
         test::OggPager pager(falsePages, 0x5eed);
         test::WriteHeaders(pager, v);
-        const size_t first = falsePages.size();
-        const long pageBytes = 27 + 255 + 255 * 255;
-        for (int n = 0; n < MAX_SONG_FALSE_PAGES; n++) {
-            pager.Page(std::vector<uint8_t>(255, 255), std::vector<uint8_t>(255 * 255, 0), -1, false, false);
-            falsePages[first + static_cast<size_t>(n * pageBytes) + 300] ^= 1;
-        }
+        for (int n = 0; n < MAX_SONG_FALSE_PAGES; n++)
+            test::AppendFalsePage(falsePages);
         pager.Packets(v.audio, 4096, false, true);
-        for (int checks : {0, 1, 2, 5}) {
+        const uint64_t pageBytes = test::kLargestPageBytes;
+        for (uint64_t checks : {0, 1, 2, 5}) {
             SCOPED_TRACE(std::to_string(checks) + " checksums paid for");
             // The packets of the page before them take a little of it.
-            const long work = SoundCheckWork(static_cast<uint64_t>((checks + 1) * pageBytes)) - 1;
+            const long work = SoundCheckWork((checks + 1) * pageBytes) - 1;
             SoundDecoder decoder(SoundFrom(falsePages));
             decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {4 << 20, work});
-            EXPECT_EQ(decoder.LastRead().checked, static_cast<uint64_t>(checks * pageBytes));
+            EXPECT_EQ(decoder.LastRead().checked, checks * pageBytes);
             EXPECT_LE(decoder.LastRead().PaidWork(), work);
+        }
+        for (uint64_t pages : {1, 2, 5}) {
+            // A first read takes the page where the sound begins (paid apart) and its packets, and no
+            // byte more; the next has work for exactly the checksums of `pages` false pages, or a unit
+            // less.
+            const long exact = SoundCheckWork(pages * pageBytes);
+            for (long work : {exact, exact - 1}) {
+                SCOPED_TRACE(std::to_string(pages) + " pages, work " + std::to_string(work));
+                SoundDecoder decoder(SoundFrom(falsePages));
+                decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {0, 1 << 20});
+                decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {4 << 20, work});
+                const uint64_t checked = (work == exact ? pages : pages - 1) * pageBytes;
+                EXPECT_EQ(decoder.LastRead().checked, checked);
+                EXPECT_EQ(decoder.LastRead().PaidWork(), SoundCheckWork(checked));
+            }
         }
     }
     // Bytes that are no page after the headers: only the bytes end a read, and it takes exactly its
@@ -231,6 +246,55 @@ TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
         EXPECT_EQ(decoder.LastRead().bytes, soundPage + static_cast<uint64_t>(bytes));
         EXPECT_EQ(decoder.LastRead().soundPage, soundPage);
         EXPECT_FALSE(decoder.Ended());
+    }
+}
+
+// Silence at 8 kHz in blocks of 64 frames, the least a stream may declare, so that a frame's budget is
+// the least it can be: an encoder's headers with their blocks made that size, then one-byte packets,
+// each a whole transform, 255 to a page (a second each); a false page of the largest size after
+// `before` of those pages, and `after` more.
+std::vector<uint8_t> SmallBlockSong(int channels, int before, int after) {
+    test::VorbisPackets v = test::SplitVorbis(test::EncodeOggTone(0.5, 8000, channels));
+    v.id[28] = 6 | 6 << 4;
+    std::vector<uint8_t> out;
+    test::OggPager pager(out, 0x5eed);
+    test::WriteHeaders(pager, v);
+    int64_t granule = 0;
+    for (int n = 0; n < before + after; n++) {
+        if (n == before) test::AppendFalsePage(out);
+        granule += 255 * 32;
+        pager.Page(std::vector<uint8_t>(255, 1), std::vector<uint8_t>(255, 0), granule, false,
+                   n + 1 == before + after);
+    }
+    return out;
+}
+
+TEST(SongPlay, ReadsEachPaidForAFrameOfSoundGetPastAFalsePageOfTheLargestSize) {
+    // A read's budget for any number of frames holds the checksum of a page of the largest size
+    // besides its packets: a song of the smallest blocks plays through one on reads that each pay for a
+    // frame of the game at 60 a second, and a few more for the bytes the page takes.
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        const auto sound = SoundFrom(SmallBlockSong(channels, 2, 2), 0);
+        ASSERT_NE(sound, nullptr);
+        const int64_t length = static_cast<int64_t>(test::DecodedPass(sound).size()) / (2 * channels);
+        ASSERT_GT(length, 3 * 8000);
+        SoundDecoder decoder(sound);
+        ASSERT_TRUE(decoder.Ok());
+        const int frames = decoder.Rate() / 60;
+        std::vector<char> pcm(static_cast<size_t>(frames * 2 * channels));
+        int64_t given = 0;
+        uint64_t checked = 0;
+        const int64_t reads = length / frames + 5;
+        for (int64_t read = 0; read < reads && !decoder.Ended(); read++) {
+            given +=
+                decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false, decoder.BudgetFor(frames)) /
+                (2 * channels);
+            checked += decoder.LastRead().checked;
+        }
+        EXPECT_EQ(given, length) << "after " << reads << " reads";
+        EXPECT_EQ(checked, test::kLargestPageBytes);
+        EXPECT_EQ(decoder.Stopped(), SoundStop::None);
     }
 }
 
@@ -359,6 +423,60 @@ TEST(SongPlay, ASongLoopsToItsFirstSoundPacketWhateverItsGranulesSay) {
             EXPECT_TRUE(
                 std::equal(once.begin(), once.end(), played.begin() + static_cast<long>(pass * once.size())))
                 << "pass " << pass;
+    }
+}
+
+TEST(SongPlay, EveryPassOfALoopingSongPaysTheSame) {
+    // Five seconds, more than is looped from memory, with a false page of the largest size halfway:
+    // each pass decodes it from the file again and checksums the false page again, however the file
+    // ends (what is left after its last page stays behind in the page search at the end of a pass).
+    const test::VorbisPackets v = test::SplitVorbis(test::EncoderSong(5, 44100, 2, 0.4f, true));
+    std::vector<uint8_t> song;
+    {
+        test::OggPager pager(song, 0x5eed);
+        test::WriteHeaders(pager, v);
+        const auto half = static_cast<long>(v.audio.size() / 2);
+        pager.Packets({v.audio.begin(), v.audio.begin() + half}, 4096, false, false);
+        test::AppendFalsePage(song);
+        pager.Packets({v.audio.begin() + half, v.audio.end()}, 4096, false, true);
+    }
+    std::vector<uint8_t> tagged = song;
+    const std::string tag = "TAGOcean Of Stars                Old Orchestra                 ";
+    tagged.insert(tagged.end(), tag.begin(), tag.end());
+    tagged.resize(tagged.size() + 128 - tag.size(), 0);
+    std::vector<uint8_t> cut = song;
+    const size_t page = test::PageStarts(song)[4];
+    cut.insert(cut.end(), song.begin() + static_cast<long>(page),
+               song.begin() + static_cast<long>(page + 200));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"ending with its last page", song},
+        {"a tag after its last page", tagged},
+        {"a page cut short after its last", cut},
+        {"a few bytes after its last page",
+         [&] {
+             std::vector<uint8_t> b = song;
+             b.insert(b.end(), {'O', 'g', 'g'});
+             return b;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto passBytes = static_cast<int64_t>(test::DecodedPass(SoundFrom(c.bytes)).size());
+        ASSERT_GT(passBytes, 0);
+        SoundDecoder decoder(SoundFrom(c.bytes));
+        std::vector<char> pcm(4096 * 4);
+        // Each read's cost counted to the pass it began in; four passes.
+        std::vector<uint64_t> checked(4, 0);
+        for (int64_t given = 0; given < 4 * passBytes && !decoder.Ended();) {
+            const size_t pass = static_cast<size_t>(given / passBytes);
+            given += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+            checked[pass] += decoder.LastRead().checked;
+        }
+        EXPECT_EQ(checked, std::vector<uint64_t>(4, test::kLargestPageBytes));
     }
 }
 

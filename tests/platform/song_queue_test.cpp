@@ -1,10 +1,16 @@
 // A song as the OpenAL device queues it, heard sample by sample through a loopback device that mixes
 // exactly one frame of the game's sound before each Update: steady noise plays without a break at
 // every rate the game takes through frames of up to half a second, the first one included; a song
-// played once is heard for its length and ends; a costly song's decoding each frame follows what
-// was played, not the room it has, and a costly song still ends; a voice paused and resumed goes on
-// where it was, also after its queue ran dry; and a buffer OpenAL refuses to queue is kept, its
-// sound played once OpenAL takes it, and told once a start.
+// A song as the OpenAL device queues it, heard sample by sample through a loopback device that mixes
+// exactly one frame of the game's sound before each Update: steady noise plays without a break at
+// every rate the game takes through frames of up to half a second, the first one included; a song
+// played once is heard for its length and ends; a voice started again is heard from the start each
+// time; a costly song's decoding each frame follows what was played, not the room it has, and a
+// costly song still ends; a costly song at 384 kHz is heard sample for sample as its pass, with
+// moments of silence but some of it in every frame; a queue a costly stretch ran dry is full again
+// within a few frames of ordinary play; a voice paused and resumed goes on where it was, also after
+// its queue ran dry; and a buffer OpenAL refuses to queue is kept, its sound played once OpenAL
+// takes it, and told once a start.
 #include "HostileOgg.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
@@ -19,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,30 +64,54 @@ struct Played {
     bool playingAtEnd = false;
 };
 
-// Starts the sound on a loopback device of its own mixing at outRate (one that has played nothing:
-// a voice destroyed still fades out for a moment), then for each frame of the schedule mixes that
-// many output frames and calls Update, as a frame of the game does; stops early once the voice no
-// longer plays when untilEnd is set.
+// A voice of a loopback device of its own (one that has played nothing: a voice destroyed still fades
+// out for a moment), played as the game's frames play it: a frame mixes so many output frames, then
+// calls Update.
+class LoopbackVoice {
+  public:
+    explicit LoopbackVoice(int outRate) : device_(OpenALDevice::OpenLoopback(outRate)) {
+        if (device_) voice_ = device_->CreateVoice();
+    }
+    bool Ok() const { return device_ && voice_ >= 0; }
+    OpenALDevice& Device() { return *device_; }
+    int Voice() const { return voice_; }
+    void Start(const std::shared_ptr<TSound>& sound, bool paused = false) {
+        device_->Start(voice_, sound, paused);
+    }
+    // Mixes the next `frames` output frames onto the end of out, then calls Update; returns the
+    // first of them.
+    size_t Frame(int frames, std::vector<int16_t>& out) {
+        const size_t at = out.size();
+        out.resize(at + 2 * static_cast<size_t>(frames));
+        device_->RenderLoopback(out.data() + at, frames);
+        device_->Update();
+        return at / 2;
+    }
+    VoiceRead LastRead() { return device_->LastRead(voice_); }
+    bool Playing() { return device_->Playing(voice_); }
+
+  private:
+    std::unique_ptr<OpenALDevice> device_;
+    int voice_ = -1;
+};
+
+// Starts the sound on a voice of its own mixing at outRate, then for each frame of the schedule
+// mixes that many output frames and calls Update, as a frame of the game does; stops early once the
+// voice no longer plays when untilEnd is set.
 Played Play(int outRate, const std::shared_ptr<TSound>& sound, const std::vector<int>& frames,
             bool untilEnd = false) {
     Played p;
-    std::unique_ptr<OpenALDevice> loopback = OpenALDevice::OpenLoopback(outRate);
-    EXPECT_NE(loopback, nullptr);
-    if (!loopback) return p;
-    OpenALDevice& device = *loopback;
-    const int voice = device.CreateVoice();
-    EXPECT_GE(voice, 0);
-    device.Start(voice, sound, false);
-    p.reads.push_back({device.LastRead(voice), 0});
+    LoopbackVoice voice(outRate);
+    EXPECT_TRUE(voice.Ok());
+    if (!voice.Ok()) return p;
+    voice.Start(sound);
+    p.reads.push_back({voice.LastRead(), 0});
     for (int n : frames) {
-        const size_t at = p.pcm.size();
-        p.pcm.resize(at + 2 * static_cast<size_t>(n));
-        device.RenderLoopback(p.pcm.data() + at, n);
-        device.Update();
-        p.reads.push_back({device.LastRead(voice), n});
-        if (untilEnd && !device.Playing(voice)) break;
+        voice.Frame(n, p.pcm);
+        p.reads.push_back({voice.LastRead(), n});
+        if (untilEnd && !voice.Playing()) break;
     }
-    p.playingAtEnd = device.Playing(voice);
+    p.playingAtEnd = voice.Playing();
     return p;
 }
 
@@ -174,6 +206,111 @@ std::vector<int> Schedule(int outRate, int fps) {
     return frames;
 }
 
+// OpenAL Soft mixes a stereo source at its device's rate sample for sample, but for its dither and
+// panning gains: each sample heard is within this of the one queued. It hears a source 1 ms late.
+constexpr int kMixerError = 4;
+
+// Whether frame a of one stereo run and frame b of another are the same, within the mixer's error.
+bool SameFrame(const std::vector<int16_t>& x, size_t a, const std::vector<int16_t>& y, size_t b) {
+    return std::abs(x[2 * a] - y[2 * b]) <= kMixerError &&
+           std::abs(x[2 * a + 1] - y[2 * b + 1]) <= kMixerError;
+}
+
+bool Silent(const std::vector<int16_t>& pcm, size_t frame) {
+    return std::abs(pcm[2 * frame]) <= kMixerError && std::abs(pcm[2 * frame + 1]) <= kMixerError;
+}
+
+std::vector<int16_t> Samples(const std::vector<char>& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), 2 * samples.size());
+    return samples;
+}
+
+// Follows what a voice was heard playing against its song's pass (as a decoder gives it, stereo at the
+// output's rate), played from its start and looped: every frame heard is the pass's next one, within
+// the mixer's error, or silence, a moment the voice had nothing queued. The first frame that is
+// neither fails the test, once.
+class PassFollower {
+  public:
+    explicit PassFollower(std::vector<int16_t> pass) : pass_(std::move(pass)) {}
+    // Follows the frames of pcm from `from` to `to` (its end when past it); returns how many of them
+    // were the pass's.
+    int64_t Follow(const std::vector<int16_t>& pcm, size_t from, size_t to = SIZE_MAX) {
+        const size_t frames = pass_.size() / 2;
+        int64_t followed = 0;
+        for (size_t f = from; f < std::min(to, pcm.size() / 2) && !wrong_ && frames > 0; f++) {
+            const auto at = static_cast<size_t>(heard_ % static_cast<int64_t>(frames));
+            if (SameFrame(pcm, f, pass_, at)) {
+                heard_++;
+                followed++;
+            } else if (!Silent(pcm, f)) {
+                wrong_ = true;
+                ADD_FAILURE() << "output frame " << f << " (" << pcm[2 * f] << ", " << pcm[2 * f + 1]
+                              << ") is neither silence nor frame " << heard_ << " of the song ("
+                              << pass_[2 * at] << ", " << pass_[2 * at + 1] << ")";
+            }
+        }
+        return followed;
+    }
+    // Frames of the pass heard so far, every pass counted.
+    int64_t Heard() const { return heard_; }
+    // Whether a frame was heard that is neither the pass's nor silence.
+    bool Wrong() const { return wrong_; }
+
+  private:
+    std::vector<int16_t> pass_;
+    int64_t heard_ = 0;
+    bool wrong_ = false;
+};
+
+// A stretch of a song at 384 kHz: its seconds, and the bytes each of its frames takes (0: as the
+// encoder wrote it, about 1.3).
+struct Stretch {
+    double seconds;
+    double bytesPerFrame;
+};
+
+// Noise at 384 kHz, stereo, at the encoder's highest quality (encoded at 192 kHz, its header made to
+// say 384 kHz), in stretches one after the other: the pages of a stretch that costs more bytes than
+// the encoder wrote are each followed by empty pages.
+std::vector<uint8_t> SongOfStretches(const std::vector<Stretch>& stretches) {
+    const int rate = 384000;
+    double seconds = 0;
+    for (const Stretch& s : stretches)
+        seconds += s.seconds;
+    test::VorbisPackets v =
+        test::SplitVorbis(test::EncodeOggTone(seconds * 2, 192000, 2, 0, 0.5, 1.0f, true));
+    for (int b = 0; b < 4; b++)
+        v.id[12 + b] = static_cast<uint8_t>(uint32_t(rate) >> (8 * b));
+    std::vector<uint8_t> out;
+    test::OggPager pager(out, 0x5eed);
+    test::WriteHeaders(pager, v);
+    size_t next = 0;
+    double end = 0;
+    for (size_t s = 0; s < stretches.size(); s++) {
+        const bool last = s + 1 == stretches.size();
+        end += stretches[s].seconds;
+        const auto endFrame = static_cast<int64_t>(end * rate);
+        // Pages of about 4 KB of sound, each paged alone so that the empty pages follow it.
+        while (next < v.audio.size() && (last || v.audio[next].granule <= endFrame)) {
+            std::vector<test::OggPacketBytes> page;
+            size_t bytes = 0;
+            const int64_t from = next > 0 ? v.audio[next - 1].granule : 0;
+            while (next < v.audio.size() && (last || v.audio[next].granule <= endFrame) && bytes < 4000) {
+                bytes += v.audio[next].bytes.size();
+                page.push_back(v.audio[next++]);
+            }
+            const size_t at = out.size();
+            pager.Packets(page, 4096, false, last && next == v.audio.size());
+            const double wanted =
+                stretches[s].bytesPerFrame * static_cast<double>(page.back().granule - from);
+            for (double have = static_cast<double>(out.size() - at); have + 27 <= wanted; have += 27)
+                pager.Page({}, {}, -1, false, false);
+        }
+    }
+    return out;
+}
+
 TEST(SongQueue, SteadyNoisePlaysWithoutABreakAtEveryRateThroughFramesOfUpToHalfASecond) {
     // 48 kHz: every frame of every schedule is a whole number of output frames.
     const int outRate = 48000;
@@ -257,6 +394,153 @@ TEST(SongQueue, ACostlySongDecodesEachFrameWhatWasPlayedAndStillEnds) {
         }
         ExpectReadsWithinTheirCredit(played, reference, outRate);
     }
+}
+
+TEST(SongQueue, AVoiceStartedAgainIsHeardFromItsStartEachTime) {
+    // Every sound of the game is played again on a channel that played before.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    // Longer than the queue: every buffer of the voice is queued when it is started again.
+    const std::shared_ptr<TSound> sound = Sound(NoiseSong(1.0, outRate, 2), false);
+    const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
+    ASSERT_FALSE(pass.empty());
+    struct Case {
+        const char* name;
+        std::function<void(LoopbackVoice&)> between;
+    };
+    const Case cases[] = {
+        {"stopped", [](LoopbackVoice& v) { v.Device().Stop(v.Voice()); }},
+        {"started again as it plays", [](LoopbackVoice&) {}},
+        {"paused", [](LoopbackVoice& v) { v.Device().Pause(v.Voice()); }},
+        {"played to its end",
+         [&](LoopbackVoice& v) {
+             std::vector<int16_t> pcm;
+             for (int frame = 0; frame < 120 && v.Playing(); frame++)
+                 v.Frame(outRate / 60, pcm);
+             EXPECT_FALSE(v.Playing());
+         }},
+        {"stopped, cued and stopped",
+         [&](LoopbackVoice& v) {
+             v.Device().Stop(v.Voice());
+             v.Start(sound, true);
+             v.Device().Stop(v.Voice());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackVoice voice(outRate);
+        ASSERT_TRUE(voice.Ok());
+        for (int start = 0; start < 3; start++) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            if (start > 0) c.between(voice);
+            voice.Start(sound);
+            // A fifth of a second in frames of the game: the song from its start once what the mixer
+            // held of what played before has gone (2 ms), then sample for sample.
+            std::vector<int16_t> pcm;
+            for (int frame = 0; frame < 12; frame++)
+                voice.Frame(outRate / 60, pcm);
+            const size_t frames = pcm.size() / 2, settled = outRate / 500;
+            size_t first = 0;
+            while (first < settled && !SameFrame(pcm, first, pass, 0))
+                first++;
+            if (first == settled) {
+                ADD_FAILURE() << "the song's start was not heard";
+                continue;
+            }
+            PassFollower follow(pass);
+            EXPECT_EQ(follow.Follow(pcm, first), static_cast<int64_t>(frames - first));
+        }
+    }
+}
+
+TEST(SongQueue, AQueueACostlyStretchRanDryIsFullAgainWithinAFewFramesOfOrdinaryPlay) {
+    // At 384 kHz, where a read's part for any read pays for the least time of sound.
+    const int outRate = 384000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    // The bytes a read's budget pays for each frame of sound, past its part for any read.
+    const std::shared_ptr<TSound> plain = Sound(SongOfStretches({{0.05, 0}}), false);
+    ASSERT_NE(plain, nullptr);
+    const SoundDecoder measure(plain);
+    const double paid =
+        static_cast<double>(measure.BudgetFor(2 * outRate).bytes - measure.BudgetFor(outRate).bytes) /
+        outRate;
+    ASSERT_LT(paid, 12);
+    // A costly stretch (12 bytes a frame: more than a read pays for, less than a song stopped for
+    // giving almost no sound takes), then one that keeps up with little to spare.
+    const double costly = 0.6;
+    const std::shared_ptr<TSound> sound = Sound(SongOfStretches({{costly, 12}, {2.0, 0.9 * paid}}), false);
+    const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
+    LoopbackVoice voice(outRate);
+    ASSERT_TRUE(voice.Ok());
+    voice.Start(sound);
+    PassFollower follow(pass);
+    std::vector<int16_t> pcm;
+    auto frame = [&](int n) { return follow.Follow(pcm, voice.Frame(n, pcm)); };
+    // Frames of 10 a second while the costly stretch is heard: the queue runs dry.
+    bool ranDry = false;
+    for (int k = 0; follow.Heard() < static_cast<int64_t>(costly * outRate) && k < 100; k++)
+        ranDry = frame(outRate / 10) < outRate / 10 || ranDry;
+    ASSERT_TRUE(ranDry) << "the costly stretch never ran the queue dry";
+    // Eight frames of 60 a second fill the queue (0.8 s) again, whatever ran it low: each read pays for
+    // what was played and two buffers of 50 ms more.
+    for (int k = 0; k < 8; k++)
+        frame(outRate / 60);
+    const int slow = outRate * 7 / 10;
+    EXPECT_EQ(frame(slow), slow) << "a break in a frame of 0.7 s, eight frames after the queue ran dry";
+}
+
+TEST(SongQueue, ACostlySongIsHeardSampleForSampleWithMomentsOfSilence) {
+    // At 384 kHz, where a frame's sound is the most a voice holds and a read decodes.
+    const int outRate = 384000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    // Looped; a pass is a second that takes 14 bytes a frame (more than a read pays for, less than a
+    // song stopped for giving almost no sound takes), then the encoder's sound.
+    const double costly = 1.0;
+    const std::shared_ptr<TSound> sound = Sound(SongOfStretches({{costly, 14}, {2.0, 0}}), true);
+    const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
+    ASSERT_FALSE(pass.empty());
+    const auto passFrames = static_cast<int64_t>(pass.size() / 2);
+    const SoundDecoder reference(sound);
+    // Frames of the game while the costly stretch is heard: 10, 20 and 60 a second and one of half a
+    // second, over and over; while the encoder's sound is heard, 60 a second and, once, a frame
+    // longer than the queue. Two passes.
+    std::vector<int> costlyCycle;
+    costlyCycle.insert(costlyCycle.end(), 5, outRate / 10);
+    costlyCycle.insert(costlyCycle.end(), 12, outRate / 20);
+    costlyCycle.insert(costlyCycle.end(), 8, outRate / 60);
+    costlyCycle.push_back(outRate / 2);
+    costlyCycle.insert(costlyCycle.end(), 3, outRate / 60);
+    LoopbackVoice voice(outRate);
+    ASSERT_TRUE(voice.Ok());
+    voice.Start(sound);
+    Played played;
+    played.reads.push_back({voice.LastRead(), 0});
+    PassFollower follow(pass);
+    size_t costlyFrame = 0;
+    int cheapFrame = 0, dryFrames = 0, silentFrames = 0;
+    long firstSilent = -1;
+    for (long k = 0; follow.Heard() < 2 * passFrames && !follow.Wrong() && k < 1000; k++) {
+        int n = outRate / 60;
+        if (follow.Heard() % passFrames < static_cast<int64_t>(costly * outRate)) {
+            n = costlyCycle[costlyFrame++ % costlyCycle.size()];
+            cheapFrame = 0;
+        } else if (cheapFrame++ == 1) {
+            n = outRate * 9 / 10;
+        }
+        const size_t at = voice.Frame(n, played.pcm);
+        played.reads.push_back({voice.LastRead(), n});
+        // A voice that ran dry is given what its read decoded at once, a part of a buffer included:
+        // every frame hears some of the song once what the mixer held from the frame before has
+        // gone (2 ms).
+        const int64_t early = follow.Follow(played.pcm, at, at + outRate / 500);
+        const int64_t heard = early + follow.Follow(played.pcm, at + outRate / 500);
+        if (heard == early && silentFrames++ == 0) firstSilent = k;
+        if (k > 0 && heard < n) dryFrames++;
+    }
+    EXPECT_EQ(silentFrames, 0) << "frames that heard nothing, the first frame " << firstSilent;
+    EXPECT_GE(follow.Heard(), 2 * passFrames);
+    EXPECT_GT(dryFrames, 0) << "the song never ran dry: it is not costly";
+    ExpectReadsWithinTheirCredit(played, reference, outRate);
 }
 
 TEST(SongQueue, AVoicePausedAndResumedGoesOnWhereItWasAlsoAfterItsQueueRanDry) {
