@@ -128,11 +128,10 @@ TEST(SongCost, AStartDoesAtMostAStartsWorkAndTheUpdatesFillTheRest) {
     }
 }
 
-TEST(SongCost, AnUpdateDecodesNoMoreAtAFastRateThanAt48kHz) {
+TEST(SongCost, AtAFastRateAnUpdateRefillsBuffersOfAtMost4800Frames) {
     // Frames of 1/60 s once the queue is whole: an update reads the buffers played since the last,
-    // of 50 ms or at most 4800 frames, one or two of them, and its budget pays for no more. A
-    // catch-up pays for two buffers of 50 ms, or at a rate over 48 kHz for as many frames as they
-    // hold at 48 kHz.
+    // of 50 ms or at most 4800 frames, one or two of them, and its budget pays for no more (its
+    // catch-up, two buffers of 50 ms, pays for room the queue does not have).
     const int outRate = 48000;
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
     for (int rate : {44100, 96000, 384000}) {
@@ -143,8 +142,7 @@ TEST(SongCost, AnUpdateDecodesNoMoreAtAFastRateThanAt48kHz) {
         ASSERT_NE(sound, nullptr);
         const SoundDecoder reference(sound);
         const int64_t buffer = std::min(rate / 20, 4800);
-        const int64_t catchUp = rate <= 48000 ? 2 * rate / 20 : 4800 * int64_t(48000) / rate;
-        EXPECT_EQ(OpenALDevice::CatchUpFrames(rate), catchUp);
+        EXPECT_EQ(OpenALDevice::CatchUpFrames(rate), 2 * ((rate + 19) / 20));
         std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
         const int voice = device->CreateVoice();
         device->Start(voice, sound, false);

@@ -29,6 +29,8 @@ constexpr int kBuffersPerSecond = 20;
 constexpr int kBufferFramesMost = 4800;
 // Besides what was played since the last update, a read may decode this many buffers of 50 ms more
 // (CatchUpFrames), so that a queue a costly stretch of a song ran low fills again over a few frames.
+// At 384 kHz the densest song an encoder writes costs such an update about 4 ms: on the game's
+// device its CPU allowance spreads the catch-up over more frames.
 constexpr int kCatchUpBuffers = 2;
 // On a device held to CPU time, a read also stops (before its next packet) once it has taken the
 // thread this long: a start 4.5 ms at 48 kHz or less and 15 ms above, an update half a millisecond
@@ -354,9 +356,7 @@ int64_t OpenALDevice::QueueFrames(int rate) {
 }
 
 int64_t OpenALDevice::CatchUpFrames(int rate) {
-    const int64_t slow = std::min(rate, SOUND_SLOW_RATE_MOST);
-    const int64_t buffers = kCatchUpBuffers * ((slow + kBuffersPerSecond - 1) / kBuffersPerSecond);
-    return buffers * slow / std::max(rate, 1);
+    return int64_t(kCatchUpBuffers) * ((rate + kBuffersPerSecond - 1) / kBuffersPerSecond);
 }
 
 VoiceRead OpenALDevice::LastRead(int voice) {

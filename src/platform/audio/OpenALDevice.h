@@ -17,9 +17,6 @@ namespace vsm {
 constexpr int SOUND_SLOW_RATE_MOST = 48000;
 constexpr long SOUND_START_WORK = 1 << 20;
 constexpr long SOUND_FAST_START_WORK = 1 << 22;
-// An update's catch-up pays for two buffers of 50 ms; above SOUND_SLOW_RATE_MOST, for as many
-// frames as two buffers hold at that rate, fewer the faster the rate, so that it costs a frame no
-// more than at 48 kHz (CatchUpFrames).
 
 // What a voice's decoder was let do and did in one read, and the frames of sound it gave.
 struct VoiceRead {
@@ -51,9 +48,8 @@ class OpenALDevice : public AudioDevice {
     void SetVolume(int voice, float gain) override;
     bool Playing(int voice) override;
     // Tops up each playing voice's queue whole: one read asks for every buffer played since the last
-    // update, within a budget for what was played and two buffers more (at most two buffers' worth
-    // at 44.1 kHz). Restarts a voice that ran dry between updates (a costly song) while it still has
-    // sound to play.
+    // update, within a budget for what was played and two buffers of 50 ms more. Restarts a voice
+    // that ran dry between updates (a costly song) while it still has sound to play.
     void Update() override;
     // Whether each read is also held to the CPU time it may take: on for the device Open opens, off
     // for a loopback device, whose reads tests hear exactly as the units of work pay for them.
@@ -65,7 +61,8 @@ class OpenALDevice : public AudioDevice {
     VoiceRead LastRead(int voice);
     // The frames a voice's queue holds for a sound of that rate: 0.8 s.
     static int64_t QueueFrames(int rate);
-    // The frames an update's catch-up pays for, besides what was played, at that rate.
+    // The frames an update's catch-up pays for, besides what was played, at that rate: two buffers of
+    // 50 ms, so that a queue a costly stretch ran dry is full again within a few frames.
     static int64_t CatchUpFrames(int rate);
 
   private:
