@@ -23,14 +23,14 @@ namespace {
 // filled at the start and topped up whole at every update, so that at least 0.75 s is queued
 // unplayed after each, and a frame of up to half a second is never heard. Above 96 kHz its buffers
 // hold kBufferFramesMost frames, and there are more of them: a buffer played is refilled by the next
-// update, and at 384 kHz one of 50 ms would cost that update two milliseconds of decoding.
+// update, and at 384 kHz one of 50 ms would cost that update over two milliseconds of decoding.
 constexpr int kBuffers = 16;
 constexpr int kBuffersPerSecond = 20;
 constexpr int kBufferFramesMost = 4800;
 // Besides what was played since the last update, a read may decode this many buffers of 50 ms more
 // (CatchUpFrames), so that a queue a costly stretch of a song ran low fills again over a few frames.
-// At 384 kHz the densest song an encoder writes costs such an update about 4 ms: on the game's
-// device its CPU allowance spreads the catch-up over more frames.
+// At 384 kHz the densest song an encoder writes costs such an update several milliseconds: on the
+// game's device its CPU allowance spreads the catch-up over more frames.
 constexpr int kCatchUpBuffers = 2;
 // On a device held to CPU time, a read also stops (before its next packet) once it has taken the
 // thread this long: a start 4.5 ms at 48 kHz or less and 15 ms above, an update half a millisecond
