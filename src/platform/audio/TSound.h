@@ -76,6 +76,9 @@ class TChannel {
 // Keeps streamed voices fed and recycles the voices of dropped channels that finished.
 // The real backend calls it from Flip and PollSystem.
 void UpdateAudio();
+// Resumes the channels that asked for it with ResumeChannelAtFrameEnd; Flip calls it once the
+// frame is shown and the queues fed.
+void ResumeChannelsAtFrameEnd();
 // Closes the audio device, if one is open, leaving every existing channel inert. Must run
 // before the backend that opened the device is replaced (InstallBackend) or destroyed.
 void CloseAudio();
