@@ -5,16 +5,22 @@
 // pages, empty packets, junk just under their limits, a cover of 2.9 MB, 4 MB of comments, the
 // largest codebooks), the shapes that cost most as they loop (a single sample, sound cut away by
 // granule positions, granules that send a seek back page by page, packets of the largest block),
-// and the longest an encoder writes at 8 and 96 kHz.
+// the longest an encoder writes at 8 and 96 kHz, its densest noise made to say 384 kHz, and streams
+// written by hand in the shapes no encoder writes that cost most for a frame of sound
+// (CraftedVorbis.h: a floor of type 0, residues of many stages and long codewords, 256 coupling
+// steps, a codebook of 2^18 entries), at 44.1 and 384 kHz.
 //
 // Frames: a voice of an OpenAL loopback device at 44.1 kHz plays the song looped, in frames of the
 // game of 1/60 s: a frame's worth of sound mixed (untimed), then OpenALDevice::Update timed with
 // the thread's CPU clock; 600 frames, three times over. A frame's cost is the least of its three
 // (the same frame does the same work; a time slice lost to another process is not the decoder's);
-// worst_frame_ms is the most of those, with what that frame's read was let spend and spent.
-// Start: the thread's CPU time of OpenALDevice::Start (the decoder set up from the headers kept at
-// load, the whole queue of 0.8 s read, its buffers uploaded), the least of three, beside the
-// decoder's set-up alone.
+// worst_frame_ms is the most of those, with what that frame's read was let spend and spent, and
+// whether its CPU allowance ended it (clocked).
+// Start: the thread's CPU time of OpenALDevice::Start (the decoder's state made from the stream set
+// up at load, the queue of 0.8 s read as far as a start may, its buffers uploaded), the least of
+// three, beside the decoder's set-up alone.
+// Both on a device whose reads are held to CPU time as the game's are (second argument 1) and, for
+// the crafted songs and the encoder's noise at 384 kHz, held to their units of work alone (0).
 // Stream: ten seconds of sound decoded in buffers of 8192 frames, looping as the music does, the
 // thread's CPU time per second of sound: by the voice's decoder (not for the songs that differ
 // from the floor only in their headers), and for songs as an encoder writes them by
@@ -25,6 +31,7 @@
 // Look again: the thread's CPU time of a song's next start after its file was touched or had a byte
 // changed (the file looked at again), beside a start of the file untouched.
 #include "BenchProcess.h"
+#include "CraftedVorbis.h"
 #include "HostileOgg.h"
 
 #include "platform/Audio.h"
@@ -87,7 +94,9 @@ struct BenchSong {
     std::function<std::vector<uint8_t>()> make;
     // Headers: the base sound behind large headers, which cost the load and the start but decode as
     // the floor does (not streamed). Encoder: as an encoder writes a song, decoded by libvorbisfile too.
-    enum class Kind { Shape, Headers, Encoder } kind = Kind::Shape;
+    // Crafted: written by hand in a shape no encoder writes, played by the device both as the game's
+    // (its reads held to CPU time) and by its units of work alone.
+    enum class Kind { Shape, Headers, Encoder, Crafted } kind = Kind::Shape;
 };
 
 // The base sound (three seconds) behind the headers given.
@@ -202,6 +211,31 @@ const std::vector<BenchSong>& Songs() {
             for (bool noise : {false, true})
                 out.push_back(EncoderSong(44100, quality, noise));
         out.push_back(EncoderSong(192000, 1.0f, true));
+        // The same noise, its header made to say 384 kHz (the encoder takes at most 192): the
+        // costliest sound for a frame at the fastest rate the game plays.
+        out.push_back({"Encoder_384kHz_q1.0_noise_11s",
+                       [] {
+                           std::vector<uint8_t> song =
+                               vsm::test::EncodeOggTone(5.5, 192000, 2, 0, 0.5, 1.0f, true);
+                           return vsm::test::WithRate(std::move(song), 384000);
+                       },
+                       BenchSong::Kind::Encoder});
+        // Streams written by hand in the shapes no encoder writes that cost a decoder most for a
+        // frame of sound (CraftedVorbis.h), at 44.1 kHz (four seconds: more than is looped from
+        // memory) and at 384 kHz.
+        using vsm::test::CraftedShape;
+        for (CraftedShape shape :
+             {CraftedShape::Floor0, CraftedShape::DeepResidue, CraftedShape::Residue3Bits,
+              CraftedShape::Residue3Search, CraftedShape::Coupling256, CraftedShape::Coupling256Short,
+              CraftedShape::BigCodebook})
+            out.push_back({std::string("Crafted_") + vsm::test::CraftedName(shape) + "_44.1kHz",
+                           [shape] { return vsm::test::CraftedShapeSong(shape, 44100, 4); },
+                           BenchSong::Kind::Crafted});
+        for (CraftedShape shape : {CraftedShape::Floor0Residue64, CraftedShape::Residue3Bits,
+                                   CraftedShape::Residue3Search, CraftedShape::Coupling256Short})
+            out.push_back({std::string("Crafted_") + vsm::test::CraftedName(shape) + "_384kHz",
+                           [shape] { return vsm::test::CraftedShapeSong(shape, 384000, 1); },
+                           BenchSong::Kind::Crafted});
         return out;
     }();
     return songs;
@@ -377,13 +411,17 @@ constexpr int kOutRate = 44100;
 constexpr int kFrameMix = kOutRate / 60; // a frame of the game at 60 a second
 constexpr int kFrames = 600;
 
-// A loopback device with one voice; skips the benchmark when OpenAL has no loopback here.
+// A loopback device with one voice, its reads held to CPU time as the game's device holds them
+// unless the benchmark's second argument is 0; skips the benchmark when OpenAL has no loopback here.
 struct Loopback {
     std::unique_ptr<vsm::OpenALDevice> device;
     int voice = -1;
     explicit Loopback(benchmark::State& state) : device(vsm::OpenALDevice::OpenLoopback(kOutRate)) {
         if (device) voice = device->CreateVoice();
         if (voice < 0) state.SkipWithError("OpenAL has no loopback device here");
+        if (device) device->HoldReadsToCpuTime(state.range(1) != 0);
+        if (state.range(1) == 0)
+            state.SetLabel(Songs()[static_cast<size_t>(state.range(0))].label + " (units alone)");
     }
     bool Ok() const { return voice >= 0; }
 };
@@ -391,7 +429,8 @@ struct Loopback {
 // What a voice's read took and was let take. bytes: the file's bytes given to the page search, of
 // them sound_page those of the page where the sound begins, which is paid apart; checked: bytes
 // checksummed at false pages; work: the packets' units. Against the budget (budget_bytes,
-// budget_work) count paid_bytes and paid_work, as the decoder counts them.
+// budget_work) count paid_bytes and paid_work, as the decoder counts them; clocked: the read's CPU
+// allowance ended it; frames: the frames of sound it gave.
 void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
     const vsm::SoundReadCost& cost = read.cost;
     state.counters["bytes"] = static_cast<double>(cost.bytes);
@@ -402,6 +441,8 @@ void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
     state.counters["paid_work"] = static_cast<double>(cost.PaidWork());
     state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
     state.counters["budget_work"] = static_cast<double>(read.budget.work);
+    state.counters["clocked"] = cost.clocked ? 1 : 0;
+    state.counters["frames"] = static_cast<double>(read.frames);
 }
 
 // The song played by a voice, looped, through frames of the game, three times over: a frame's
@@ -565,6 +606,17 @@ void Cases(benchmark::internal::Benchmark* b) {
         b->Args({song});
 }
 
+// Every song on a device held to CPU time, and by their units alone the crafted ones and those an
+// encoder writes whose reads the clock may end (above 192 kHz).
+void DeviceCases(benchmark::internal::Benchmark* b) {
+    for (int song = 0; song < static_cast<int>(Songs().size()); song++) {
+        b->Args({song, 1});
+        const BenchSong& s = Songs()[static_cast<size_t>(song)];
+        if (s.kind == BenchSong::Kind::Crafted || s.label.find("384kHz") != std::string::npos)
+            b->Args({song, 0});
+    }
+}
+
 void StreamCases(benchmark::internal::Benchmark* b) {
     for (int song = 0; song < static_cast<int>(Songs().size()); song++)
         if (Songs()[static_cast<size_t>(song)].kind != BenchSong::Kind::Headers) b->Args({song});
@@ -575,8 +627,8 @@ void EncoderCases(benchmark::internal::Benchmark* b) {
         if (Songs()[static_cast<size_t>(song)].kind == BenchSong::Kind::Encoder) b->Args({song});
 }
 
-BENCHMARK(BM_Frames)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Start)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Frames)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Start)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StreamSong)->Apply(StreamCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_StreamVorbisfile)->Apply(EncoderCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_LookAgain)->Apply(LookAgainCases)->Unit(benchmark::kMillisecond)->Iterations(1);

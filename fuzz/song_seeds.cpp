@@ -1,7 +1,10 @@
 // Writes the song fuzz target's larger seeds into the folder given: songs in the shapes that cost a
 // decoder most as it loops, made as the tests make them, from a few hundred kilobytes to two
 // megabytes, so that the fuzzer starts from inputs far past the size it would grow to by itself.
-// The two largest take a decoder seconds in a single read when nothing bounds its work.
+// The two largest take a decoder seconds in a single read when nothing bounds its work. Beside them,
+// setup headers no encoder writes (floors of type 0, residues of many stages, coupling steps), whose
+// walk the look does itself.
+#include "CraftedVorbis.h"
 #include "HostileOgg.h"
 
 #include <cstdio>
@@ -26,6 +29,12 @@ int main(int argc, char** argv) {
                                                  [](size_t n, bool last, int64_t old) {
                                                      return last ? old : n == 0 ? -1000000000 : -1;
                                                  })},
+        {"crafted_floor0.ogg", t::CraftedShapeSong(t::CraftedShape::Floor0, 44100, 1)},
+        {"crafted_deep_residue.ogg", t::CraftedShapeSong(t::CraftedShape::DeepResidue, 44100, 0.25)},
+        {"crafted_residue3_bits.ogg", t::CraftedShapeSong(t::CraftedShape::Residue3Bits, 44100, 1)},
+        {"crafted_residue3_search.ogg", t::CraftedShapeSong(t::CraftedShape::Residue3Search, 44100, 1)},
+        {"crafted_coupling.ogg", t::CraftedShapeSong(t::CraftedShape::Coupling256Short, 44100, 1)},
+        {"crafted_floor0_384khz.ogg", t::CraftedShapeSong(t::CraftedShape::Floor0Residue64, 384000, 0.05)},
     };
     for (const auto& seed : seeds)
         if (!t::WriteBytes(dir + "/" + seed.name, seed.bytes)) {

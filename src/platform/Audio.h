@@ -33,6 +33,11 @@ ChannelPtr CueSound(const SoundPtr& sound, const ChannelPtr& channel = nullptr);
 ChannelPtr PlaySound(const SoundPtr& sound, const ChannelPtr& channel = nullptr);
 void PauseChannel(const ChannelPtr& channel);
 void ResumeChannel(const ChannelPtr& channel);
+// Resumes the paused or cued channel when the frame being drawn is shown (at the next Flip), not
+// now: a song asked for while its screen still loads begins with the screen's first frame, its
+// queue full, however long the loading after the ask takes. Pausing, resuming, stopping or
+// starting a sound on the channel before then takes the request back.
+void ResumeChannelAtFrameEnd(const ChannelPtr& channel);
 void StopChannel(const ChannelPtr& channel);
 // Linear gain, clamped to 0..1 at the device.
 void SetChannelVolume(const ChannelPtr& channel, float volume);

@@ -6,6 +6,7 @@
 #include "ImageCodec.h"
 #include "System.h"
 #include "TImageFont.h"
+#include "audio/TSound.h"
 
 #include <algorithm>
 
@@ -229,6 +230,9 @@ uint64_t framesEnded = 0;
 void Flip(int sync) {
     ++framesEnded;
     CurrentBackend().Flip(sync);
+    // After the backend's flip, which feeds the playing voices: a voice resumed now has a full
+    // queue, and the next frame's end is the next time it is fed.
+    ResumeChannelsAtFrameEnd();
 }
 
 uint64_t FramesEnded() {

@@ -252,7 +252,8 @@ int TexturePow2(int n);
 PixmapPtr GrabPixmap(int x, int y, int w, int h);
 
 // Presents the frame, scaled to the window. sync -1 or 1 paces to 60 frames a second;
-// 0 presents at once. Also refreshes input like PollSystem.
+// 0 presents at once. Also refreshes input like PollSystem, and then resumes the channels that
+// asked to be resumed at the frame's end (ResumeChannelAtFrameEnd).
 void Flip(int sync = -1);
 // How many frames have ended (Flip, whether the frame was shown or left unshown as the same as the
 // last) since the program started, on any backend.

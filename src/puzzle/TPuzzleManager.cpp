@@ -137,11 +137,6 @@ void TPuzzleManager::_loadPopups() {
     }
 }
 
-void TPuzzleManager::_keepMusicFed() {
-    PollSystem();
-    if (music) music->update();
-}
-
 int TPuzzleManager::Create(const std::string& path, int columns, int rows) {
     Print(path);
     CheckPuzzleSize(columns, rows, "the picture \"" + path + "\"");
@@ -156,26 +151,20 @@ int TPuzzleManager::Create(const std::string& path, int columns, int rows) {
     grid.itemWidth = static_cast<float>(PICTURE_WIDTH / columns);
     grid.itemHeight = static_cast<float>(PICTURE_HEIGHT / rows);
 
-    // Decoding, scaling and cutting a full-screen picture take long enough to starve the
-    // streamed music, so the song is fed between the steps.
-    _keepMusicFed();
+    // Decoding, scaling and cutting a full-screen picture take a while; the stage's song, asked
+    // for before, is heard only from the stage's first frame on.
     PixmapPtr pix = FLoadPixmap(file);
-    _keepMusicFed();
     if (!pix || pix->width <= 0 || pix->height <= 0) {
         // A picture that exists but cannot be decoded is treated as missing.
         const std::string fallback = bDir + DEFAULT_PICTURE;
         pix = file == fallback ? nullptr : FLoadPixmap(fallback);
-        _keepMusicFed();
         if (!pix || pix->width <= 0 || pix->height <= 0) pix = PlainPicture();
     }
-    if (pix->width != PICTURE_WIDTH || pix->height != PICTURE_HEIGHT) {
+    if (pix->width != PICTURE_WIDTH || pix->height != PICTURE_HEIGHT)
         pix = ResizePixmap(pix, PICTURE_WIDTH, PICTURE_HEIGHT);
-        _keepMusicFed();
-    }
     const int tileW = static_cast<int>(grid.itemWidth);
     const int tileH = static_cast<int>(grid.itemHeight);
     grid.image = LoadAnimImage(pix, tileW, tileH, 0, grid.count);
-    _keepMusicFed();
     if (!grid.image) grid.image = CreateImage(tileW, tileH, grid.count);
 
     const float left = grid.dim->Left();

@@ -82,8 +82,6 @@ class TPuzzleManager {
   private:
     // Reads the level-1 popups of "infoPZ.tsc" into popups.
     void _loadPopups();
-    // Feeds the streamed music while a long load runs: polls the system and updates the song.
-    void _keepMusicFed();
     // One play frame after the common start; returns the frame's result.
     int _playFrame(const ImagePtr& background, const std::shared_ptr<THints>& hints, int fromMenu,
                    int& menuOver, int& hintOver);

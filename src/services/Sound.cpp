@@ -61,13 +61,20 @@ void stopSound(const ChannelPtr& channel) {
 }
 
 ChannelPtr playMusic(const SoundPtr& sound, const ChannelPtr& channel, float volume) {
-    if (channel && ChannelPlaying(channel)) StopChannel(channel);
+    // Two copies of a song must never be heard: a given channel that plays is stopped, and one
+    // still to be resumed at the frame's end is held paused.
+    if (channel && ChannelPlaying(channel))
+        StopChannel(channel);
+    else if (channel)
+        PauseChannel(channel);
     const float level = static_cast<float>(options.musicVol) / 10.0f;
     if (!sound || !(static_cast<float>(options.musicVol) * volume > 0)) return nullptr;
+    // Cued now, heard from the end of the frame being drawn: the work a screen still does before
+    // its first frame is shown does not eat into the song's queue.
     ChannelPtr used = CueSound(sound, nullptr);
     if (used) {
         SetChannelVolume(used, level * volume);
-        ResumeChannel(used);
+        ResumeChannelAtFrameEnd(used);
     }
     return used;
 }

@@ -28,8 +28,10 @@ void stopSound(const ChannelPtr& channel);
 // since given another sound is left playing, so a handle kept from an earlier effect never
 // silences whatever took its channel. Null does nothing.
 void stopSound(const ChannelPtr& channel, const SoundPtr& sound);
-// Stops the given channel when it plays, then starts the sound on a new channel at
-// options.musicVol / 10 x volume; returns that channel, null when nothing plays.
+// Stops the given channel when it plays (pauses it when it waits for the frame's end), then cues
+// the sound on a new channel at
+// options.musicVol / 10 x volume, to be heard from the end of the frame being drawn
+// (ResumeChannelAtFrameEnd); returns that channel, null when nothing plays.
 ChannelPtr playMusic(const SoundPtr& sound, const ChannelPtr& channel, float volume);
 
 } // namespace vsm

@@ -66,7 +66,7 @@ void TAudioStream::free() {}
 void TAudioStream::play() {
     if (!mf) return;
     if (mf->c)
-        ResumeChannel(mf->c);
+        ResumeChannelAtFrameEnd(mf->c);
     else
         mf = songManager.playSong(mf->name, 1, 1.0f);
 }

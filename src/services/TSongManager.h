@@ -24,8 +24,9 @@ class TSongManager {
   public:
     TList<TMusicFile> songsList; // in load order; songs stay for the whole run
 
-    // Starts the song (loading it first when not cached) at the music level x volume; a start of
-    // a song that still has a channel stops that channel first. Returns the cache entry.
+    // Starts the song (loading it first when not cached) at the music level x volume, heard from
+    // the end of the frame being drawn (playMusic); a start of a song that still has a channel
+    // stops that channel first. Returns the cache entry.
     MusicFilePtr playSong(const std::string& name, int flags, float volume);
     // Returns the entry cached under exactly this name, or null.
     MusicFilePtr findSong(const std::string& name);
@@ -47,7 +48,8 @@ class TAudioStream {
     void stop();
     // Does nothing; the song stays cached.
     void free();
-    // Resumes the song's channel, or starts the song at the music level when it has none.
+    // Resumes the song's channel, or starts the song at the music level when it has none; either
+    // is heard from the end of the frame being drawn, as every song's start.
     void play();
     // Does nothing; screens call it every frame.
     void update();

@@ -12,6 +12,7 @@
 #include "level/TPointsManager.h"
 #include "level/TTimeManager.h"
 #include "magic/TMagicSphere.h"
+#include "platform/EndFrame.h"
 #include "platform/System.h"
 #include "platform/audio/TSound.h"
 #include "services/GameFlags.h"
@@ -343,12 +344,15 @@ TEST_F(LoadTest, LevelMusicStartsPausedInACampaignAndNeverTwice) {
     ASSERT_NE(level.musicStream->mf, nullptr);
     const ChannelPtr first = level.musicStream->mf->c;
     ASSERT_NE(first, nullptr);
+    EndFrame();
     EXPECT_EQ(ChannelPlaying(first), 0) << "started paused";
     level.continueMusic();
+    EndFrame();
     EXPECT_EQ(ChannelPlaying(first), 1);
 
     level.playLvlMusic();
     const ChannelPtr second = level.musicStream->mf->c;
+    EndFrame();
     EXPECT_EQ(ChannelPlaying(first), 0) << "the first copy was stopped";
     EXPECT_EQ(ChannelPlaying(second), 1);
     level.stopAndFreeMusic();

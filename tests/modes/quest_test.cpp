@@ -18,11 +18,14 @@
 #include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/System.h"
+#include "platform/audio/TSound.h"
 #include "profiles/OptionsDocument.h"
 #include "profiles/SavedBoard.h"
 #include "profiles/SavedCampaign.h"
 #include "profiles/THiscores.h"
 #include "profiles/TProfileManager.h"
+#include "services/TSongManager.h"
+#include "support/TestAssets.h"
 #include "services/GameFlags.h"
 
 #include <algorithm>
@@ -428,6 +431,7 @@ TEST_F(QuestTest, RestartFromThePauseMenuStartsTheLevelOverWithTheSamePieces) {
                       {"111"})}});
     // On position 5 each copy of the ring game's spells lays the same four tokens.
     constexpr size_t COPIED = 4;
+    gameState = 1; // in a campaign, where the level's song is loaded with it
     SetUpQuestLevel("copy.tsc", 5);
     points.total = 700;
     bool placed = false;
@@ -435,24 +439,36 @@ TEST_F(QuestTest, RestartFromThePauseMenuStartsTheLevelOverWithTheSamePieces) {
     MenuChoice restart{21};
     BlockPtr heldAtMenu;
     size_t tokensAtStart = 0, tokensAfterRestart = 0;
+    ChannelPtr song;
+    std::string songPath;
+    bool songPlaysOn = false;
     Script([&](int, FrameInput& in) {
         if (!placed) {
             if (BoardSettled() && blocks.actualBlock && ++waited > 1) {
                 tokensAtStart = bonusManagerAlt.bonuses.Count();
                 in = ClickCell(0, 0);
                 placed = true;
+                if (level.musicStream && level.musicStream->mf->s) {
+                    song = level.musicStream->mf->c;
+                    songPath = level.musicStream->mf->s->path;
+                }
             }
         } else if (!restart.done) {
             if (!restart.escSent) heldAtMenu = blocks.actualBlock;
             restart.Step(in);
         } else if (++after == 5) {
             tokensAfterRestart = bonusManagerAlt.bonuses.Count();
+            songPlaysOn = level.musicStream && level.musicStream->mf->c == song && ChannelPlaying(song);
             in.terminate = true;
         }
         return true;
     });
     EXPECT_THROW(goGlyndra(0), ProgramEnd);
     ASSERT_TRUE(restart.done);
+    // The song plays on through the restart, never started over.
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(songPlaysOn);
+    EXPECT_EQ(CountCues(*control, songPath), 1);
     // The fresh start copied them, and the restart, which clears every token, copied them again.
     EXPECT_EQ(tokensAtStart, COPIED);
     EXPECT_EQ(tokensAfterRestart, COPIED);

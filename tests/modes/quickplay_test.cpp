@@ -14,9 +14,12 @@
 #include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/System.h"
+#include "platform/audio/TSound.h"
 #include "profiles/SaveNotice.h"
 #include "profiles/THiscores.h"
 #include "profiles/TProfileManager.h"
+#include "services/TSongManager.h"
+#include "support/TestAssets.h"
 
 #include <functional>
 #include <optional>
@@ -373,6 +376,9 @@ TEST_F(QuickPlayTest, RestartInTheGameOverFrameStartsANewGame) {
     int step = 0;
     MenuChoice restart{21};
     int framesAfter = 0;
+    ChannelPtr song;
+    std::string songPath;
+    bool songPlaysOn = false;
     Script([&](int, FrameInput& in) {
         if (step == 0 && BoardSettled()) {
             in = ClickCell(1, 0);
@@ -382,16 +388,26 @@ TEST_F(QuickPlayTest, RestartInTheGameOverFrameStartsANewGame) {
             in = ClickCell(0, 0);
             restart.escSent = true;
             in.keysHit = {KEY_ESCAPE};
+            if (level.musicStream && level.musicStream->mf->s) {
+                song = level.musicStream->mf->c;
+                songPath = level.musicStream->mf->s->path;
+            }
             ++step;
         } else if (step == 2 && !restart.done) {
             restart.Step(in);
         } else if (step == 2 && ++framesAfter == 20) {
+            songPlaysOn = level.musicStream && level.musicStream->mf->c == song && ChannelPlaying(song);
             in.terminate = true;
         }
         return true;
     });
     EXPECT_THROW(goEndless("row.tsc"), ProgramEnd);
     ASSERT_TRUE(restart.done);
+    // The song plays on through the restart, on its channel, never started over (so its file is not
+    // looked at again): one start in the whole run.
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(songPlaysOn);
+    EXPECT_EQ(CountCues(*control, songPath), 1);
     // The restarted game went on (no summary, no hiscore) and was saved when the program closed.
     EXPECT_TRUE(hiscore.scores.empty());
     EXPECT_EQ(profile.GetNumber("endlessResume"), 1);

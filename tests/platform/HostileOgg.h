@@ -391,6 +391,15 @@ inline std::vector<uint8_t> WithChecksum(std::vector<uint8_t> song, size_t at) {
     return song;
 }
 
+// The song's identification header (alone on its first page, as encoders page it) made to say
+// `rate`, the page's checksum set again.
+inline std::vector<uint8_t> WithRate(std::vector<uint8_t> song, uint32_t rate) {
+    const size_t headerBytes = 27 + song[26];
+    for (int b = 0; b < 4; b++)
+        song[headerBytes + 12 + b] = static_cast<uint8_t>(rate >> (8 * b));
+    return WithChecksum(std::move(song), 0);
+}
+
 // The song with the granule position of every sound page (every page whose granule is not 0, as the
 // headers' are) set by `granule`, given the page's number among them, whether it is the last and
 // its granule; the checksums made right again.

@@ -162,6 +162,59 @@ TEST(AudioChannels, ChannelsOfAClosedDeviceAreInertUntilGivenANewSound) {
     EXPECT_EQ(Ops(hb), (std::vector<std::string>{"play"}));
 }
 
+// A channel asked to resume at the frame's end is resumed by the next Flip, after the frame is shown,
+// and by nothing else (a poll of the system is no frame's end); whatever is done to it before then
+// comes after the request and takes it back.
+TEST(AudioChannels, AResumeAtTheFramesEndWaitsForTheNextFlipAndIsTakenBackByWhatComesFirst) {
+    auto& hb = UseHeadlessBackend();
+    SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
+    SoundPtr other = LoadSound(ClipFile("other.ogg", 0.5), SOUND_LOOP);
+    ASSERT_TRUE(song && other);
+    struct Case {
+        const char* before; // what is done to the channel between the request and the flip
+        std::function<void(ChannelPtr&)> act;
+        int playingBefore; // just before the flip
+        int playingAfter;
+    };
+    const Case cases[] = {
+        {"nothing", [](ChannelPtr&) { PollSystem(); }, 0, 1},
+        {"a pause", [](ChannelPtr& c) { PauseChannel(c); }, 0, 0},
+        {"a stop", [](ChannelPtr& c) { StopChannel(c); }, 0, 0},
+        {"another sound cued on it", [&](ChannelPtr& c) { CueSound(other, c); }, 0, 0},
+        {"a resume now", [](ChannelPtr& c) { ResumeChannel(c); }, 1, 1},
+        {"a second request", [](ChannelPtr& c) { ResumeChannelAtFrameEnd(c); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ChannelPtr ch = CueSound(song);
+        ASSERT_TRUE(ch);
+        ResumeChannelAtFrameEnd(ch);
+        c.act(ch);
+        EXPECT_EQ(ChannelPlaying(ch), c.playingBefore);
+        hb.ClearSoundLog();
+        Flip(-1);
+        EXPECT_EQ(ChannelPlaying(ch), c.playingAfter);
+        // Resumed once at the most, and only after the frame was shown.
+        const std::vector<std::string> resumed = c.playingAfter && !c.playingBefore
+                                                     ? std::vector<std::string>{"resume"}
+                                                     : std::vector<std::string>{};
+        EXPECT_EQ(Ops(hb), resumed);
+        StopChannel(ch);
+    }
+
+    // A channel dropped while it waits is gone, and one of a device closed since stays inert.
+    ChannelPtr dropped = CueSound(song);
+    ResumeChannelAtFrameEnd(dropped);
+    dropped.reset();
+    ChannelPtr closed = CueSound(song);
+    ResumeChannelAtFrameEnd(closed);
+    ASSERT_TRUE(SetAudioDriver("FreeAudio"));
+    hb.ClearSoundLog();
+    Flip(-1);
+    EXPECT_EQ(ChannelPlaying(closed), 0);
+    EXPECT_TRUE(Ops(hb).empty());
+}
+
 // A fake clock for the silent device.
 struct FakeClock {
     int64_t now = 0;

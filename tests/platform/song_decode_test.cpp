@@ -2,7 +2,8 @@
 // granule positions cut at the start and the end included), pass after pass when it loops, the
 // seam included: songs written by oggenc at every quality and by sox, at every rate from 8 to 192
 // kHz, mono and stereo; a stream whose first sound shares the setup header's page or goes on from
-// it; and one with a page missing, which plays on past the gap.
+// it; two voices of one song playing at once; and one with a page missing, which plays on past the
+// gap.
 #include "HostileOgg.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
@@ -192,6 +193,34 @@ TEST(SongDecode, SoundThatSharesOrGoesOnFromTheSetupHeadersPageLoopsWhole) {
         ASSERT_EQ(ScanOgg(MemoryBytes(c.bytes.data(), c.bytes.size()), &layout), SongFault::None);
         ASSERT_GT(layout.soundPage, 0u);
         ExpectDecodedAsVorbisfileDoes(c.bytes);
+    }
+}
+
+TEST(SongDecode, VoicesOfOneSongPlayingTogetherEachDecodeItAsVorbisfileDoes) {
+    // The voices share libvorbis's picture of the stream, set up once when the song was looked at;
+    // each decodes with a state of its own. The second starts as the first is a fifth of the way in.
+    const std::vector<uint8_t> song = test::EncoderSong(5, 44100, 2, 0.4f, true);
+    const std::vector<char> expected = VorbisfilePass(song);
+    ASSERT_FALSE(expected.empty());
+    const auto sound = SoundFrom(song, 0);
+    ASSERT_NE(sound, nullptr);
+    SoundDecoder first(sound), second(sound);
+    std::vector<char> heard[2], pcm(8192 * 4);
+    for (int read = 0; !first.Ended() || !second.Ended(); read++) {
+        for (int v = 0; v < 2; v++) {
+            SoundDecoder& decoder = v == 0 ? first : second;
+            if (v == 1 && heard[0].size() < expected.size() / 5) continue;
+            const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false);
+            heard[v].insert(heard[v].end(), pcm.begin(), pcm.begin() + n);
+        }
+        ASSERT_LT(read, 1000);
+    }
+    for (int v = 0; v < 2; v++) {
+        SCOPED_TRACE(v == 0 ? "the first voice" : "the second voice");
+        EXPECT_TRUE(heard[v] == expected)
+            << "the first difference at byte "
+            << std::mismatch(heard[v].begin(), heard[v].end(), expected.begin(), expected.end()).first -
+                   heard[v].begin();
     }
 }
 

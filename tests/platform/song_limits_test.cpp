@@ -1,6 +1,7 @@
 // The limits of a song: a file in a shape that would cost the decoder far more time or memory than
 // a song of its size is refused before it is decoded, with one line naming the file and why;
 // ordinary songs, the game's own included, still load and play.
+#include "CraftedVorbis.h"
 #include "HostileOgg.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
@@ -25,19 +26,17 @@ namespace {
 
 using test::Printed;
 
+using test::CraftedShape;
 using test::HostileOgg;
 using test::SongShape;
 
-// The base sound's headers with `setup` for its setup header, then a second of its sound.
-std::vector<uint8_t> WithSetup(const std::vector<uint8_t>& setup) {
-    test::VorbisPackets v = test::BaseSound();
-    v.setup = setup;
-    std::vector<uint8_t> out;
-    test::OggPager pager(out, 0x5eed);
-    test::WriteHeaders(pager, v);
-    pager.Packets({v.audio.begin(), v.audio.begin() + static_cast<long>(v.audio.size() / 3)}, 4096, false,
-                  true);
-    return out;
+const uint32_t kEntriesMost = static_cast<uint32_t>(MAX_SONG_CODEBOOK_ENTRIES);
+
+// A plain crafted song (four codebook entries of one value each) with `book` beside its own.
+std::vector<uint8_t> WithBook(const test::CraftedBook& book) {
+    test::CraftedStream s = test::CraftedShapeStream(CraftedShape::Plain, 44100);
+    s.books.push_back(book);
+    return test::CraftedSong(s, 1);
 }
 
 // The song with a capture pattern in place of the start of each of `count` pages' bodies (after the
@@ -88,14 +87,30 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         {"4097 empty comments", HostileOgg(SongShape::ManyComments, 4 * 4097), SongFault::LargeComments},
         {"one codebook of 2^23 entries", HostileOgg(SongShape::HugeCodebooks, 0, 1),
          SongFault::LargeCodebooks},
-        // Under the entries' limit with the stream's own books; eight values each take the
-        // values past theirs, seven do not.
-        {"a codebook of 2^17 entries of 7 values",
-         WithSetup(test::SetupWithHugeBooks(test::BaseSound().setup, 1, 1u << 17, 7)), SongFault::None},
-        {"a codebook of 2^17 entries of 8 values",
-         WithSetup(test::SetupWithHugeBooks(test::BaseSound().setup, 1, 1u << 17, 8)),
+        {"a codebook of 2^18 entries", test::CraftedShapeSong(CraftedShape::BigCodebook, 44100, 1),
          SongFault::LargeCodebooks},
-        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None, true},
+        // Beside the stream's own four entries of one value each: the entries' limit, and a book of
+        // 2^14 entries of 15 values under the values' limit, 16 over it.
+        {"codebooks of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4)),
+         SongFault::None},
+        {"codebooks of an entry over the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 3)),
+         SongFault::LargeCodebooks},
+        {"a codebook of 2^14 entries of 15 values", WithBook(test::FlatBook(14, 15)), SongFault::None},
+        {"a codebook of 2^14 entries of 16 values", WithBook(test::FlatBook(14, 16)),
+         SongFault::LargeCodebooks},
+        // What no encoder writes and costs a decoder far more than a song of its size.
+        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1), SongFault::FloorZero},
+        {"a residue of eight stages of long codewords",
+         test::CraftedShapeSong(CraftedShape::DeepResidue, 44100, 1), SongFault::CostlyPackets},
+        {"256 channel couplings in blocks of 8192",
+         test::CraftedShapeSong(CraftedShape::Coupling256, 44100, 1), SongFault::CostlyPackets},
+        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::CostlyPackets},
+        // Costly for their size, within the limits: they play, each read within its budget, unless
+        // they cost more than a frame of sound may.
+        {"three stages of one-bit codewords", test::CraftedShapeSong(CraftedShape::Residue3Bits, 44100, 4),
+         SongFault::None},
+        {"256 channel couplings in blocks of 256",
+         test::CraftedShapeSong(CraftedShape::Coupling256Short, 44100, 4), SongFault::None, true},
         {"a packet over 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb + 1), SongFault::LargePacket},
         {"a packet over 1 MB that never ends", endless, SongFault::LargePacket},
         // Pages and packets in all, the headers' and the second of sound's among them.

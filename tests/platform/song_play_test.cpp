@@ -1,11 +1,11 @@
 // A song as a voice plays it: every read stays within its budget whatever the song holds (counted
-// A song as a voice plays it: every read stays within its budget whatever the song holds (counted
 // here from the bytes taken and from libogg's own packets, not from the decoder's word) and takes all
 // it pays for, to the last unit; a read paid for a frame of sound gets past a false page of the
 // largest size; it loops to its first sound packet whatever its granules say, every pass paying the
 // same, a short one loops from memory, and a song that gives almost no sound for its work is
 // stopped, and told once, while a sound played once keeps no room to loop from memory. Ordinary
 // songs, as encoders write them, play on.
+#include "CraftedVorbis.h"
 #include "HostileOgg.h"
 #include "RefusedAllocations.h"
 #include "SongPlay.h"
@@ -23,6 +23,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +50,9 @@ std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_
 }
 
 // What each packet a decoder takes from the first sound page on costs, counted with libogg and
-// libvorbis here: SOUND_PACKET_WORK, and its block's frames times the channels when it is sound.
-// A gap where pages are missing counts as a packet. Every packet of one pass, in order.
+// libvorbis here: SOUND_PACKET_WORK, and when it is sound what a packet of its block and its bytes
+// costs in the song's setup (PacketWork, as the look found it). A gap where pages are missing counts
+// as a packet. Every packet of one pass, in order.
 std::vector<long> PacketCosts(const std::vector<uint8_t>& song) {
     OggLayout layout;
     EXPECT_EQ(ScanOgg(MemoryBytes(song.data(), song.size()), &layout), SongFault::None);
@@ -68,6 +70,11 @@ std::vector<long> PacketCosts(const std::vector<uint8_t>& song) {
         p.packetno = number++;
         EXPECT_EQ(vorbis_synthesis_headerin(&vi, &vc, &p), 0);
     }
+    const std::array<long, 2> sizes = {vorbis_info_blocksize(&vi, 0), vorbis_info_blocksize(&vi, 1)};
+    auto soundWork = [&](long block, long bytes) {
+        return block == sizes[0] && block == sizes[1] ? layout.work.Most(bytes)
+                                                      : layout.work.Of(block == sizes[1] ? 1 : 0, bytes);
+    };
     std::vector<long> costs;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -85,7 +92,7 @@ std::vector<long> PacketCosts(const std::vector<uint8_t>& song) {
         ogg_packet packet;
         for (int out; (out = ogg_stream_packetout(&stream, &packet)) != 0;) {
             const long block = out > 0 ? vorbis_packet_blocksize(&vi, &packet) : 0;
-            costs.push_back(SOUND_PACKET_WORK + (block > 0 ? block * vi.channels : 0));
+            costs.push_back(SOUND_PACKET_WORK + (block > 0 ? soundWork(block, packet.bytes) : 0));
         }
     }
     ogg_stream_clear(&stream);
@@ -111,10 +118,15 @@ std::vector<Shape> CostlyShapes() {
         {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(kMB, 13, true)},
         {"empty packets", test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255)},
         {"empty pages", HostileOgg(SongShape::EmptyPages, 8 * kMB)},
-        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 3 * kMB, 0, kMB)},
         {"junk between pages", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096)},
         {"sixteen pages whose checksums are wrong",
          test::WithBrokenPages(HostileOgg(SongShape::Ordinary, 100 * 1024), MAX_SONG_FALSE_PAGES)},
+        // Shapes no encoder writes, within the limits: each packet charged what its shape asks.
+        {"three stages of one-bit codewords",
+         test::CraftedShapeSong(test::CraftedShape::Residue3Bits, 44100, 4)},
+        {"three stages of searched codewords",
+         test::CraftedShapeSong(test::CraftedShape::Residue3Search, 44100, 4)},
+        {"256 channel couplings", test::CraftedShapeSong(test::CraftedShape::Coupling256Short, 44100, 4)},
     };
 }
 

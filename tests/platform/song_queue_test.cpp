@@ -36,15 +36,6 @@ namespace {
 // A break is a run of this long (2 ms) with both channels within kQuiet of silence.
 constexpr double kBreakSeconds = 0.002;
 constexpr int kQuiet = 256;
-// The song's identification header (alone on its first page, as encoders page it) made to say
-// `rate`, the page's checksum set again.
-std::vector<uint8_t> WithRate(std::vector<uint8_t> song, uint32_t rate) {
-    const size_t headerBytes = 27 + song[26];
-    for (int b = 0; b < 4; b++)
-        song[headerBytes + 12 + b] = static_cast<uint8_t>(rate >> (8 * b));
-    return test::WithChecksum(std::move(song), 0);
-}
-
 // Seconds of white noise at the highest quality: the most bytes and work an encoder's song takes
 // for its sound. The encoder takes rates up to 192 kHz: a faster song is encoded at 192 kHz and
 // its header made to say its rate, which the decoder takes as it is.
@@ -52,7 +43,7 @@ std::vector<uint8_t> NoiseSong(double seconds, int rate, int channels) {
     const int encoded = std::min(rate, 192000);
     std::vector<uint8_t> song =
         test::EncodeOggTone(seconds * rate / encoded, encoded, channels, 0, 0.5, 1.0f, true);
-    return encoded == rate ? song : WithRate(std::move(song), static_cast<uint32_t>(rate));
+    return encoded == rate ? song : test::WithRate(std::move(song), static_cast<uint32_t>(rate));
 }
 
 std::shared_ptr<TSound> Sound(std::vector<uint8_t> bytes, bool loop) {

@@ -315,10 +315,11 @@ TEST_F(StoryViewerTest, SkipEscAndNextAtTheEndLeaveAlike) {
 }
 
 TEST_F(StoryViewerTest, VoiceRepeatsUntilItsCutOffAtTheChannelsFullVolume) {
-    // The voice is a quarter of a second long and cut off after 400 ms: it starts when the
-    // cross-fade ends (533 ms) and is stopped in page frame 24, the first that ends more than
-    // 400 ms later (950 ms). Script frame n is read at page frame n - 33's flip, before that
-    // frame's voice check: it shows the voice as page frame n - 34 left it.
+    // The voice is a quarter of a second long and cut off after 400 ms: it is asked for when the
+    // cross-fade ends (533 ms), heard from the end of the first page frame, and is stopped in page
+    // frame 24, the first that ends more than 400 ms later (950 ms). Script frame n is read at
+    // page frame n - 33's flip, before that frame's voice check and before a voice asked for in
+    // it is resumed: it shows the voice as page frame n - 34 left it.
     ASSERT_TRUE(WriteSilentSound(resources + "voice/v.ogg"));
     const int p = FIRST_PAGE_FRAME;
     std::map<int, int> playing; // script frame -> voice playing then
@@ -333,7 +334,8 @@ TEST_F(StoryViewerTest, VoiceRepeatsUntilItsCutOffAtTheChannelsFullVolume) {
     testing::internal::CaptureStdout();
     showStory(1, 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(playing[p + 1], 1);
+    EXPECT_EQ(playing[p + 1], 0);
+    EXPECT_EQ(playing[p + 2], 1);
     EXPECT_EQ(playing[p + 20], 1); // 333 ms in: repeating
     EXPECT_EQ(playing[p + 25], 1);
     EXPECT_EQ(playing[p + 26], 0);

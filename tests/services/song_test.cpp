@@ -2,6 +2,7 @@
 #include "ServicesFixture.h"
 #include "TinyOgg.h"
 #include "data/DataFolders.h"
+#include "platform/EndFrame.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "support/TestSupport.h"
@@ -71,9 +72,12 @@ TEST_F(SongTest, RestartingASongThatPlaysStopsTheEarlierPlayback) {
     AddSong(bDir + "sfx/map.ogg");
     AudioStreamPtr first = playMusicStream("sfx/map.ogg", 1, 1.0f);
     ChannelPtr firstChannel = first->mf->c;
+    EndFrame();
     ASSERT_TRUE(Plays(firstChannel));
     AudioStreamPtr second = playMusicStream("sfx/map.ogg", 1, 1.0f);
     EXPECT_EQ(first->mf, second->mf); // both handles share the cache entry
+    EXPECT_FALSE(Plays(firstChannel));
+    EndFrame();
     EXPECT_FALSE(Plays(firstChannel));
     EXPECT_TRUE(Plays(second->mf->c));
     // Either handle stops the one playback there is.
@@ -170,23 +174,42 @@ TEST_F(SongTest, ASongSilencedByMusicLevelZeroStartsWhenTheLevelRises) {
 
     options.musicVol = 4;
     SetStreamVolume(stream, 0.4f);
+    EndFrame();
     ASSERT_TRUE(Plays(stream->mf->c));
     EXPECT_NEAR(Sounds("volume").back().volume, 0.4f, 1e-6);
 }
 
-TEST_F(SongTest, PausePlayAndStopActOnTheSongsChannel) {
+// A song asked for, started or resumed, is heard from the end of the frame being drawn: whatever a
+// screen still loads before its first frame is shown does not eat into the song's queue. A pause
+// or a stop before then holds.
+TEST_F(SongTest, PausePlayAndStopActOnTheSongsChannelFromTheFramesEnd) {
     AddSong(bDir + "sfx/pause.ogg");
     AudioStreamPtr stream = playMusicStream("sfx/pause.ogg", 1, 1.0f);
     ChannelPtr c = stream->mf->c;
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(Plays(c)) << "cued until the frame's end";
     stream->pause();
-    EXPECT_FALSE(Plays(c));
+    EndFrame();
+    EXPECT_FALSE(Plays(c)) << "paused before the frame's end";
     stream->play();
+    EXPECT_FALSE(Plays(c));
+    EndFrame();
     EXPECT_TRUE(Plays(c));
+    // Asked again while it plays: it plays on, not started over.
+    hl->ClearSoundLog();
+    stream->play();
+    EndFrame();
+    EXPECT_TRUE(Plays(c));
+    EXPECT_TRUE(Sounds("cue").empty());
+    EXPECT_TRUE(Sounds("pause").empty());
     stream->update();
-    stream->stop();
+    stream->play();
+    stream->stop(); // before the frame's end: no resume comes after it
     stream->free();
+    EndFrame();
     EXPECT_FALSE(Plays(c));
     stream->play(); // a stopped channel stays silent
+    EndFrame();
     EXPECT_FALSE(Plays(stream->mf->c));
 
     // A handle without a song does nothing.
@@ -205,6 +228,7 @@ TEST_F(SongTest, PlayWithoutAChannelStartsTheSongAtTheMusicLevel) {
     AudioStreamPtr stream = playMusicStream("sfx/resume.ogg", 1, 1.0f);
     options.musicVol = 6;
     stream->play();
+    EndFrame();
     ASSERT_TRUE(Plays(stream->mf->c));
     EXPECT_NEAR(Sounds("volume").back().volume, 0.6f, 1e-6);
 }

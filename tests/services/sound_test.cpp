@@ -1,6 +1,7 @@
 // Effects on the seven rotating channels, the delayed-sound queue and the interface sound bank.
 #include "ServicesFixture.h"
 #include "TinyOgg.h"
+#include "platform/EndFrame.h"
 #include "support/TestSupport.h"
 
 namespace vsm::test {
@@ -111,11 +112,18 @@ TEST_F(SoundChannelTest, StopSoundPausesAndMusicUsesItsOwnChannelsAndLevel) {
     for (const ChannelPtr& c : channels)
         EXPECT_NE(first, c);
     EXPECT_NEAR(Sounds("volume").back().volume, 0.2f, 1e-6);
-    // A given channel that plays is stopped and the sound starts on a new one.
+    // A given channel that plays, or is still to at the frame's end, is silenced and the sound
+    // starts on a new one.
+    EndFrame();
+    ASSERT_TRUE(ChannelPlaying(first));
     ChannelPtr second = playMusic(song, first, 1.0f);
     EXPECT_NE(second, first);
     EXPECT_FALSE(ChannelPlaying(first));
-    EXPECT_TRUE(ChannelPlaying(second));
+    ChannelPtr third = playMusic(song, second, 1.0f);
+    EndFrame();
+    EXPECT_FALSE(ChannelPlaying(first));
+    EXPECT_FALSE(ChannelPlaying(second));
+    EXPECT_TRUE(ChannelPlaying(third));
     options.musicVol = 0;
     EXPECT_EQ(playMusic(song, nullptr, 1.0f), nullptr);
 }

@@ -92,6 +92,15 @@ inline size_t FirstNoise(const RecordedSound& s, size_t from, size_t window, dou
     return s.Frames();
 }
 
+// The first frame from `from` on at which some channel is at least `below` loud; Frames() when none.
+// A noisy window (NoiseAt) can begin a few milliseconds before the noise in it does.
+inline size_t FirstSound(const RecordedSound& s, size_t from, int below) {
+    for (size_t i = from; i < s.Frames(); i++)
+        for (int c = 0; c < s.channels; c++)
+            if (std::abs(int(s.At(i, c))) >= below) return i;
+    return s.Frames();
+}
+
 // The runs of at least `shortest` frames within [from, to) in which every sample of every channel is
 // quieter than `below`.
 inline std::vector<SoundRun> SilentRuns(const RecordedSound& s, size_t from, size_t to, int below,

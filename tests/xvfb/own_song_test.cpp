@@ -2,8 +2,9 @@
 // the player's own, in the shapes that cost a decoder most as they loop, each well inside the
 // limits a song is looked over for. Whatever the song, the game keeps drawing frames while it
 // plays, answers a close request at once, and saves the endless game as it ends. An ordinary song
-// also plays on without a break through slow frames: its level's first frame and a few later ones
-// are held up for 0.45 s each, and the recording of what the game played holds no silence.
+// also begins only with its level's first frame, which is held up for 1.2 s, and plays on without a
+// break through a few later frames held up for 0.45 s each: the recording of what the game played
+// holds no silence.
 // song_in_level.sh does the playing; this test makes the songs and checks what each run left.
 #include "../platform/HostileOgg.h"
 #include "GameScript.h"
@@ -91,12 +92,15 @@ long long ClockLag(const std::vector<long long>& swaps, const std::vector<Stall>
 // The longest frame a song is promised to play through without a break.
 constexpr long long kPromisedFrameMs = 500;
 
-// The song plays on through slow frames. It is steady noise: at the game's music volume it is never
-// quiet for 5 ms, so a break in it is silence (save for the game's other sounds). The display was
-// stopped for 0.45 s from the moment the game opened the song, and again every 1.25 s; the stops are
-// first shown to have held the game's frames up, the first of them the frame the song began in. A
-// break is told, but not held against the song, where a frame over it took longer than the promise
-// (a machine loaded enough stretches a stop's frame past it).
+// The song waits for its level's first frame and then plays on through slow frames. It is steady
+// noise: at the game's music volume it is never quiet for 5 ms, so a break in it is silence (save for
+// the game's other sounds). The display was stopped from the moment the game opened the song as the
+// level loaded, for 1.2 s, longer than the song's queue lasts, so the level's first frame waited
+// that long; then for 0.45 s every 1.5 s. The stops are first shown to have held the game's frames
+// up. The song must begin only once that first frame was shown. A break is told, but not held
+// against the song, where a frame over it took longer than the promise (a machine loaded enough
+// stretches a stop's frame past it), unless it came before the level's first frame was shown: a
+// song that plays through its level's loading has no excuse.
 void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& log) {
     RecordedSound sound;
     ASSERT_TRUE(ReadRecording(work + "/sound.wav", sound)) << "no recording of the game's sound" << log;
@@ -111,24 +115,29 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
         (2 * sound.channels);
 
     // The song, heard in the recording: the first 50 ms of loud noise since the game opened it (the
-    // title's tune before it is no noise).
+    // title's tune before it is no noise), from its first sound, which is above what a silence is.
     const size_t window = static_cast<size_t>(rate / 100);
-    const auto songStart =
-        static_cast<long long>(FirstNoise(sound, static_cast<size_t>(stops.openedFrame), window, 1000, 5));
+    constexpr int kSilence = 128;
+    const auto songStart = static_cast<long long>(FirstSound(
+        sound, FirstNoise(sound, static_cast<size_t>(stops.openedFrame), window, 1000, 5), kSilence));
     ASSERT_LT(songStart, closeFrame) << "the song was never heard in the recording";
     auto songMs = [&](long long frame) { return (frame - songStart) * 1000 / rate; };
-    // The frame the song began in is the first one held up: the song began in the first 150 ms of
-    // the first stop, so that frame took at least 0.3 s of it. The frames recorded at a moment can
-    // trail it by the writer's 4 KB and a mix of 1024 frames.
+    // The song began once its level's first frame, held up by the first stop, was shown: after the
+    // display was continued. The frames recorded at a moment can trail it by the writer's 4 KB and a
+    // mix of 1024 frames.
     const Stall& first = stops.stalls[0];
     const long long trail = 2048;
-    ASSERT_GE(songStart, first.stoppedFrame - trail)
-        << "the first stop came " << songMs(first.stoppedFrame) << " ms after the song began";
-    ASSERT_LT(songStart, first.stoppedFrame + rate * 150 / 1000)
-        << "the song began " << -songMs(first.stoppedFrame) << " ms after the first stop began";
+    std::printf("the song began %lld ms after the first stop ended\n", -songMs(first.continuedFrame));
+    EXPECT_GE(songStart, first.continuedFrame - trail)
+        << "the song began " << songMs(first.continuedFrame)
+        << " ms before its level's first frame was let through to the screen";
     // Each stop held the game's frames up: the frame over its middle took 0.4 s or more.
     const long long lag = ClockLag(swaps, stops.stalls, 400);
     std::printf("the game's clock lags its process's start by %lld ms\n", lag / 1000);
+    // The moment the level's first frame, the one the first stop held, was shown.
+    const long long firstMiddle = (first.stoppedUs + first.continuedUs) / 2 - lag;
+    const auto firstShown = std::upper_bound(swaps.begin(), swaps.end(), firstMiddle);
+    const long long firstShownUs = firstShown == swaps.end() ? firstMiddle : *firstShown;
     for (size_t n = 0; n < stops.stalls.size(); n++) {
         const Stall& s = stops.stalls[n];
         const long long middle = (s.stoppedUs + s.continuedUs) / 2 - lag;
@@ -148,8 +157,8 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
     std::printf("the longest frame from the song's start to the close request took %lld ms\n",
                 LongestFrame(swaps, songStartUs, usAt(closeFrame), songStartUs));
 
-    const std::vector<SoundRun> breaks =
-        SilentRuns(sound, static_cast<size_t>(songStart), static_cast<size_t>(closeFrame), 128, window / 2);
+    const std::vector<SoundRun> breaks = SilentRuns(sound, static_cast<size_t>(songStart),
+                                                    static_cast<size_t>(closeFrame), kSilence, window / 2);
     long long longestBreak = 0;
     int heldAgainst = 0;
     for (const SoundRun& r : breaks) {
@@ -160,17 +169,21 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
         // The frames over the break, give or take the 0.1 s that the moments mapped from the
         // recording can be off by.
         const long long frame = LongestFrame(swaps, usAt(from) - 100000, usAt(to) + 100000, songStartUs);
+        // A break that began before the level's first frame was shown, by more than the moments'
+        // error, is in a frame the song should never have played through.
+        const bool beforeFirstFrame = usAt(from) < firstShownUs - 100000;
         std::printf("silence of %lld ms from %lld ms of the song, after stop %zu, the longest frame over it "
-                    "%lld ms\n",
-                    (to - from) * 1000 / rate, songMs(from), after, frame);
-        if (frame <= kPromisedFrameMs) {
+                    "%lld ms%s\n",
+                    (to - from) * 1000 / rate, songMs(from), after, frame,
+                    beforeFirstFrame ? ", before the level's first frame was shown" : "");
+        if (frame <= kPromisedFrameMs || beforeFirstFrame) {
             heldAgainst++;
             longestBreak = std::max(longestBreak, to - from);
         }
     }
-    EXPECT_EQ(heldAgainst, 0) << "breaks in the song though no frame over them took longer than "
-                              << kPromisedFrameMs << " ms, the longest " << longestBreak * 1000 / rate
-                              << " ms, in the " << songMs(closeFrame)
+    EXPECT_EQ(heldAgainst, 0) << "breaks in the song, before its level's first frame or though no frame over "
+                              << "them took longer than " << kPromisedFrameMs << " ms, the longest "
+                              << longestBreak * 1000 / rate << " ms, in the " << songMs(closeFrame)
                               << " ms from its start to the close request";
 }
 

@@ -9,10 +9,10 @@
 # Usage: song_in_level.sh <game executable> <resources folder> <work folder> <song file> <level> [stalls]
 # <level> is an endless level's document; its copy in custom-levels names the song.
 # With "stalls", what the game plays is recorded in <work folder>/sound.wav, and the game's frames
-# are made slow now and then from the song's start on (stall_display.py: the first slow frame is
-# the one the song starts in, then one every 1.25 s, five in all, each held up for 0.45 s);
-# <work folder>/stalls tells when, and <work folder>/sound-at-close holds the recording's size in
-# bytes when the game was asked to close.
+# are made slow now and then from the moment the level loads its song on (stall_display.py: the
+# level's first frame is held up for 1.2 s, longer than the song's queue lasts, then one frame every
+# 1.5 s for 0.45 s, five stops in all); <work folder>/stalls tells when, and <work folder>/sound-at-close
+# holds the recording's size in bytes when the game was asked to close.
 # Writes <work folder>/result: "frames <presented while the pointer moved> seconds <of moving>
 # close_ms <from the request to the end> status <the game's exit status> peak_kb <the game's
 # resident memory at its highest, VmHWM, just before the request>". Exit status: 0 when the
@@ -80,7 +80,7 @@ sleep 1.5
 shot "$work/shots/level-list.png"
 if [ -n "$stalls" ]; then
   python3 "$here/stall_display.py" "$user/custom-art/own-song.ogg" "$game_sound" "$xvfb_pid" "$game_pid" \
-    "$work/stalls" 5 450 1250 &
+    "$work/stalls" 5 450 1500 1200 &
   staller=$!
   # Its log is made once it watches the song, before the song can be opened: Python's start, which a
   # loaded machine stretches to seconds. It may also end at once, refusing the recording.

@@ -5,11 +5,12 @@ server at its next swap, its sound device's mixer thread does not; what the devi
 is what the game queued before.
 
 The first stop comes the moment the game opens the song file (inotify): the level loads its song
-and starts it in the frame before its first swap, so that frame, the first one the song plays
-through, is the one held up, as a level's first frame is on a loaded machine. The others follow,
-each `every` ms after the one before began.
+as it loads, before its first swap, so the level's first frame is the one held up, as it is on a
+loaded machine; it may be held longer than the others (<first stop ms>, by default <stop ms>). The
+others follow, each `every` ms after the one before began.
 
 Usage: stall_display.py <song file> <wav file> <X server pid> <game pid> <log> <stops> <stop ms> <every ms>
+       [<first stop ms>]
 The wav file is the one OpenAL Soft's wave writer is filling with what the game plays. <log> is
 made, empty, as soon as the song is watched (wait for it before the song can be opened); then it
 gets "opened <frames recorded> <when>" when the game opens the song, and a line a stop: "stall
@@ -78,11 +79,12 @@ def watch_opening(path):
 
 
 def main(argv):
-    if len(argv) != 9:
+    if len(argv) not in (9, 10):
         print(__doc__, file=sys.stderr)
         return 64
     song, wav, server, game, log = argv[1], argv[2], int(argv[3]), int(argv[4]), argv[5]
     stops, stop_s, every_s = int(argv[6]), int(argv[7]) / 1000, int(argv[8]) / 1000
+    first_s = int(argv[9]) / 1000 if len(argv) == 10 else stop_s
     layout = recording_layout(wav)
     if layout is None:
         print("stall_display: %s is not a recording" % wav, file=sys.stderr)
@@ -103,7 +105,7 @@ def main(argv):
                 os.kill(server, signal.SIGSTOP)
                 stopped = time.monotonic()
                 stopped_at = frames_recorded(wav, layout)
-                time.sleep(stop_s)
+                time.sleep(first_s if n == 0 else stop_s)
             finally:
                 os.kill(server, signal.SIGCONT)
             continued = time.monotonic()

@@ -21,6 +21,8 @@ struct AudioGlobals {
     uint64_t serial = 0; // serial of the open device; 0 while none is open
     uint64_t lastSerial = 0;
     std::vector<int> orphans; // voices of dropped channels that were still playing
+    // Channels to resume when the frame being drawn is shown, in the order asked.
+    std::vector<std::weak_ptr<TChannel>> atFrameEnd;
     ~AudioGlobals();
 };
 
@@ -28,6 +30,7 @@ struct AudioGlobals {
 constinit bool gAudioGone = false;
 
 AudioGlobals::~AudioGlobals() {
+    atFrameEnd.clear();
     orphans.clear();
     device.reset();
     gAudioGone = true;
@@ -135,8 +138,21 @@ void LookAgain(TSound& sound) {
         sound.refused = true;
 }
 
+// Takes the channel off the list of those waiting for the frame's end: whatever is done to it now
+// comes after the resume it asked for.
+void NoLongerWaiting(const ChannelPtr& channel) {
+    std::vector<std::weak_ptr<TChannel>>& waiting = G().atFrameEnd;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                 [&](const std::weak_ptr<TChannel>& w) {
+                                     const ChannelPtr c = w.lock();
+                                     return !c || c == channel;
+                                 }),
+                  waiting.end());
+}
+
 ChannelPtr StartOn(const SoundPtr& sound, const ChannelPtr& channel, bool paused) {
     if (!sound) return nullptr;
+    if (channel) NoLongerWaiting(channel);
     LookAgain(*sound);
     ChannelPtr ch = channel ? channel : AllocChannel();
     if (!ch || !Bind(*ch)) return nullptr;
@@ -168,8 +184,17 @@ void UpdateAudio() {
     g.orphans.erase(std::remove_if(g.orphans.begin(), g.orphans.end(), finished), g.orphans.end());
 }
 
+void ResumeChannelsAtFrameEnd() {
+    AudioGlobals& g = G();
+    for (const std::weak_ptr<TChannel>& w : g.atFrameEnd)
+        if (const ChannelPtr channel = w.lock())
+            if (AudioDevice* d = Live(channel)) d->Resume(channel->voice);
+    g.atFrameEnd.clear();
+}
+
 void CloseAudio() {
     AudioGlobals& g = G();
+    g.atFrameEnd.clear();
     g.orphans.clear();
     g.device.reset();
     g.driver.clear();
@@ -230,14 +255,23 @@ ChannelPtr PlaySound(const SoundPtr& sound, const ChannelPtr& channel) {
 }
 
 void PauseChannel(const ChannelPtr& channel) {
+    if (channel) NoLongerWaiting(channel);
     if (AudioDevice* d = Live(channel)) d->Pause(channel->voice);
 }
 
 void ResumeChannel(const ChannelPtr& channel) {
+    if (channel) NoLongerWaiting(channel);
     if (AudioDevice* d = Live(channel)) d->Resume(channel->voice);
 }
 
+void ResumeChannelAtFrameEnd(const ChannelPtr& channel) {
+    if (!Live(channel)) return;
+    NoLongerWaiting(channel);
+    G().atFrameEnd.push_back(channel);
+}
+
 void StopChannel(const ChannelPtr& channel) {
+    if (channel) NoLongerWaiting(channel);
     if (AudioDevice* d = Live(channel)) d->Stop(channel->voice);
 }
 

@@ -4,10 +4,12 @@
 #include "OggScan.h"
 
 #include "../ByteSource.h"
+#include "SetupWalk.h"
 
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -21,55 +23,8 @@ constexpr size_t kMaxPageBytes = 27 + 255 + 255 * 255;
 // step; the step bounds what libogg holds.
 constexpr size_t kChunk = 65536;
 
-// Bits read least significant first, as Vorbis packs them; reading past the end sets `over`.
-class BitReader {
-  public:
-    BitReader(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-    uint32_t Read(int bits) {
-        uint32_t v = 0;
-        for (int i = 0; i < bits; i++, at_++) {
-            if (at_ / 8 >= size_) {
-                over = true;
-                return 0;
-            }
-            if ((bytes_[at_ / 8] >> (at_ % 8)) & 1) v |= 1u << i;
-        }
-        return v;
-    }
-    void Skip(uint64_t bits) {
-        at_ += bits;
-        if (at_ > uint64_t(size_) * 8) over = true;
-    }
-    bool over = false;
-
-  private:
-    const uint8_t* bytes_;
-    size_t size_;
-    uint64_t at_ = 0;
-};
-
-int ILog(uint32_t v) {
-    int n = 0;
-    for (; v; v >>= 1)
-        n++;
-    return n;
-}
-
 uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// The number of values of a lookup of type 1: the largest v with v^dim <= entries.
-uint64_t Lookup1Values(uint32_t entries, uint32_t dim) {
-    if (dim == 0) return 0;
-    uint64_t v = 0;
-    for (;;) {
-        uint64_t p = 1;
-        for (uint32_t d = 0; d < dim && p <= entries; d++)
-            p *= v + 1;
-        if (p > entries) return v;
-        v++;
-    }
 }
 
 bool CommentsTooMany(const uint8_t* c, size_t size) {
@@ -80,42 +35,33 @@ bool CommentsTooMany(const uint8_t* c, size_t size) {
     return Le32(c + 11 + vendor) > static_cast<uint32_t>(MAX_SONG_COMMENTS);
 }
 
-// Adds up the entries and lookup values the setup header's codebooks declare; stops early once
-// over the limits, or where the header is cut short (the decoder refuses it then).
-bool CodebooksTooLarge(const uint8_t* setup, size_t size) {
-    BitReader r(setup, size);
-    r.Skip(7 * 8);
-    const int books = static_cast<int>(r.Read(8)) + 1;
-    uint64_t entriesSum = 0, valuesSum = 0;
-    for (int b = 0; b < books && !r.over; b++) {
-        if (r.Read(24) != 0x564342) return false;
-        const uint32_t dim = r.Read(16), entries = r.Read(24);
-        entriesSum += entries;
-        valuesSum += uint64_t(entries) * dim;
-        if (entriesSum > MAX_SONG_CODEBOOK_ENTRIES || valuesSum > MAX_SONG_CODEBOOK_VALUES) return true;
-        if (r.Read(1)) { // ordered: runs of lengths one longer each
-            uint32_t length = r.Read(5) + 1;
-            for (uint32_t i = 0; i < entries && !r.over; length++) {
-                if (length > 32) return false; // the decoder refuses the header
-                i += r.Read(ILog(entries - i));
-            }
-        } else {
-            const bool sparse = r.Read(1) != 0;
-            for (uint32_t i = 0; i < entries && !r.over; i++)
-                if (!sparse || r.Read(1)) r.Skip(5);
-        }
-        const uint32_t map = r.Read(4);
-        if (map == 1 || map == 2) {
-            r.Skip(64);
-            const int bits = static_cast<int>(r.Read(4)) + 1;
-            r.Skip(1);
-            const uint64_t values = map == 1 ? Lookup1Values(entries, dim) : uint64_t(entries) * dim;
-            r.Skip(values * static_cast<uint64_t>(bits));
-        } else if (map != 0) {
-            return false;
-        }
-    }
-    return false;
+// What the identification header tells the setup's walk: the channels and the two block sizes, at
+// their places in the header; none when it is no Vorbis identification header (libvorbis refuses it).
+struct StreamFacts {
+    int channels = 0;
+    std::array<long, 2> blockSizes{};
+};
+StreamFacts IdFacts(const uint8_t* id, size_t size) {
+    StreamFacts facts;
+    if (size < 30 || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0) return facts;
+    facts.channels = id[11];
+    facts.blockSizes = {1L << (id[28] & 15), 1L << (id[28] >> 4)};
+    return facts;
+}
+
+// The setup header walked: codebooks within their limits, no floor of type 0 (which no encoder has
+// written since before Vorbis 1.0, and whose curve costs the decoder its order in every value of a
+// block), and the work of its packets. A header the walk cannot read whole is left to libvorbis,
+// which refuses it.
+SongFault LookAtSetup(const uint8_t* setup, size_t size, const StreamFacts& id, PacketWork& work) {
+    const SetupFacts facts =
+        WalkSetup(setup, size, id.channels, MAX_SONG_CODEBOOK_ENTRIES, MAX_SONG_CODEBOOK_VALUES);
+    if (facts.entries > MAX_SONG_CODEBOOK_ENTRIES || facts.values > MAX_SONG_CODEBOOK_VALUES)
+        return SongFault::LargeCodebooks;
+    for (const SetupFloor& floor : facts.floors)
+        if (floor.type == 0) return SongFault::FloorZero;
+    work = PacketWorkOf(facts, id.channels, id.blockSizes);
+    return SongFault::None;
 }
 
 // A window on the file that the walk reads through: where it is, a little behind (a page whose
@@ -237,6 +183,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     // The body bytes given to the stream since the last page on which a packet ended, that page's
     // included: at least what the packet being gathered holds, and at most a page more.
     uint64_t gathering = 0;
+    StreamFacts id;
     int falsePages = 0;
     SongFault fault = SongFault::None;
     // A capture pattern the page search meets and does not take: a page whose checksum is wrong,
@@ -310,13 +257,20 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
             ended = true;
             if (afterSetup >= 0) afterSetup++;
             const auto bytes = static_cast<size_t>(packet.bytes);
+            if (packets == 0) id = IdFacts(packet.packet, bytes);
             if (packets == 1 && (bytes > MAX_SONG_COMMENT_BYTES || CommentsTooMany(packet.packet, bytes)))
                 fault = SongFault::LargeComments;
             else if (packets != 1 && bytes > MAX_SONG_PACKET_BYTES)
                 fault = SongFault::LargePacket;
-            else if (packets == 2 && CodebooksTooLarge(packet.packet, bytes))
-                fault = SongFault::LargeCodebooks;
-            else if (layout && (packets == 0 || packets == 2)) {
+            else if (packets == 2)
+                fault = LookAtSetup(packet.packet, bytes, id, found.work);
+            // Every packet must cost a read no more than its share of a frame, whatever it holds.
+            else if (packets > 2 &&
+                     SOUND_PACKET_WORK + found.work.Most(static_cast<long>(bytes)) > MAX_SONG_PACKET_WORK)
+                fault = SongFault::CostlyPackets;
+            else if (packets > 2)
+                found.largestPacket = std::max(found.largestPacket, static_cast<long>(bytes));
+            if (fault == SongFault::None && layout && (packets == 0 || packets == 2)) {
                 // The headers a voice sets its decoder up with (never the comments, which may hold
                 // megabytes of pictures), and where decoding begins: the page that ends the setup
                 // header, whose packets after it are the first sound.
@@ -375,6 +329,10 @@ std::string SongFaultText(SongFault fault) {
         return "over " + std::to_string(MAX_SONG_JUNK_BYTES >> 10) + " KB of bytes outside its pages";
     case SongFault::NestedPages:
         return "a page hidden inside another";
+    case SongFault::FloorZero:
+        return "it uses a floor of type 0, which no encoder has written since before Vorbis 1.0";
+    case SongFault::CostlyPackets:
+        return "a packet may cost more decoding than a frame allows";
     case SongFault::ChangedWhileRead:
         return "its file was changed while it was read";
     }

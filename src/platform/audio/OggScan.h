@@ -2,6 +2,8 @@
 // shapes that would cost the game far more time or memory than a song of its size should.
 #pragma once
 
+#include "PacketWork.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,16 +21,22 @@ class ByteSource;
 //   in memory (a voice never reads it), and no song needs more (a cover of 3 MB takes 4 MB).
 // - Other packets of at most 1 MB: no encoder writes larger, and a whole packet is gathered in
 //   memory before it is decoded.
-// - Codebooks of at most 2^18 entries and 2^20 values in all: their tables are built in memory
-//   every time a voice starts, and the format lets a few bytes declare millions of entries.
+// - Codebooks of at most 2^15 entries and 2^18 values in all, three times an encoder's most (its
+//   books declare 11,693 entries and 63,414 values at most): their tables are built in memory
+//   when the song is looked at, the format lets a few bytes declare millions of entries, and the
+//   larger a book, the longer each of its long codewords takes to find.
+// - No floor of type 0, which no encoder has written since before Vorbis 1.0.
+// - No packet whose decoding may cost more than MAX_SONG_PACKET_WORK units (PacketWork): a read
+//   always takes a whole packet, and an encoder's costliest takes about 29,000.
 // - At most 2^19 pages and 2^21 packets: each costs the decoder time whether it carries sound or
 //   not (an empty one carries none), and a song decoding through all of them at once must not
 //   stall the game. Three hours of an encoder's song at 96 kHz hold a fraction of either.
 constexpr int MAX_SONG_COMMENTS = 4096;
 constexpr size_t MAX_SONG_COMMENT_BYTES = size_t(4) << 20;
 constexpr size_t MAX_SONG_PACKET_BYTES = size_t(1) << 20;
-constexpr uint64_t MAX_SONG_CODEBOOK_ENTRIES = uint64_t(1) << 18;
-constexpr uint64_t MAX_SONG_CODEBOOK_VALUES = uint64_t(1) << 20;
+constexpr uint64_t MAX_SONG_CODEBOOK_ENTRIES = uint64_t(1) << 15;
+constexpr uint64_t MAX_SONG_CODEBOOK_VALUES = uint64_t(1) << 18;
+constexpr long MAX_SONG_PACKET_WORK = long(1) << 16;
 constexpr uint64_t MAX_SONG_PAGES = uint64_t(1) << 19;
 constexpr uint64_t MAX_SONG_PACKETS = uint64_t(1) << 21;
 // - At most 16 false pages: capture patterns that begin no page the decoder takes (a wrong
@@ -54,6 +62,8 @@ enum class SongFault {
     LargeComments,    // over the comments' limits
     LargePacket,      // a packet over 1 MB
     LargeCodebooks,   // codebooks over their limits
+    FloorZero,        // a floor of type 0
+    CostlyPackets,    // a packet whose decoding may cost over MAX_SONG_PACKET_WORK
     ManyPages,        // over MAX_SONG_PAGES pages
     ManyPackets,      // over MAX_SONG_PACKETS packets
     Damaged,          // more false pages than the limit
@@ -72,6 +82,8 @@ struct OggLayout {
     int soundSkip = 0;              // the packets a stream beginning there gives before the first sound
     uint32_t serial = 0;            // its stream number
     int64_t lastGranule = 0;        // the last page's granule position that is not negative
+    PacketWork work;                // what its sound packets cost to decode
+    long largestPacket = 0;         // the bytes of its largest sound packet
 };
 
 // Looks the file over, reading a window of a few hundred kilobytes at a time; None when nothing in

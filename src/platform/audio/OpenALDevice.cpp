@@ -19,16 +19,40 @@ namespace vsm {
 
 namespace {
 
-// A voice's queue is measured in time, whatever its sound's rate: 16 buffers of 50 ms, 0.8 s. It is
+// A voice's queue is measured in time, whatever its sound's rate: 0.8 s, 16 buffers of 50 ms. It is
 // filled at the start and topped up whole at every update, so that at least 0.75 s is queued
-// unplayed after each, and a frame of up to half a second is never heard.
+// unplayed after each, and a frame of up to half a second is never heard. Above 96 kHz its buffers
+// hold kBufferFramesMost frames, and there are more of them: a buffer played is refilled by the next
+// update, and at 384 kHz one of 50 ms would cost that update over two milliseconds of decoding.
 constexpr int kBuffers = 16;
 constexpr int kBuffersPerSecond = 20;
-// Besides what was played since the last update, a read may decode this many buffers more, so that
-// a queue a costly stretch of a song ran low fills again over a few frames.
+constexpr int kBufferFramesMost = 4800;
+// Besides what was played since the last update, a read may decode this many buffers of 50 ms more
+// (CatchUpFrames), so that a queue a costly stretch of a song ran low fills again over a few frames.
+// At 384 kHz the densest song an encoder writes costs such an update several milliseconds: on the
+// game's device its CPU allowance spreads the catch-up over more frames.
 constexpr int kCatchUpBuffers = 2;
+// On a device held to CPU time, a read also stops (before its next packet) once it has taken the
+// thread this long: a start 4.5 ms at 48 kHz or less and 15 ms above, an update half a millisecond
+// and 125 ns for each frame played since the last, twice what the densest song an encoder writes
+// costs at any rate. A backstop to the units, for a song that costs more than they count.
+constexpr int64_t kStartCpuNs = 4'500'000;
+constexpr int64_t kFastStartCpuNs = 15'000'000;
+constexpr int64_t kUpdateCpuNs = 500'000;
+constexpr int64_t kPlayedFrameCpuNs = 125;
 
 enum class VoiceState { Idle, Cued, Playing, Paused, Stopped };
+
+// The buffers of a voice's queue for a sound of that rate.
+struct QueueShape {
+    int bufferFrames = 0;
+    int buffers = 0;
+};
+QueueShape QueueFor(int rate) {
+    const int fifty = (rate + kBuffersPerSecond - 1) / kBuffersPerSecond; // frames of 50 ms
+    const int frames = std::min(fifty, kBufferFramesMost);
+    return {frames, (kBuffers * fifty + frames - 1) / frames};
+}
 
 } // namespace
 
@@ -40,11 +64,11 @@ struct OpenALDevice::Handles {
 
 struct OpenALDevice::Voice {
     ALuint source = 0;
-    ALuint buffers[kBuffers] = {};
+    std::vector<ALuint> buffers;     // made as the rates it plays need them
     std::vector<ALuint> freeBuffers; // buffers not queued on the source
     std::shared_ptr<TSound> sound;
     std::unique_ptr<SoundDecoder> decoder;
-    int bufferFrames = 0;      // of a full buffer: 50 ms of the sound
+    int bufferFrames = 0;      // of a full buffer: 50 ms of the sound, or kBufferFramesMost
     std::vector<char> staging; // room for the whole queue; from its start, sound read and not queued
     int staged = 0;            // bytes of it
     bool loop = false;
@@ -86,6 +110,7 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
     std::unique_ptr<OpenALDevice> d(new OpenALDevice());
     d->al_->device = device;
     d->al_->context = context;
+    d->cpuHeld_ = true;
     return d;
 }
 
@@ -124,7 +149,7 @@ OpenALDevice::~OpenALDevice() {
         alSourceStop(v->source);
         alSourcei(v->source, AL_BUFFER, 0);
         alDeleteSources(1, &v->source);
-        alDeleteBuffers(kBuffers, v->buffers);
+        alDeleteBuffers(static_cast<ALsizei>(v->buffers.size()), v->buffers.data());
     }
     voices_.clear();
     alcMakeContextCurrent(nullptr);
@@ -142,7 +167,8 @@ int OpenALDevice::CreateVoice() {
     alGetError();
     alGenSources(1, &v->source);
     if (alGetError() != AL_NO_ERROR) return -1;
-    alGenBuffers(kBuffers, v->buffers);
+    v->buffers.resize(kBuffers);
+    alGenBuffers(kBuffers, v->buffers.data());
     if (alGetError() != AL_NO_ERROR) {
         alDeleteSources(1, &v->source);
         return -1;
@@ -151,7 +177,7 @@ int OpenALDevice::CreateVoice() {
     alSourcei(v->source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(v->source, AL_POSITION, 0, 0, 0);
     alSourcef(v->source, AL_ROLLOFF_FACTOR, 0);
-    v->freeBuffers.assign(v->buffers, v->buffers + kBuffers);
+    v->freeBuffers = v->buffers;
     int id = nextVoice_++;
     voices_[id] = std::move(v);
     return id;
@@ -162,7 +188,7 @@ void OpenALDevice::DestroyVoice(int voice) {
     if (!v) return;
     Detach(*v);
     alDeleteSources(1, &v->source);
-    alDeleteBuffers(kBuffers, v->buffers);
+    alDeleteBuffers(static_cast<ALsizei>(v->buffers.size()), v->buffers.data());
     voices_.erase(voice);
 }
 
@@ -172,7 +198,7 @@ void OpenALDevice::DestroyVoice(int voice) {
 void OpenALDevice::Detach(Voice& v) {
     alSourceRewind(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
-    v.freeBuffers.assign(v.buffers, v.buffers + kBuffers);
+    v.freeBuffers = v.buffers;
     v.decoder.reset();
     v.sound.reset();
     v.staged = 0;
@@ -219,20 +245,27 @@ const char* ErrorText(ALenum error) {
 
 } // namespace
 
-int OpenALDevice::Refill(Voice& v, int64_t credit) {
+int OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
     v.lastRead = {};
     if (!v.decoder) return 0;
     const int frameBytes = 2 * v.decoder->Channels();
+    const bool fast = v.decoder->Rate() > SOUND_SLOW_RATE_MOST;
     // One read for all the room the queue has, held to a budget for the credit: what was played,
     // not what is asked. A song that gives sound as an encoder writes it fills the room; a costly
     // one gives what its budget pays for, and its queue may run dry (silence, never a long frame).
     const int64_t room = static_cast<int64_t>(v.freeBuffers.size()) * v.bufferFrames - v.staged / frameBytes;
     if (!v.ended && room > 0) {
-        const SoundBudget budget = v.decoder->BudgetFor(std::clamp<int64_t>(credit, 0, room));
-        v.staged +=
+        const int64_t credit = start ? room : played + CatchUpFrames(v.decoder->Rate());
+        SoundBudget budget = v.decoder->BudgetFor(std::clamp<int64_t>(credit, 0, room));
+        if (start) budget.work = std::min(budget.work, fast ? SOUND_FAST_START_WORK : SOUND_START_WORK);
+        if (cpuHeld_)
+            budget.cpuNs =
+                start ? (fast ? kFastStartCpuNs : kStartCpuNs) : kUpdateCpuNs + kPlayedFrameCpuNs * played;
+        const int read =
             v.decoder->Read(v.staging.data() + v.staged, static_cast<int>(room * frameBytes), v.loop, budget);
+        v.staged += read;
         v.ended = v.decoder->Ended();
-        v.lastRead = {budget, v.decoder->LastRead()};
+        v.lastRead = {budget, v.decoder->LastRead(), read / frameBytes};
     }
     // Whole buffers are queued; a part of one when no more will come, or when the source has run dry:
     // a moment of sound now rather than a longer silence. The room read into always has a free
@@ -294,15 +327,36 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     v->loop = sound->Loops();
     v->ended = false;
     v->toldRefused = false;
-    v->bufferFrames = (v->decoder->Rate() + kBuffersPerSecond - 1) / kBuffersPerSecond;
-    v->staging.resize(static_cast<size_t>(kBuffers * v->bufferFrames * 2 * v->decoder->Channels()));
-    Refill(*v, int64_t(kBuffers) * v->bufferFrames);
+    const QueueShape queue = QueueFor(v->decoder->Rate());
+    if (v->buffers.size() < static_cast<size_t>(queue.buffers)) {
+        std::vector<ALuint> more(static_cast<size_t>(queue.buffers) - v->buffers.size());
+        alGetError();
+        alGenBuffers(static_cast<ALsizei>(more.size()), more.data());
+        // Without them the queue is shorter: played all the same, and heard sooner to run dry.
+        if (alGetError() == AL_NO_ERROR) v->buffers.insert(v->buffers.end(), more.begin(), more.end());
+    }
+    v->bufferFrames = queue.bufferFrames;
+    v->freeBuffers.assign(v->buffers.begin(),
+                          v->buffers.begin() +
+                              std::min<long>(queue.buffers, static_cast<long>(v->buffers.size())));
+    v->staging.resize(v->freeBuffers.size() *
+                      static_cast<size_t>(v->bufferFrames * 2 * v->decoder->Channels()));
+    Refill(*v, 0, true);
     if (paused) {
         v->state = VoiceState::Cued;
     } else {
         alSourcePlay(v->source);
         v->state = VoiceState::Playing;
     }
+}
+
+int64_t OpenALDevice::QueueFrames(int rate) {
+    const QueueShape queue = QueueFor(rate);
+    return int64_t(queue.bufferFrames) * queue.buffers;
+}
+
+int64_t OpenALDevice::CatchUpFrames(int rate) {
+    return int64_t(kCatchUpBuffers) * ((rate + kBuffersPerSecond - 1) / kBuffersPerSecond);
 }
 
 VoiceRead OpenALDevice::LastRead(int voice) {
@@ -365,7 +419,7 @@ void OpenALDevice::Update() {
         if (v->state != VoiceState::Playing) continue;
         const int64_t played = Reclaim(*v) + v->playedUnpaid;
         v->playedUnpaid = 0;
-        const int added = Refill(*v, played + int64_t(kCatchUpBuffers) * v->bufferFrames);
+        const int added = Refill(*v, played, false);
         ALint state = AL_STOPPED, queued = 0;
         alGetSourcei(v->source, AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) continue;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 namespace vsm {
@@ -36,12 +37,11 @@ constexpr size_t kLoopFromMemoryBytes = size_t(512) << 10;
 // The rule for a sound that gives almost no sound for its work, judged over each stretch of
 // reading of 1 MB of its file or 2^22 units of work, whichever comes first: it must give at least
 // one frame for every 16 bytes and every 64 units of work, and a whole pass must give a frame. An
-// encoder's packet gives at least a quarter of a frame for each unit it costs (a block of 2048
-// frames of two channels gives 1024 frames), and at least 0.14 on the rare packet that goes from a
-// short block to a long one; an encoder's songs take at most about 1.5 bytes a frame (192 kHz
-// stereo noise at the highest quality). So ordinary songs have ten times the margin on both;
-// padding, junk, empty pages and packets, and packets whose sound their granules cut away have
-// none.
+// encoder's densest songs take about 1.5 bytes a frame (192 kHz stereo noise at the highest
+// quality) and 24.5 units (PacketWork: its codewords cost more than its transform). So ordinary
+// songs have ten times the margin on the bytes and more than twice on the work; padding, junk,
+// empty pages and packets, and packets whose sound their granules cut away have none, and a shape
+// no encoder writes that costs more than 64 units a frame of sound is stopped too.
 constexpr uint64_t kJudgeBytes = uint64_t(1) << 20;
 constexpr uint64_t kJudgeWork = uint64_t(1) << 22;
 constexpr uint64_t kBytesPerFrame = 16;
@@ -203,25 +203,31 @@ bool PlayableLayout(const vorbis_info& vi) {
     return vi.channels >= 1 && vi.channels <= 2 && vi.rate > 0 && vi.rate <= MAX_SONG_RATE;
 }
 
-// libvorbis's decoder, set up from a stream's identification and setup headers. The comment header
-// it wants between them is given an empty one: a voice has no use for the comments.
-class VorbisSetup {
-  public:
-    enum class Result { Ok, NotVorbis, Unplayable };
-    VorbisSetup() {
-        vorbis_info_init(&info_);
-        vorbis_comment_init(&comment_);
-    }
-    ~VorbisSetup() {
-        if (block_) vorbis_block_clear(&blockState_);
-        if (dsp_) vorbis_dsp_clear(&dspState_);
-        vorbis_comment_clear(&comment_);
-        vorbis_info_clear(&info_);
-    }
-    VorbisSetup(const VorbisSetup&) = delete;
-    VorbisSetup& operator=(const VorbisSetup&) = delete;
+enum class OpenResult { Ok, NotVorbis, Unplayable };
 
-    Result Open(const OggLayout& layout) {
+} // namespace
+
+// libvorbis's picture of a stream, read from its identification and setup headers once, when the
+// song is looked at, and shared by the song's voices. The comment header it wants between them is
+// given an empty one: a voice has no use for the comments. The first decoder state made from it builds
+// the codebooks' decoding tables into it, and every state after that finds them there: a voice's
+// start builds none (a song's largest take milliseconds).
+struct VorbisStream {
+    vorbis_info info;
+    vorbis_comment comment;
+    std::array<long, 2> blockSizes{};
+    VorbisStream() {
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+    }
+    ~VorbisStream() {
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+    }
+    VorbisStream(const VorbisStream&) = delete;
+    VorbisStream& operator=(const VorbisStream&) = delete;
+
+    OpenResult Open(const OggLayout& layout) {
         static const uint8_t kEmptyComments[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
         auto header = [&](const uint8_t* bytes, size_t size, int number) {
             ogg_packet packet{};
@@ -229,31 +235,73 @@ class VorbisSetup {
             packet.bytes = static_cast<long>(size);
             packet.b_o_s = number == 0;
             packet.packetno = number;
-            return vorbis_synthesis_headerin(&info_, &comment_, &packet) == 0;
+            return vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
         };
-        if (layout.id.empty() || !header(layout.id.data(), layout.id.size(), 0)) return Result::NotVorbis;
-        if (!PlayableLayout(info_)) return Result::Unplayable;
+        if (layout.id.empty() || !header(layout.id.data(), layout.id.size(), 0)) return OpenResult::NotVorbis;
+        if (!PlayableLayout(info)) return OpenResult::Unplayable;
         if (!header(kEmptyComments, sizeof kEmptyComments, 1) ||
             !header(layout.setup.data(), layout.setup.size(), 2))
-            return Result::NotVorbis;
-        if (vorbis_synthesis_init(&dspState_, &info_) != 0) return Result::NotVorbis;
+            return OpenResult::NotVorbis;
+        blockSizes = {vorbis_info_blocksize(&info, 0), vorbis_info_blocksize(&info, 1)};
+        return OpenResult::Ok;
+    }
+};
+
+namespace {
+
+// One decoder's state over a shared stream: its own synthesis and block.
+class VorbisState {
+  public:
+    explicit VorbisState(std::shared_ptr<VorbisStream> stream) : stream_(std::move(stream)) {}
+    ~VorbisState() {
+        if (block_) vorbis_block_clear(&blockState_);
+        if (dsp_) vorbis_dsp_clear(&dspState_);
+    }
+    VorbisState(const VorbisState&) = delete;
+    VorbisState& operator=(const VorbisState&) = delete;
+
+    // False when libvorbis cannot decode the stream's setup.
+    bool Open() {
+        if (vorbis_synthesis_init(&dspState_, &stream_->info) != 0) return false;
         dsp_ = true;
-        if (vorbis_block_init(&dspState_, &blockState_) != 0) return Result::NotVorbis;
+        if (vorbis_block_init(&dspState_, &blockState_) != 0) return false;
         block_ = true;
-        return Result::Ok;
+        return true;
     }
 
-    vorbis_info& Info() { return info_; }
+    VorbisStream& Stream() { return *stream_; }
+    vorbis_info& Info() { return stream_->info; }
     vorbis_dsp_state& Dsp() { return dspState_; }
     vorbis_block& Block() { return blockState_; }
 
   private:
-    vorbis_info info_;
-    vorbis_comment comment_;
+    std::shared_ptr<VorbisStream> stream_;
     vorbis_dsp_state dspState_{};
     vorbis_block blockState_{};
     bool dsp_ = false, block_ = false;
 };
+
+// A stream libvorbis decodes, from the layout's headers, and why not when it is none: its decoding
+// tables built, by a first state.
+std::shared_ptr<VorbisStream> OpenStream(const OggLayout& layout, OpenResult& result) {
+    auto stream = std::make_shared<VorbisStream>();
+    result = stream->Open(layout);
+    if (result != OpenResult::Ok) return stream;
+    // Work the look could not count is work no read can bound.
+    if (layout.work.blocks == std::array<long, 2>{}) {
+        result = OpenResult::NotVorbis;
+        return stream;
+    }
+    if (!VorbisState(stream).Open()) result = OpenResult::NotVorbis;
+    return stream;
+}
+
+// The thread's CPU time, in nanoseconds.
+int64_t ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Samples as 16-bit integers, rounded to the nearest (ties to even, as the FPU rounds) and clamped.
 inline int16_t ToSample(float v) {
@@ -278,18 +326,19 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
     if (!source->Data()) file.emplace(*source);
     info.fault = ScanOgg(file ? static_cast<const ByteSource&>(*file) : *source, &content->layout);
     if (info.fault != SongFault::None) return nullptr;
-    VorbisSetup vorbis;
-    switch (vorbis.Open(content->layout)) {
-    case VorbisSetup::Result::Ok:
+    OpenResult opened = OpenResult::NotVorbis;
+    std::shared_ptr<VorbisStream> stream = OpenStream(content->layout, opened);
+    switch (opened) {
+    case OpenResult::Ok:
         break;
-    case VorbisSetup::Result::Unplayable:
-        if (vorbis.Info().rate > MAX_SONG_RATE) info.fault = SongFault::Rate;
+    case OpenResult::Unplayable:
+        if (stream->info.rate > MAX_SONG_RATE) info.fault = SongFault::Rate;
         return nullptr;
-    case VorbisSetup::Result::NotVorbis:
+    case OpenResult::NotVorbis:
         return nullptr;
     }
-    info.channels = vorbis.Info().channels;
-    info.rate = static_cast<int>(vorbis.Info().rate);
+    info.channels = stream->info.channels;
+    info.rate = static_cast<int>(stream->info.rate);
     info.durationMs = static_cast<double>(content->layout.lastGranule) * 1000.0 / info.rate;
     if (file) {
         content->blocks = file->Finish();
@@ -300,6 +349,7 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
         }
     }
     content->source = std::move(source);
+    content->vorbis = std::move(stream);
     return content;
 }
 
@@ -323,7 +373,7 @@ const char* SoundStopText(SoundStop stop) {
 struct SoundDecoder::Impl {
     std::shared_ptr<const SoundContent> content;
     SoundBytes bytes;
-    VorbisSetup vorbis;
+    std::unique_ptr<VorbisState> vorbis;
     ogg_sync_state sync{};
     ogg_stream_state stream{};
     bool oggReady = false;
@@ -331,7 +381,12 @@ struct SoundDecoder::Impl {
     int channels = 0;
     int rate = 0;
     int frameBytes = 0;
-    long longestPacketWork = 0; // a packet of the song's longest block
+    long costliestPacketWork = 0; // a packet of the song's largest, of its longest block
+
+    // The read going on's CPU allowance (0: none), when it began and the work taken since the clock
+    // was last read.
+    int64_t cpuAllowed = 0, cpuFrom = 0;
+    long workUnclocked = 0;
 
     int skipLeft = 0;    // packets still to pass over before the first sound of a pass
     uint64_t pos = 0;    // the next byte to give the page search
@@ -373,7 +428,7 @@ struct SoundDecoder::Impl {
         skipLeft = content->layout.soundSkip;
         ogg_sync_reset(&sync);
         ogg_stream_reset(&stream);
-        vorbis_synthesis_restart(&vorbis.Dsp());
+        vorbis_synthesis_restart(&vorbis->Dsp());
         passFrames = 0;
     }
 
@@ -404,7 +459,7 @@ struct SoundDecoder::Impl {
     // Moves up to `room` frames of decoded sound into out; the frames moved.
     int TakePcm(char* out, int room) {
         float** pcm = nullptr;
-        const int have = vorbis_synthesis_pcmout(&vorbis.Dsp(), &pcm);
+        const int have = vorbis_synthesis_pcmout(&vorbis->Dsp(), &pcm);
         const int frames = std::min(have, room);
         if (frames <= 0) return 0;
         auto* samples = reinterpret_cast<int16_t*>(out);
@@ -414,7 +469,7 @@ struct SoundDecoder::Impl {
             for (int i = 0; i < frames; i++, to += channels)
                 *to = ToSample(from[i]);
         }
-        vorbis_synthesis_read(&vorbis.Dsp(), frames);
+        vorbis_synthesis_read(&vorbis->Dsp(), frames);
         return frames;
     }
 
@@ -427,10 +482,11 @@ struct SoundDecoder::Impl {
         const int peeked = ogg_stream_packetpeek(&stream, &packet);
         if (peeked != 0) {
             const bool skip = skipLeft > 0;
-            const long blocks = peeked > 0 && !skip ? vorbis_packet_blocksize(&vorbis.Info(), &packet) : 0;
-            const long work = SOUND_PACKET_WORK + (blocks > 0 ? blocks * channels : 0);
-            if (work > workLeft) return Step::Starved;
+            const long block = peeked > 0 && !skip ? vorbis_packet_blocksize(&vorbis->Info(), &packet) : 0;
+            const long work = SOUND_PACKET_WORK + (block > 0 ? PacketWorkOf(block, packet.bytes) : 0);
+            if (work > workLeft || (block > 0 && ClockSpent())) return Step::Starved;
             workLeft -= work;
+            workUnclocked += work;
             cost.work += work;
             cost.packets++;
             if (skip) skipLeft--;
@@ -445,8 +501,8 @@ struct SoundDecoder::Impl {
                 return Step::Went;
             }
             ogg_stream_packetout(&stream, &packet);
-            if (!skip && vorbis_synthesis(&vorbis.Block(), &packet) == 0)
-                vorbis_synthesis_blockin(&vorbis.Dsp(), &vorbis.Block());
+            if (!skip && vorbis_synthesis(&vorbis->Block(), &packet) == 0)
+                vorbis_synthesis_blockin(&vorbis->Dsp(), &vorbis->Block());
             return Step::Went;
         }
         // The page search, over what it holds; bytes that are no page are stepped over here, a
@@ -494,6 +550,26 @@ struct SoundDecoder::Impl {
         return Step::Went;
     }
 
+    // What decoding a sound packet of `block` frames and `bytes` bytes costs, besides
+    // SOUND_PACKET_WORK.
+    long PacketWorkOf(long block, long bytes) const {
+        const PacketWork& work = content->layout.work;
+        const std::array<long, 2>& sizes = vorbis->Stream().blockSizes;
+        if (block == sizes[0] && block == sizes[1]) return work.Most(bytes);
+        return work.Of(block == sizes[1] ? 1 : 0, bytes);
+    }
+
+    // Whether the read has taken its CPU allowance. The clock is read once a few thousand units
+    // have been taken since it was last read (tens of microseconds), not at every packet: reading
+    // it costs about as much as decoding a packet of the smallest block.
+    bool ClockSpent() {
+        if (cpuAllowed <= 0 || workUnclocked < SOUND_CLOCK_EVERY_WORK) return false;
+        workUnclocked = 0;
+        if (ThreadCpuNs() - cpuFrom <= cpuAllowed) return false;
+        cost.clocked = true;
+        return true;
+    }
+
     // Judges the stretch of reading so far, once it is long enough to judge.
     void Judge(uint64_t frames) {
         judgedBytes += cost.bytes;
@@ -510,11 +586,16 @@ SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(
     Impl& d = *impl_;
     d.content = std::move(content);
     if (!d.content || !d.content->source) return;
-    if (d.vorbis.Open(d.content->layout) != VorbisSetup::Result::Ok) return;
-    d.channels = d.vorbis.Info().channels;
-    d.rate = static_cast<int>(d.vorbis.Info().rate);
+    OpenResult opened = OpenResult::Ok;
+    std::shared_ptr<VorbisStream> stream =
+        d.content->vorbis ? d.content->vorbis : OpenStream(d.content->layout, opened);
+    if (opened != OpenResult::Ok) return;
+    d.vorbis = std::make_unique<VorbisState>(std::move(stream));
+    if (!d.vorbis->Open()) return;
+    d.channels = d.vorbis->Info().channels;
+    d.rate = static_cast<int>(d.vorbis->Info().rate);
     d.frameBytes = 2 * d.channels;
-    d.longestPacketWork = vorbis_info_blocksize(&d.vorbis.Info(), 1) * d.channels + SOUND_PACKET_WORK;
+    d.costliestPacketWork = SOUND_PACKET_WORK + d.content->layout.work.Most(d.content->layout.largestPacket);
     ogg_sync_init(&d.sync);
     ogg_stream_init(&d.stream, static_cast<int>(d.content->layout.serial));
     d.oggReady = true;
@@ -554,8 +635,8 @@ SoundBudget SoundDecoder::BudgetFor(int64_t frames) const {
     const Impl& d = *impl_;
     frames = std::clamp<int64_t>(frames, 0, int64_t(1) << 30);
     return {static_cast<long>(SOUND_BASE_BYTES + SOUND_BYTES_PER_FRAME * frames),
-            static_cast<long>(2 * d.longestPacketWork + SoundCheckWork(kMaxPageBytes) +
-                              SOUND_WORK_PER_FRAME * frames * d.channels)};
+            static_cast<long>(2 * d.costliestPacketWork + SoundCheckWork(kMaxPageBytes) +
+                              (SOUND_WORK_PER_FRAME * d.channels + SOUND_SEARCH_WORK_PER_FRAME) * frames)};
 }
 
 int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
@@ -574,6 +655,9 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
     }
     d.bytesLeft = budget.bytes;
     d.workLeft = budget.work;
+    d.cpuAllowed = budget.cpuNs;
+    d.workUnclocked = 0;
+    if (d.cpuAllowed > 0) d.cpuFrom = ThreadCpuNs();
     int done = 0;
     while (done < maxBytes) {
         const int frames = d.TakePcm(out + done, (maxBytes - done) / d.frameBytes);

@@ -31,45 +31,52 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
 bool SameBytes(const SoundContent& content, const ByteSource& source);
 
 // What a read may do, whatever the sound holds: the bytes of the file it gives the page search, and
-// units of work: a packet counts its block's frames times its channels, plus SOUND_PACKET_WORK, and
-// the bytes the search checksums at a capture pattern that proves no page count a unit for every
-// SOUND_CHECK_BYTES_PER_WORK. A read's budget follows the sound it pays for
-// (SoundDecoder::BudgetFor): an encoder's song never needs it all. Numbers measured on the build
-// machine: a byte walked costs at most about 14 ns (a file of capture patterns' first letters, a
-// step of the search at each), a unit of transform about 8 ns, a byte checksummed about 0.6 ns.
+// units of work (PacketWork.h): every packet taken counts SOUND_PACKET_WORK, a sound packet what its
+// block and bytes cost (PacketWork), and the bytes the search checksums at a capture pattern that
+// proves no page count a unit for every SOUND_CHECK_BYTES_PER_WORK. A read's budget follows the
+// sound it pays for (SoundDecoder::BudgetFor): an encoder's song never needs it all. Numbers measured
+// on the build machine: a byte walked costs at most about 14 ns (a file of capture patterns' first
+// letters, a step of the search at each), a unit of work 4 to 8 ns, a byte checksummed about 0.6 ns.
+// With cpuNs set, the read also stops before its next packet once it has taken that much of the
+// thread's CPU time: a backstop, for a song whose units count less than it costs. It reads the clock
+// each time it has taken SOUND_CLOCK_EVERY_WORK units since (tens of microseconds): reading it costs
+// about what decoding a packet of the smallest block does.
 struct SoundBudget {
     long bytes = 0;
     long work = 0;
+    int64_t cpuNs = 0; // 0: no clock
 };
-// What every packet taken counts besides its transform: one the decoder refuses at its first bits
-// (an empty one) costs it about a hundredth of a transform of 2048 frames.
-constexpr long SOUND_PACKET_WORK = 64;
+constexpr long SOUND_CLOCK_EVERY_WORK = 4096;
 constexpr long SOUND_CHECK_BYTES_PER_WORK = 8;
 // The work the checksums of so many bytes count at, rounded up.
 constexpr long SoundCheckWork(uint64_t checked) {
     return static_cast<long>((checked + SOUND_CHECK_BYTES_PER_WORK - 1) / SOUND_CHECK_BYTES_PER_WORK);
 }
 // A budget's part for any read: a few pages as encoders write them; two packets of the song's
-// longest block (the first of a pass gives no sound, the last may give more than fits) and the
-// checksum of a page of the largest size, so that a read can always get past one. The page where
-// the sound begins, which a pass reads first (it may end a cover of megabytes in the comments and
-// take 64 KB), is paid apart: it is known whole and true, and costs a checksum.
+// costliest (the first of a pass gives no sound, the last may give more than fits) and the checksum
+// of a page of the largest size, so that a read can always get past one. The page where the sound
+// begins, which a pass reads first (it may end a cover of megabytes in the comments and take 64 KB),
+// is paid apart: it is known whole and true, and costs a checksum.
 constexpr long SOUND_BASE_BYTES = 32 << 10;
 // And for each frame it pays for: an encoder's song takes at most about 1.5 bytes a frame (192 kHz
-// stereo noise at the highest quality), and a packet at most 4 units a frame of each channel (a long
-// block after a short one gives a quarter of its length), 2 as encoders mostly write them.
+// stereo noise at the highest quality), searched at SOUND_PACKET_BYTE_WORK each (18 units a frame
+// whatever the channels), and at most about 6 units a frame of each channel besides (a long block
+// after a short one gives a quarter of its length). Its densest songs need 24.5 units a frame in
+// stereo and 13.9 in mono.
 constexpr long SOUND_BYTES_PER_FRAME = 3;
-constexpr long SOUND_WORK_PER_FRAME = 6;
+constexpr long SOUND_WORK_PER_FRAME = 8;
+constexpr long SOUND_SEARCH_WORK_PER_FRAME = 18;
 
 // What one Read cost the decoder: the bytes of the file it was given (those of the page where the
 // sound begins among them, apart from its budget), the bytes the search checksummed at false pages,
-// the packets it took and the work they were counted at.
+// the packets it took and the work they were counted at, and whether its CPU allowance ended it.
 struct SoundReadCost {
     uint64_t bytes = 0;
     uint64_t soundPage = 0;
     uint64_t checked = 0;
     uint64_t packets = 0;
     long work = 0;
+    bool clocked = false; // it stopped at its CPU allowance
 
     // What the read spent of its budget: the bytes less the sound page's, and the work with what
     // its checksums count at.

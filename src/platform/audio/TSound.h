@@ -25,13 +25,18 @@ enum class SoundStop {
 // The reason told for a stopped sound, e.g. "it gives almost no sound for its size".
 const char* SoundStopText(SoundStop stop);
 
+// libvorbis's picture of a stream, its decoding tables built (SoundDecoder.cpp).
+struct VorbisStream;
+
 // What voices decode, as the file was when it was looked at: its bytes (held, or its open file read
-// as it plays), the stream's layout, and for a file read as it plays a fingerprint of each of its
-// blocks, so that a voice reads nothing but what was looked at.
+// as it plays), the stream's layout, for a file read as it plays a fingerprint of each of its blocks,
+// so that a voice reads nothing but what was looked at, and libvorbis's picture of the stream, set up
+// once and shared by every voice.
 struct SoundContent {
     std::shared_ptr<const ByteSource> source;
     OggLayout layout;
-    std::vector<uint64_t> blocks; // empty when the bytes are in memory
+    std::vector<uint64_t> blocks;         // empty when the bytes are in memory
+    std::shared_ptr<VorbisStream> vorbis; // null: each voice sets up its own
 };
 
 // A loaded sound. The Ogg file stays compressed; every voice that plays it decodes its own stream,
@@ -71,6 +76,9 @@ class TChannel {
 // Keeps streamed voices fed and recycles the voices of dropped channels that finished.
 // The real backend calls it from Flip and PollSystem.
 void UpdateAudio();
+// Resumes the channels that asked for it with ResumeChannelAtFrameEnd; Flip calls it once the
+// frame is shown and the queues fed.
+void ResumeChannelsAtFrameEnd();
 // Closes the audio device, if one is open, leaving every existing channel inert. Must run
 // before the backend that opened the device is replaced (InstallBackend) or destroyed.
 void CloseAudio();
