@@ -25,7 +25,9 @@
 #include "shell/TLoading.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -160,8 +162,19 @@ uint32_t WallClockSeed() {
     return static_cast<uint32_t>(ms ^ (ms >> 32)) ^ static_cast<uint32_t>(MilliSecs64());
 }
 
+uint32_t ChooseSeed(const char* chosen) {
+    if (!chosen || !*chosen) return WallClockSeed();
+    const char* end = chosen + std::strlen(chosen);
+    uint32_t seed = 0;
+    const auto [stop, error] = std::from_chars(chosen, end, seed);
+    if (error == std::errc() && stop == end) return seed;
+    Print(std::string("VSM_SEED=\"") + chosen +
+          "\" is not a number from 0 to 4294967295; the game is seeded from the clock");
+    return WallClockSeed();
+}
+
 void StartUp() {
-    SeedRnd(WallClockSeed());
+    SeedRnd(ChooseSeed(std::getenv("VSM_SEED")));
     AppTitle(GAME_TITLE);
     if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
     // Before the first load: a copy that lost files would otherwise fail at each of them.

@@ -63,4 +63,10 @@ void RemoveStaleTemporaryFiles();
 // millisecond clock starts near zero at every run).
 uint32_t WallClockSeed();
 
+// The seed start-up gives the generator: the decimal number `chosen` holds (the value of VSM_SEED,
+// by which a test replays a game; null when it is unset), else WallClockSeed(). A value that is
+// not a number from 0 to 4294967295 is told in one printed line and the clock's seed is used; an
+// empty one counts as unset.
+uint32_t ChooseSeed(const char* chosen);
+
 } // namespace vsm

@@ -193,8 +193,7 @@ TourStep PauseAndChoose(int state, int id, int maxFrames) {
             maxFrames};
 }
 
-TourStep PlacePieces(std::string name, bool runsFirst, std::function<bool(int placed)> enough,
-                     int maxFrames) {
+TourStep PlacePieces(std::string name, Aim aim, std::function<bool(int placed)> enough, int maxFrames) {
     struct State {
         int placed = 0;
         int cooldown = 0;
@@ -205,7 +204,7 @@ TourStep PlacePieces(std::string name, bool runsFirst, std::function<bool(int pl
     };
     auto s = std::make_shared<State>();
     return {std::move(name),
-            [runsFirst, enough = std::move(enough), s](FrameInput& in) {
+            [aim, enough = std::move(enough), s](FrameInput& in) {
                 if (enough(s->placed)) return true;
                 // A pause menu opened by a key meant for the screen before: resume.
                 if (ButtonPtr resume = data.GetButton(BUTTON_RESUME);
@@ -235,7 +234,8 @@ TourStep PlacePieces(std::string name, bool runsFirst, std::function<bool(int pl
                     return false;
                 }
                 std::optional<tools::Placement> p;
-                if (runsFirst) p = tools::FindRunPlacement(board, piece);
+                if (aim == Aim::Fill) p = tools::FindFillingPlacement(board, piece);
+                if (aim == Aim::Runs) p = tools::FindRunPlacement(board, piece);
                 if (!p) p = tools::FindAnyPlacement(board, piece);
                 if (!p) return false; // the board is full: the game is about to end
                 if (p->direction != blocks.direction) {

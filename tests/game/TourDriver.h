@@ -79,10 +79,15 @@ TourStep PressUntil(std::string name, int key, std::function<bool()> until, int 
 // Opens the pause menu of the running screen (Escape, with corner clicks in between to close a
 // popup) until the menu window shows the state with the button id, then clicks that button.
 TourStep PauseAndChoose(int state, int id, int maxFrames = 3000);
-// Places pieces on the board of the running board game until `enough` holds: where the held
-// piece completes a run when runsFirst is set, else the first place it fits. Clicks a corner
-// while no piece can be placed (popups, summaries).
-TourStep PlacePieces(std::string name, bool runsFirst, std::function<bool(int placed)> enough,
+// Where PlacePieces puts each piece.
+enum class Aim {
+    Runs,     // where it clears the most, else the first place it fits
+    Anywhere, // the first place it fits, clearing or not
+    Fill,     // where it clears nothing while it can, else the fewest: the board fills up
+};
+// Places pieces on the board of the running board game, each as `aim` says, until `enough`
+// holds. Clicks a corner while no piece can be placed (popups, summaries).
+TourStep PlacePieces(std::string name, Aim aim, std::function<bool(int placed)> enough,
                      int maxFrames = 12000);
 
 // Plays the running board level with the campaign player, thinking the frames over each piece,

@@ -31,12 +31,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +57,8 @@ const char* const PROBLEM_MARKS[] = {
     "unknown",         "names no",   "not installed", "is cut",  "not listed",     "left out",
     "nothing to deal", "Cannot",     "not saved",     "not set", "no document",    "not a colour class"};
 
-// The seed of the campaign's tour.
-constexpr uint32_t TOUR_SEED = 3;
+// The seed every tour plays from, unless VSM_TOUR_SEED names another (to explore other games).
+constexpr uint32_t DEFAULT_TOUR_SEED = 3;
 
 bool IsProblem(const std::string& line) {
     return std::any_of(std::begin(PROBLEM_MARKS), std::end(PROBLEM_MARKS),
@@ -65,7 +68,7 @@ bool IsProblem(const std::string& line) {
 class Tour : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"VSM_RESOURCES", "XDG_DATA_HOME"})
+        for (const char* name : ENV_NAMES)
             if (const char* v = std::getenv(name)) savedEnv[name] = v;
         control = &UseHeadlessBackend();
         home = ScratchDir("tour");
@@ -87,6 +90,22 @@ class Tour : public ::testing::Test {
         shellScreens.ringGamePlay = [this, real](int resume) {
             return Visit("ring", [&] { return real.ringGamePlay(resume); });
         };
+
+        // Start-up seeds the game from the seed chosen here, and every run of a tour plays the
+        // same game: a failure names its seed, and that seed plays the game again.
+        uint32_t seed = DEFAULT_TOUR_SEED;
+        if (const char* chosen = std::getenv("VSM_TOUR_SEED"); chosen && *chosen) {
+            const char* end = chosen + std::strlen(chosen);
+            const auto [stop, error] = std::from_chars(chosen, end, seed);
+            if (error != std::errc() || stop != end)
+                FAIL() << "VSM_TOUR_SEED=\"" << chosen << "\" is not a seed (a number from 0 to 4294967295)";
+        }
+        setenv("VSM_SEED", std::to_string(seed).c_str(), 1);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        seedTrace.emplace(__FILE__, __LINE__,
+                          "the tour played from seed " + std::to_string(seed) +
+                              "; VSM_TOUR_SEED=" + std::to_string(seed) + " ctest -R '^game\\." +
+                              test->test_suite_name() + "\\." + test->name() + "$' plays it again");
     }
 
     void TearDown() override {
@@ -94,7 +113,8 @@ class Tour : public ::testing::Test {
         OnEnd(nullptr);
         shellScreens = TShellScreens();
         std::filesystem::current_path(savedCwd);
-        for (const char* name : {"VSM_RESOURCES", "XDG_DATA_HOME"}) {
+        seedTrace.reset();
+        for (const char* name : ENV_NAMES) {
             if (auto it = savedEnv.find(name); it != savedEnv.end())
                 setenv(name, it->second.c_str(), 1);
             else
@@ -221,8 +241,11 @@ class Tour : public ::testing::Test {
     std::vector<std::string> printed;
 
   private:
+    static constexpr const char* ENV_NAMES[] = {"VSM_RESOURCES", "XDG_DATA_HOME", "VSM_SEED"};
     std::map<std::string, std::string> savedEnv;
     std::filesystem::path savedCwd;
+    // Names the seed in every failure of the test.
+    std::optional<::testing::ScopedTrace> seedTrace;
 };
 
 TEST_F(Tour, TheFrontEndItsViewersAndBothQuickGames) {
@@ -300,18 +323,21 @@ void Tour::PlayFrontEnd() {
     }
 
     // Each quick game: started, a few pieces placed, the in-game options, left to the menu,
-    // resumed and lost.
+    // resumed and lost: the endless game to a board filled up, the timed game with its clock
+    // hurried.
     const struct {
         const char* game;
         int button;
-        double frameStepWhileLosing; // ms; the timed game is lost to its clock
-    } games[] = {{"endless", BUTTON_ENDLESS, 1000.0 / 60}, {"timed", BUTTON_TIME_ATTACK, 500}};
+        double frameStepWhileLosing; // ms
+        Aim aimWhileLosing;
+    } games[] = {{"endless", BUTTON_ENDLESS, 1000.0 / 60, Aim::Fill},
+                 {"timed", BUTTON_TIME_ATTACK, 500, Aim::Anywhere}};
     for (const auto& g : games) {
         const std::string game = g.game;
         driver.Add({Menu(MENU_MAIN, BUTTON_QUICK_PLAY), Menu(MENU_QUICK_PLAY, g.button),
                     Menu(MENU_LEVEL_LIST, BUTTON_LIST_PLAY),
                     WaitFor(game, [this, game] { return screen == game; }),
-                    PlacePieces(game + ": a few pieces", true, [](int placed) { return placed >= 4; }),
+                    PlacePieces(game + ": a few pieces", Aim::Runs, [](int placed) { return placed >= 4; }),
                     PauseAndChoose(MENU_QUEST_PAUSE, BUTTON_GAME_OPTIONS),
                     Menu(MENU_GAME_OPTIONS, BUTTON_OPTIONS_BACK), Menu(MENU_QUEST_PAUSE, BUTTON_MAIN_MENU),
                     WaitFor("title after leaving", onTitle),
@@ -324,7 +350,8 @@ void Tour::PlayFrontEnd() {
                     WaitFor(game + " resumed", [this, game] { return screen == game; }),
                     Do("hurry the clock", [this, g] { control->SetFrameStep(g.frameStepWhileLosing); }),
                     PlacePieces(
-                        game + ": played until lost", false, [this](int) { return screen.empty(); }, 30000),
+                        game + ": played until lost", g.aimWhileLosing,
+                        [this](int) { return screen.empty(); }, 30000),
                     Do("normal clock", [this] { control->SetFrameStep(1000.0 / 60); }),
                     WaitFor("title after the game over", onTitle), Do("check the game over", [game] {
                         EXPECT_EQ(profile.GetNumber(game == "timed" ? "timeResume" : "endlessResume"), 0);
@@ -334,13 +361,13 @@ void Tour::PlayFrontEnd() {
                     })});
     }
 
-    // A time-attack game lost long before its clock runs out: pieces put wherever they first
-    // fit until the held one fits nowhere.
+    // A time-attack game lost long before its clock runs out: pieces put where they clear
+    // nothing (clearing would make room again) until the piece dealt fits nowhere.
     auto noRoomSeen = std::make_shared<bool>(false);
     driver.Add({Menu(MENU_MAIN, BUTTON_QUICK_PLAY), Menu(MENU_QUICK_PLAY, BUTTON_TIME_ATTACK),
                 Menu(MENU_LEVEL_LIST, BUTTON_LIST_PLAY),
                 WaitFor("timed again", [this] { return screen == "timed"; }),
-                PlacePieces("timed: filled until no piece fits", false,
+                PlacePieces("timed: filled until no piece fits", Aim::Fill,
                             [this, noRoomSeen](int) {
                                 if (screen == "timed" && board.gameOver != 0 && timeManager.leftTime > 0 &&
                                     blocks.actualBlock &&
@@ -363,10 +390,6 @@ void Tour::PlayFrontEnd() {
 void Tour::PlayCampaign() {
     const auto onTitle = [] { return optionsWindow.State == MENU_MAIN && optionsWindow.alpha >= 1; };
     const auto backOnTitle = [this, onTitle] { return screen.empty() && onTitle(); };
-    // Start-up seeds the game from the wall clock; the campaign is played from a fixed seed, so
-    // that every run of the tour plays the same pieces.
-    driver.Add(WaitFor("start-up over", [] { return profileLoader.State == PROFILES_FIRST_NAME; }));
-    driver.Add(Do("a fixed seed", [] { SeedRnd(TOUR_SEED); }));
     driver.Add(FirstPlayer("ann"));
 
     // A new campaign: the opening story, the tutorial, the first level played to its goal, the
@@ -376,7 +399,7 @@ void Tour::PlayCampaign() {
                     "opening story and tutorial", [this] { return screen == "quest"; }, true),
                 Do("first level", [] { EXPECT_EQ(sequencer.seqNo, 1); }),
                 PlacePieces(
-                    "first level to its goal", true, [this](int) { return screen != "quest"; }, 40000),
+                    "first level to its goal", Aim::Runs, [this](int) { return screen != "quest"; }, 40000),
                 ClickUntil("the map", [this] { return screen == "quest" && sequencer.seqNo == 2; }), Wait(30),
                 PauseAndChoose(MENU_QUEST_PAUSE, BUTTON_MAIN_MENU), WaitFor("title", backOnTitle),
                 Do("first level recorded", [] { EXPECT_EQ(profile.GetNumber("level"), 2); })});
@@ -401,7 +424,9 @@ void Tour::PlayCampaign() {
 
     // The last position, played to its goal by the campaign player (the lose screen's retry
     // when a try is lost). The closing story follows, and the forced hiscores show the quest's
-    // entry of the finished campaign.
+    // entry of the finished campaign. The player wins about three tries in four here (99 of 135
+    // tries over the seeds 1 to 100, each lost try the level's whole 240 s clock): ten tries leave
+    // about one seed in 500,000 without a win.
     driver.Add(
         {WritePosition(48, 1), Menu(MENU_MAIN, BUTTON_PLAY), Menu(MENU_RESUME_OR_NEW, BUTTON_SAVED_RESUME),
          ClickUntil(
@@ -411,7 +436,8 @@ void Tour::PlayCampaign() {
                 EXPECT_EQ(sequencer.seqNo, 48);
                 EXPECT_EQ(sequencer.seqNo, sequencer.Last);
             }),
-         PlayLevel("last level to its goal", 90, [this] { return screen != "quest"; }),
+         PlayLevel(
+             "last level to its goal, in ten tries", 90, [this] { return screen != "quest"; }, 10 * 15000),
          WaitFor(
              "closing story", [this] { return driver.Wrote("The last warden cracked"); }, 6000),
          ClickUntil(

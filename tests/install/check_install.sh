@@ -64,24 +64,25 @@ need() {
 }
 
 # Installing writes the build's install_manifest.txt, which lists a real install for its removal:
-# the one from before is put back.
+# the one from before is put back. What a stage's checks write beside it is named after it: the
+# games layout installs and checks a stage of its own while the other checks run on theirs.
 stage_install() {
   local manifest="$VSM_BUILD/install_manifest.txt" kept=""
   rm -rf "$stage"
   mkdir -p "$work"
   if [ -e "$manifest" ]; then
-    kept="$work/install_manifest.kept"
+    kept="$stage-install_manifest.kept"
     cp -p "$manifest" "$kept"
   fi
   # Stripped, as the README installs it and a package ships it.
-  DESTDIR="$stage" "$VSM_CMAKE" --install "$VSM_BUILD" --prefix /usr --strip >"$work/install.log" 2>&1
+  DESTDIR="$stage" "$VSM_CMAKE" --install "$VSM_BUILD" --prefix /usr --strip >"$stage-install.log" 2>&1
   local status=$?
   if [ -n "$kept" ]; then mv -f "$kept" "$manifest"; else rm -f "$manifest"; fi
-  [ "$status" = 0 ] || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+  [ "$status" = 0 ] || { cat "$stage-install.log" >&2; fail "cmake --install failed"; }
 }
 
 check_files() {
-  local expected="$work/expected" actual="$work/actual" size f
+  local expected="$stage-expected" actual="$stage-actual" size f
   {
     echo "usr/$VSM_BINDIR/vessamoor"
     echo "usr/$VSM_DATADIR/applications/$id.desktop"
@@ -158,7 +159,9 @@ close_to_status_0() {
 check_title() {
   need Xvfb xdotool python3
   source "$here/../xvfb/display.sh"
-  local run="$work/title" exec_line
+  # A folder for each step that starts the game so: the games layout's and the desktop entry's
+  # checks may run side by side, each with its display and game.
+  local run="$work/$step" exec_line
   rm -rf "$run"
   mkdir -p "$run/home" "$run/elsewhere"
   # The command as a desktop runs it: the Exec line's words (it holds no field codes or quotes).
@@ -202,6 +205,7 @@ run_command() {
   (cd "$run" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VSM_RESOURCES \
     HOME="$run/home" XDG_DATA_HOME="$run/home/share" timeout 60 "$game" "$@" >"$run/out" 2>"$run/err")
   status=$?
+  [ "$status" != 124 ] || fail "'vessamoor $*' was still running 60 s after it started"
   local touched
   touched="$(cd "$run/home" && find . -mindepth 1)"
   [ -z "$touched" ] || fail "'vessamoor $*' made files in its per-user folder:"$'\n'"$touched"
@@ -466,6 +470,7 @@ run_lacking() {
     HOME="$at/home" XDG_DATA_HOME="$at/home/share" ALSOFT_DRIVERS=null "$@" \
     "${as[@]}" timeout 60 "$copy_game" >"$at/out" 2>"$at/err")
   status=$?
+  [ "$status" != 124 ] || fail "the copy's game in $at was still running 60 s after it started"
 }
 
 # told <what> <text>: the game's standard error holds the text, as one fixed string.
@@ -575,12 +580,14 @@ check_onebox() {
   start_half_unpacked onebox
   local seen="" w answered_at=-10 end=$((SECONDS + VSM_TITLE_SECONDS))
   while ! vsm_gone "$game_pid"; do
-    [ "$SECONDS" -lt "$end" ] || fail "the game was still running $VSM_TITLE_SECONDS s after it started"
+    [ "$SECONDS" -lt "$end" ] ||
+      fail "the game was still running $VSM_TITLE_SECONDS s after it started: $(vsm_box_report "$run" "$game_pid")"
     ! grep -qsxF "$VSM_READY_LINE" "$run/game.log" || fail "a half-unpacked copy showed its title"
     for w in $(boxes); do
       case " $seen " in *" $w "*) ;; *)
         [ -z "$seen" ] || { cat "$run/game.log" >&2; fail "a second box was shown"; }
         seen="$w"
+        box_shown_at=$SECONDS
         # For whoever looks into a failure.
         command -v import >/dev/null 2>&1 && import -window root "$run/box.png" 2>/dev/null ;;
       esac
@@ -599,7 +606,7 @@ check_onebox() {
 
 check_boxgone() {
   start_half_unpacked boxgone
-  vsm_wait_until "$VSM_TITLE_SECONDS" a_box || fail "no box was shown"
+  vsm_wait_until "$VSM_TITLE_SECONDS" a_box || fail "no box was shown within $VSM_TITLE_SECONDS s"
   kill -9 "$game_pid"
   wait "$game_pid" 2>/dev/null
   game_pid=""

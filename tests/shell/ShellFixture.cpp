@@ -23,7 +23,8 @@ namespace vsm::test {
 
 namespace {
 
-const char* const ENV_NAMES[] = {"VSM_RESOURCES", "XDG_DATA_HOME"};
+// VSM_SEED too: a seed chosen outside, to explore a tour, would steer start-up here.
+const char* const ENV_NAMES[] = {"VSM_RESOURCES", "XDG_DATA_HOME", "VSM_SEED"};
 
 } // namespace
 
@@ -39,6 +40,7 @@ void ShellFixture::SetUp() {
     LinkBuiltArt(resources);
     setenv("VSM_RESOURCES", resources.c_str(), 1);
     setenv("XDG_DATA_HOME", userHome.c_str(), 1);
+    unsetenv("VSM_SEED");
     WriteData({});
     shellScreens = TShellScreens();
 }

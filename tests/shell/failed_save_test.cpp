@@ -181,6 +181,7 @@ TEST_F(FailedSave, AFileSizeLimitIsToldAsSuchAndTheProgramEndsByItself) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        BoundChild();
         close(out[0]);
         if (dup2(out[1], STDOUT_FILENO) < 0) _exit(126);
         rlimit fsize{};
@@ -202,8 +203,7 @@ TEST_F(FailedSave, AFileSizeLimitIsToldAsSuchAndTheProgramEndsByItself) {
     const std::string said = vsm::test::ReadToEnd(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                                   << "; its output:\n"
+    ASSERT_TRUE(WIFEXITED(status)) << "the saving child " << HowChildEnded(status) << "; its output:\n"
                                    << said;
     EXPECT_EQ(WEXITSTATUS(status), 0) << said;
     const size_t at = said.find(marker);

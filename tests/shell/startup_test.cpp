@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include <csignal>
@@ -162,6 +163,13 @@ TEST_F(StartUpGame, AMissingWindowIconIsOneLineAndTheGamePlaysOn) {
                                               "; the window has none"});
     EXPECT_FALSE(control->windowIcon);
     EXPECT_TRUE(control->notifications.empty()) << "no box for an icon";
+}
+
+// A test replays a game by the seed it sets in VSM_SEED (the fixture starts without one).
+TEST_F(StartUpGame, TheSeedATestSetsIsTheGeneratorsSeed) {
+    setenv("VSM_SEED", "7", 1);
+    RunProgram();
+    EXPECT_EQ(RndSeed(), 7u);
 }
 
 TEST_F(StartUpGame, TheLastPlayerIsSelectedAndLoaded) {
@@ -376,6 +384,7 @@ TEST_F(StartUpGame, ASecondCopyOnTheSameFolderSaysSoAndDoesNotStart) {
     const pid_t other = ::fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
+        BoundChild();
         ::close(ready[0]);
         const char held = HoldUserFolderLock(lockFile) == FileLock::Held ? 'y' : 'n';
         if (::write(ready[1], &held, 1) != 1) ::_exit(2);
@@ -395,7 +404,8 @@ TEST_F(StartUpGame, ASecondCopyOnTheSameFolderSaysSoAndDoesNotStart) {
     } holder{other};
     ::close(ready[1]);
     char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(::read(ready[0], &held, 1), 1)
+        << "the other copy ended before it told whether it took the lock";
     ::close(ready[0]);
     ASSERT_EQ(held, 'y');
 
@@ -492,6 +502,40 @@ TEST_F(StartUpGame, ABrokenOrMissingArchiveIsNamedInABoxAndEndsTheGameAsFailed) 
         EXPECT_EQ(control->notifications, std::vector<std::string>{c.told});
         EXPECT_EQ(printed.find(".BCA"), std::string::npos) << "nothing but the box's message: " << printed;
         EXPECT_FALSE(std::filesystem::exists(userHome + "/vessamoor")) << "nothing is made or written";
+    }
+}
+
+// Any number a 32-bit seed holds is taken as it is; anything else is told in one line naming
+// it, and the clock seeds the game. Unset and empty are the clock's, silently.
+TEST(ChooseSeedTest, ANumberIsTheSeedAndAnythingElseIsToldOnce) {
+    const struct {
+        const char* value;
+        std::optional<uint32_t> seed; // none: told, and the clock's
+    } cases[] = {{"0", 0u},          {"42", 42u},         {"0042", 42u}, {"4294967295", 4294967295u},
+                 {"4294967296", {}}, {"99999999999", {}}, {"-1", {}},    {"+7", {}},
+                 {" 7", {}},         {"7 ", {}},          {"12abc", {}}, {"0x10", {}},
+                 {"seven", {}},      {"1.5", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> printed;
+        SetPrintListener([&](const std::string& line) { printed.push_back(line); });
+        const uint32_t seed = ChooseSeed(c.value);
+        SetPrintListener(nullptr);
+        if (c.seed) {
+            EXPECT_EQ(seed, *c.seed);
+            EXPECT_EQ(printed, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(printed, std::vector<std::string>{std::string("VSM_SEED=\"") + c.value +
+                                                        "\" is not a number from 0 to 4294967295; the game "
+                                                        "is seeded from the clock"});
+        }
+    }
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        std::vector<std::string> printed;
+        SetPrintListener([&](const std::string& line) { printed.push_back(line); });
+        ChooseSeed(unset);
+        SetPrintListener(nullptr);
+        EXPECT_EQ(printed, std::vector<std::string>{}) << (unset ? "empty" : "unset");
     }
 }
 

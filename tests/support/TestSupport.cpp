@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,18 @@ std::string ReadToEnd(int fd) {
     return read;
 }
 
+void BoundChild() {
+    ::alarm(CHILD_SECONDS);
+}
+
+std::string HowChildEnded(int status) {
+    if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return "was still running " + std::to_string(CHILD_SECONDS) + " s after it started";
+    if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status));
+    return "ended with status " + std::to_string(status);
+}
+
 std::string AsPlayer(const std::function<std::string()>& run) {
     if (::geteuid() != 0) return run();
     int ends[2];
@@ -81,6 +94,7 @@ std::string AsPlayer(const std::function<std::string()>& run) {
     }
     const pid_t child = ::fork();
     if (child == 0) {
+        BoundChild();
         ::close(ends[0]);
         constexpr uid_t kNobody = 65534;
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
@@ -93,7 +107,7 @@ std::string AsPlayer(const std::function<std::string()>& run) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the unprivileged child did not finish (status " << status << ")";
+        << "the unprivileged child " << HowChildEnded(status);
     return text;
 }
 

@@ -22,6 +22,15 @@ std::string ScratchResources(const std::string& tag);
 // Everything readable from fd until its writers close it (a child's output through a pipe); then
 // closes fd.
 std::string ReadToEnd(int fd);
+// The longest a child process that a test forks may run: its work takes a second or two, many
+// times that under the sanitizers on a busy machine. BoundChild(), called first in the child, ends
+// it by SIGALRM past that, so that a child that hangs fails its test (HowChildEnded says so)
+// instead of holding it to the test's time limit.
+constexpr unsigned CHILD_SECONDS = 120;
+void BoundChild();
+// How a child ended, from waitpid's status: "exited with status N", "killed by signal N", or that
+// it was still running CHILD_SECONDS after it started.
+std::string HowChildEnded(int status);
 // What run returns when run by a process with a player's powers over files. Root reads and
 // enters what its mode forbids all the same, so as root run is run in a child that has become
 // nobody (its text back through a pipe; "" after a failed test when that child failed); otherwise

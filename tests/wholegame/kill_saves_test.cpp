@@ -127,9 +127,10 @@ class Churner {
     }
 
     // Reads up to the next newline; "" at the end of the output, or when no whole line came
-    // within a minute (a process that hangs fails its round instead of the test's time limit).
+    // within LINE_SECONDS (a process that hangs fails its round instead of the test's time limit).
+    static constexpr int LINE_SECONDS = 60;
     std::string Line() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LINE_SECONDS);
         std::string line;
         char c;
         for (;;) {
@@ -213,14 +214,16 @@ TEST_F(KillSavesTest, EveryFileHoldsOneWholeVersionAfterEachKill) {
         if (round >= FEWEST_ROUNDS && std::chrono::steady_clock::now() > budgetEnd) break;
         Churner churner(user, last + 1);
         ASSERT_GT(churner.pid, 0);
-        ASSERT_EQ(churner.Line(), "ready") << "the saving process did not start (round " << round << ")";
+        ASSERT_EQ(churner.Line(), "ready") << "the saving process did not say it was ready within "
+                                           << Churner::LINE_SECONDS << " s (round " << round << ")";
         // Half the kills wait for a whole round first, so that the documents move on however
         // slow the disk is; then the kill falls anywhere within about one round's time.
         int reportedEarly = last;
         if (random() % 2 == 0) {
             const auto start = std::chrono::steady_clock::now();
             const std::string line = churner.Line();
-            ASSERT_FALSE(line.empty()) << "the saving process stopped by itself (round " << round << ")";
+            ASSERT_FALSE(line.empty()) << "the saving process stopped, or saved no round within "
+                                       << Churner::LINE_SECONDS << " s (round " << round << ")";
             reportedEarly = std::atoi(line.c_str());
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

@@ -21,6 +21,15 @@ inline std::string Quoted(const std::string& s) {
     return "'" + s + "'";
 }
 
+// The seed the tests that place pieces in the real game start it with (VSM_SEED), named in their
+// failures. The real game also draws random numbers in every frame, and its clock paces the frames:
+// a run started with the same seed deals alike at first, not throughout.
+constexpr const char* REAL_GAME_SEED = "1";
+inline std::string SeedNamed() {
+    return std::string("the game's seed: VSM_SEED=") + REAL_GAME_SEED +
+           " (its frames, paced by the clock, decide what it deals later)";
+}
+
 inline std::string FileText(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

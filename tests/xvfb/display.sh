@@ -118,20 +118,70 @@ vsm_start_game_on_own_display() {
   fi
 }
 
+# What the loops that answer the game's message box saw, for vsm_box_report: when a window of the
+# game's name first showed (bash's SECONDS), the colours in the last screenshot taken while one
+# showed, and the Returns sent to it, the last at answered_at.
+box_shown_at=""
+box_colours=0
+box_answers=0
+answered_at=-10
+
 # vsm_box_drawn <work folder>: a message box has drawn its text: a screenshot of the display
 # (left in <work>/look.png) holds more than its two colours (the empty screen's and the box's ground).
 vsm_box_drawn() {
-  import -window root "$1/look.png" 2>/dev/null &&
-    [ "$(convert "$1/look.png" -format '%k' info: 2>/dev/null)" -ge 3 ]
+  box_colours=0
+  import -window root "$1/look.png" 2>/dev/null || return 1
+  box_colours="$(convert "$1/look.png" -format '%k' info: 2>/dev/null)"
+  [ "${box_colours:-0}" -ge 3 ]
 }
 
 # vsm_answer_box_in_turn <window>: answers the box (vsm_answer_box) at most every two seconds, timed
-# by the caller's answered_at: a box not ready for keys yet takes none, and one that took the key
-# closes.
+# by answered_at: a box not ready for keys yet takes none, and one that took the key closes.
 vsm_answer_box_in_turn() {
   [ $((SECONDS - answered_at)) -ge 2 ] || return 0
   vsm_answer_box "$1"
   answered_at=$SECONDS
+  box_answers=$((box_answers + 1))
+}
+
+# vsm_box_turn <work folder> [geometry file]: one look at the display for the message box the game
+# shows in place of its window (a top-level window of its name). The first screenshot that shows
+# the box's text is kept as <work>/box.png, and the box's geometry written to the file when one is
+# named (xdotool's --shell form); from then on the box is answered (vsm_answer_box_in_turn). It is
+# never answered before: it could take the key and close unseen.
+vsm_box_turn() {
+  local w
+  for w in $(vsm_windows_named Vessamoor); do
+    [ -n "$box_shown_at" ] || box_shown_at=$SECONDS
+    if [ ! -e "$1/box.png" ]; then
+      vsm_box_drawn "$1" || continue
+      [ -z "${2:-}" ] || xdotool getwindowgeometry --shell "$w" >"$2" 2>/dev/null
+      mv "$1/look.png" "$1/box.png"
+    fi
+    vsm_answer_box_in_turn "$w"
+  done
+}
+
+# vsm_box_report <work folder> <game pid>: why the game's box went unanswered, from what vsm_box_turn
+# saw, then the game's processes (the video library shows its box from a child process): their
+# state and where they wait, and their threads' stacks where gdb can attach.
+vsm_box_report() {
+  local work="$1" pid="$2" p
+  if [ -z "$box_shown_at" ]; then
+    echo "no window of the game's name ever showed"
+  elif [ "$box_answers" = 0 ]; then
+    echo "its box showed $((SECONDS - box_shown_at)) s before but never drew its text: the last screenshot" \
+      "($work/look.png) held $box_colours colours, not 3 or more"
+  else
+    echo "its box was sent Return $box_answers times, the last $((SECONDS - answered_at)) s before, and stayed"
+  fi
+  echo "the game's processes:"
+  ps -o pid,ppid,stat,wchan:32,etime,args -p "$pid" --ppid "$pid" 2>&1
+  command -v gdb >/dev/null 2>&1 || return 0
+  for p in "$pid" $(ps -o pid= --ppid "$pid" 2>/dev/null); do
+    echo "the stacks of process $p:"
+    timeout 60 gdb -p "$p" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)'
+  done
 }
 
 # vsm_keep_exit_status <work folder>: for when the game ($game_pid) has ended: its exit status

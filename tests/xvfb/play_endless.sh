@@ -83,8 +83,9 @@ name_first_player "$player"
 sleep 1.5
 shot "$work/shots/main-menu.png"
 
-# Quick play, then endless: the two labels share one spot, so a dropped click is just retried.
-click_until 400 349 level_list 6 3
+# Quick play, then endless: the two labels share one spot.
+click_until 400 349 quick_menu 4 20
+click_until 400 349 level_list 4 20
 sleep 1
 shot "$work/shots/level-list.png"
 click_until 280 310 in_game 3 30
@@ -100,12 +101,12 @@ shot "$work/shots/endless.png"
 # The pause menu, the title, Exit and yes: each click waits for the screen it leads to, so a
 # click that a loaded machine dropped into a fade is made again, and none lands on the screen
 # before the one it was meant for.
-click_until 105 209 paused 4 4
+click_until 105 209 paused 4 20
 sleep 1
 shot "$work/shots/pause-menu.png"
-click_until 400 360 main_menu 4 10
+click_until 400 360 main_menu 4 20
 sleep 1
-click_until 400 460 exit_question 4 10
+click_until 400 460 exit_question 4 20
 sleep 0.5
 shot "$work/shots/exit-question.png"
 click_until 360 400 game_gone 3 20

@@ -149,6 +149,7 @@ TEST(ProtocolErrorsGl, OnlyErrorsAboutTheGamesWindowEndItThroughTheExitSave) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            BoundChild();
             if (dup2(out[1], STDOUT_FILENO) < 0 || dup2(out[1], STDERR_FILENO) < 0) _exit(126);
             close(out[0]);
             close(out[1]);
@@ -164,7 +165,7 @@ TEST(ProtocolErrorsGl, OnlyErrorsAboutTheGamesWindowEndItThroughTheExitSave) {
         const std::string said = vsm::test::ReadToEnd(out[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << said;
+        ASSERT_TRUE(WIFEXITED(status)) << "the child " << HowChildEnded(status) << "\n" << said;
         EXPECT_EQ(WEXITSTATUS(status), 1)
             << "3: no window; 4: no second connection; 5: not ended; 6: the save's error escaped\n"
             << said;

@@ -13,12 +13,12 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -41,8 +41,10 @@ TEST(RealGameGl, EndlessGameFromAnEmptyUserFolder) {
 
     const std::string work = ScratchDir("xvfb-run");
     const std::string script = SourceDir() + "/tests/xvfb/play_endless.sh";
-    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
-                                Quoted(ResourcesDir()) + " " + Quoted(work) + " Rowan";
+    SCOPED_TRACE(SeedNamed());
+    const std::string command = std::string("VSM_SEED=") + REAL_GAME_SEED + " bash " + Quoted(script) + " " +
+                                Quoted(VSM_GAME_EXE) + " " + Quoted(ResourcesDir()) + " " + Quoted(work) +
+                                " Rowan";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
@@ -149,8 +151,10 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
         SCOPED_TRACE(c.how);
         const std::string work = ScratchDir(std::string("xvfb-level-") + c.how);
         const std::string script = SourceDir() + "/tests/xvfb/end_in_level.sh";
-        const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
-                                    Quoted(ResourcesDir()) + " " + Quoted(work) + " " + c.how;
+        SCOPED_TRACE(SeedNamed());
+        const std::string command = std::string("VSM_SEED=") + REAL_GAME_SEED + " bash " + Quoted(script) +
+                                    " " + Quoted(VSM_GAME_EXE) + " " + Quoted(ResourcesDir()) + " " +
+                                    Quoted(work) + " " + c.how;
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
@@ -353,14 +357,18 @@ TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
 
 // The wait for the game is bounded by the clock, not by a count of the script's turns: on a
 // machine so loaded that each turn takes seconds (here every pause the script makes takes 3 s), a
-// game that never ends is given up on once its time has passed, not after as many turns as that
-// time holds at a fifth of a second each (10 turns, 30 s here).
+// game that never ends is given up on once its time has passed, after a turn or two, not after
+// as many turns as that time holds at a fifth of a second each (10 for the 2 s here). The turns
+// are counted by the pauses the script asks for.
 TEST(RealGameGl, TheWaitForTheRefusedContextsMessageIsBoundedByTheClock) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
     const std::string tools = ScratchDir("slow-turns");
-    for (const auto& [name, text] : {std::pair<std::string, std::string>{"bin/sleep", "exec /bin/sleep 3\n"},
-                                     {"never-ends", "exec /bin/sleep 600\n"}}) {
+    const std::string pauses = tools + "/pauses";
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"bin/sleep",
+                                              "echo \"$1\" >>" + Quoted(pauses) + "\nexec /bin/sleep 3\n"},
+          {"never-ends", "exec /bin/sleep 600\n"}}) {
         std::filesystem::create_directories(std::filesystem::path(tools + "/" + name).parent_path());
         std::ofstream(tools + "/" + name) << "#!/bin/sh\n" << text;
         std::filesystem::permissions(tools + "/" + name, std::filesystem::perms::owner_all);
@@ -370,14 +378,16 @@ TEST(RealGameGl, TheWaitForTheRefusedContextsMessageIsBoundedByTheClock) {
     const std::string command = "PATH=" + Quoted(tools + "/bin") + ":\"$PATH\" bash " + Quoted(script) + " " +
                                 Quoted(tools + "/never-ends") + " " + Quoted(ResourcesDir()) + " " +
                                 Quoted(work) + " 2";
-    const auto start = std::chrono::steady_clock::now();
     const int raw = std::system(command.c_str());
-    const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     EXPECT_EQ(WEXITSTATUS(raw), 1) << "3: no display";
-    // The display's start, the 2 s and the turn under way when they ran out: about 8 s.
-    EXPECT_LT(took, std::chrono::seconds(20)) << "the script's wait counts turns, not seconds";
+    // The waiting loop's pauses are a fifth of a second; the display's start pauses for less.
+    std::istringstream asked(FileText(pauses));
+    int turns = 0;
+    for (std::string line; std::getline(asked, line);)
+        turns += line == "0.2" ? 1 : 0;
+    EXPECT_LE(turns, 2) << "the script's wait counts turns, not seconds";
 }
 
 } // namespace

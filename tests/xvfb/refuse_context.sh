@@ -34,7 +34,6 @@ LIBGL_ALWAYS_INDIRECT=1 XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
 game_pid=$!
 
 end=$((SECONDS + seconds))
-answered_at=-10
 while [ "$SECONDS" -lt "$end" ]; do
   if vsm_gone "$game_pid"; then
     vsm_keep_exit_status "$work"
@@ -44,15 +43,10 @@ while [ "$SECONDS" -lt "$end" ]; do
     echo "refuse_context: the game came up: this X server made the GL context" >&2
     exit 5
   fi
-  for w in $(vsm_windows_named Vessamoor); do
-    if [ ! -e "$work/box.png" ]; then
-      vsm_box_drawn "$work" || continue
-      mv "$work/look.png" "$work/box.png"
-    fi
-    # The box closes as it takes the key, and the game then ends.
-    vsm_answer_box_in_turn "$w"
-  done
+  # The box closes as it takes the key, and the game then ends.
+  vsm_box_turn "$work"
   sleep 0.2
 done
-echo "refuse_context: the game was still running $seconds s after it started" >&2
+echo "refuse_context: the game was still running $seconds s after it started:" \
+  "$(vsm_box_report "$work" "$game_pid")" >&2
 exit 1

@@ -32,13 +32,17 @@ is_gold() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -ge 120 ] 
 is_parchment() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -ge 170 ] && [ "$g" -ge 140 ] && [ $((r - b)) -ge 50 ]; }
 is_night() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -lt 90 ] && [ "$g" -lt 90 ] && [ "$b" -gt "$r" ]; }
 is_sky() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$b" -ge 200 ] && [ $((b - r)) -ge 60 ]; }
+# The dark brown of the strokes of the scroll's labels.
+is_ink() { local r g b; read -r r g b < <(pixel "$1" "$2") && [ "$r" -lt 110 ] && [ "$g" -lt 75 ]; }
 
 # The title screen's name prompt and menu scroll; the main menu (its scroll with the "Change
-# player" button below it) and the exit question (the scroll alone, "Yes" where the menu has
-# "Options").
+# player" button below it), the quick-play menu (strokes of its "Time attack" and "Main menu",
+# where the main menu's scroll is bare) and the exit question (the scroll alone, "Yes" where the
+# menu has "Options").
 name_prompt() { is_gold 238 350; }
 menu_scroll() { is_parchment 400 250; }
 main_menu() { menu_scroll && is_gold 100 537; }
+quick_menu() { menu_scroll && is_ink 468 303 && is_ink 459 421; }
 exit_question() { menu_scroll && is_gold 360 400 && ! is_gold 100 537; }
 game_gone() { ! kill -0 "$game_pid" 2>/dev/null; }
 
@@ -82,24 +86,26 @@ click() {
 }
 
 # Clicks x y until the check named $3 holds, trying $4 times with $5 seconds each (a loaded
-# machine may drop a click into a fade).
+# machine may drop a click into a fade). The seconds are what the screen after the click takes to
+# come up on a machine eight times busier than an idle one, where a fade of a second or two takes
+# ten or more: a click made again sooner may land on that screen as it comes up.
 click_until() {
   local x="$1" y="$2" check="$3" tries="$4" seconds="$5" n
   for n in $(seq "$tries"); do
     click "$x" "$y"
     wait_for "$seconds" "$check" && return 0
   done
-  fail "clicking ($x, $y) did not lead to $check"
+  fail "clicking ($x, $y) did not lead to $check ($tries clicks, each given $seconds s)"
 }
 
 # name_first_player <name>: answers the first start's name prompt; the main menu is up after it.
 name_first_player() {
-  wait_for 60 name_prompt || fail "the name prompt never showed"
+  wait_for 60 name_prompt || fail "the name prompt did not show within 60 s"
   sleep 1
   shot "$work/shots/name-prompt.png"
   xdotool type --delay 80 "$1"
   sleep 0.5
-  click_until 400 392 menu_scroll 5 5
+  click_until 400 392 menu_scroll 4 20
 }
 
 # The campaign's first screens: the opening story (a picture over a parchment), the help page
@@ -113,30 +119,30 @@ hint() { in_level && is_parchment 490 250; }
 # From the main menu of a new player through the opening story and the help page into the first
 # level, its hints dismissed: the board is free after it.
 enter_first_level() {
-  click_until 400 308 story 6 5
-  click_until 350 580 help_page 4 5
-  click_until 400 580 in_level 4 10
+  click_until 400 308 story 4 20
+  click_until 350 580 help_page 4 20
+  click_until 400 580 in_level 4 30
   # The hints come one after another; the board is free once none shows for a while. A loaded
   # machine takes seconds to fade one in (each look at the screen is a screenshot), so the first
-  # is waited for long, and each next one long enough that one still fading in is not taken for
-  # none.
+  # is waited for long, and each next one for a while; one that comes later still is dismissed
+  # with those the level's play brings (dismiss_hints).
   local hints=0
   for _ in $(seq 12); do
-    wait_for "$([ "$hints" = 0 ] && echo 30 || echo 10)" hint || break
+    wait_for "$([ "$hints" = 0 ] && echo 60 || echo 10)" hint || break
     sleep 0.5
     click 490 370
     sleep 1
     hints=$((hints + 1))
   done
-  [ "$hints" -gt 0 ] || fail "the first level showed no hint"
-  if hint; then fail "the first level's hints did not go away"; fi
+  [ "$hints" -gt 0 ] || fail "the first level showed no hint within 60 s"
+  dismiss_hints
 }
 
-# dismiss_hints: while a hint shows over the level, its button is clicked (for up to 60 s).
+# dismiss_hints: while a hint shows over the level, its button is clicked (for up to 120 s).
 dismiss_hints() {
-  local end=$((SECONDS + 60))
+  local end=$((SECONDS + 120))
   while hint; do
-    [ "$SECONDS" -lt "$end" ] || fail "a hint did not go away"
+    [ "$SECONDS" -lt "$end" ] || fail "a hint did not go away in 120 s of clicking its button"
     click 490 370
     sleep 1
   done

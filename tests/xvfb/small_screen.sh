@@ -68,24 +68,24 @@ change_player() { local r g b; read -r r g b < <(pixel 40 430) && [ "$r" -ge 90 
 options_window() { is_parchment 250 330 && is_parchment 320 395; }
 
 geometry start
-wait_for 60 small_name_prompt || fail "the name prompt never showed where the scaled picture has it"
+wait_for 60 small_name_prompt || fail "the name prompt did not show within 60 s where the scaled picture has it"
 sleep 1
 shot "$work/shots/name-prompt.png"
 xdotool type --delay 80 Mira
 sleep 0.5
-click_until 320 314 small_menu_scroll 5 5
+click_until 320 314 small_menu_scroll 4 20
 sleep 1
 # The button fades in with the menu, which a loaded machine shows a while after the scroll.
-wait_for 30 change_player || fail "the Change player button is not on the screen"
+wait_for 60 change_player || fail "the Change player button was not on the screen within 60 s"
 shot "$work/shots/main-menu.png"
 
-click_until 320 324 options_window 4 5
+click_until 320 324 options_window 4 20
 sleep 0.5
 shot "$work/shots/options.png"
 for when in window full; do
   click 381 310
   sleep 1
-  wait_for 60 options_window || fail "the options window is gone after switching to $when"
+  wait_for 60 options_window || fail "the options window was not back within 60 s of switching to $when"
   geometry "$when"
   shot "$work/shots/options-$when.png"
 done

@@ -71,7 +71,8 @@ in_game() { is_sky 760 40; }
 
 name_first_player Mira
 # Quick play, then Endless: the two labels share one spot.
-click_until 400 349 level_list 6 3
+click_until 400 349 quick_menu 4 20
+click_until 400 349 level_list 4 20
 sleep 1
 # The list starts at its first level; the one before it is its last, the custom level.
 click 460 510
@@ -81,7 +82,17 @@ if [ -n "$stalls" ]; then
   python3 "$here/stall_display.py" "$user/custom-art/own-song.ogg" "$game_sound" "$xvfb_pid" "$game_pid" \
     "$work/stalls" 5 450 1500 1200 &
   staller=$!
-  vsm_wait_until 10 test -e "$work/stalls" || fail "the song was not watched for"
+  # Its log is made once it watches the song, before the song can be opened: Python's start, which a
+  # loaded machine stretches to seconds. It may also end at once, refusing the recording.
+  watching() { [ -e "$work/stalls" ] || vsm_gone "$staller"; }
+  vsm_wait_until 120 watching ||
+    fail "stall_display.py did not start watching the song within 120 s"
+  if [ ! -e "$work/stalls" ]; then
+    wait "$staller"
+    status=$?
+    staller=""
+    fail "stall_display.py ended (status $status) before it watched the song"
+  fi
 fi
 click_until 280 310 in_game 3 30
 sleep 2

@@ -31,21 +31,14 @@ XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT
 game_pid=$!
 
 end=$((SECONDS + VSM_TITLE_SECONDS))
-answered_at=-10
 while [ "$SECONDS" -lt "$end" ]; do
   if vsm_gone "$game_pid"; then
     vsm_keep_exit_status "$work"
     exit 0
   fi
-  for w in $(vsm_windows_named Vessamoor); do
-    if [ ! -e "$work/box.png" ]; then
-      vsm_box_drawn "$work" || continue
-      xdotool getwindowgeometry --shell "$w" >"$work/geometry" 2>/dev/null
-      mv "$work/look.png" "$work/box.png"
-    fi
-    vsm_answer_box_in_turn "$w"
-  done
+  vsm_box_turn "$work" "$work/geometry"
   sleep 0.2
 done
-echo "start_box: the game was still running $VSM_TITLE_SECONDS s after it started" >&2
+echo "start_box: the game was still running $VSM_TITLE_SECONDS s after it started:" \
+  "$(vsm_box_report "$work" "$game_pid")" >&2
 exit 1

@@ -464,6 +464,15 @@ std::optional<Placement> FindAnyPlacement(TBoardManager& board, const TBlock& pi
     return first;
 }
 
+std::optional<Placement> FindFillingPlacement(TBoardManager& board, const TBlock& piece) {
+    std::optional<Placement> fewest;
+    ForEachPlacement(SeeBoard(board), SeePiece(piece), [&](const Placement& p, const BoardView&) {
+        if (!fewest || p.runCells < fewest->runCells) fewest = p;
+        return fewest->runCells > 0;
+    });
+    return fewest;
+}
+
 PointerCell PointerFor(const TBoardManager& board, const Placement& placement) {
     // The cell's top left pixel: the pieces' pointer rule counts a cell's last 15 pixels as the
     // next cell, so on small tiles only the first pixels of a cell are its own.

@@ -75,6 +75,10 @@ std::optional<Placement> FindRunPlacement(TBoardManager& board, const TBlock& pi
 // The first legal placement in the same order, clearing or not; nullopt when the piece fits
 // nowhere.
 std::optional<Placement> FindAnyPlacement(TBoardManager& board, const TBlock& piece);
+// The first legal placement in the same order that clears nothing, else the first of those that
+// clear the fewest cells; nullopt when the piece fits nowhere. A board played so fills up as fast
+// as its pieces let it, for a test that needs a game lost to a full board.
+std::optional<Placement> FindFillingPlacement(TBoardManager& board, const TBlock& piece);
 
 // A pointer position that the pieces read as the placement's origin cell, for scripted input.
 struct PointerCell {

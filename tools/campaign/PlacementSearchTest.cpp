@@ -160,6 +160,56 @@ TEST_F(PlacementFinderTest, AnyPlacementFallsBackAndFailsOnlyWhenNothingFits) {
     board.davarLayer[4][3] = board.colorLayer[4][3] = 0;
     EXPECT_FALSE(FindAnyPlacement(board, corner));
     EXPECT_FALSE(FindRunPlacement(board, corner));
+    EXPECT_FALSE(FindFillingPlacement(board, corner));
+}
+
+// A board filled to lose: the first place that clears nothing, though an earlier one clears; where
+// every place clears, the one clearing fewest, though an earlier one clears more.
+TEST_F(PlacementFinderTest, FillingPlacementClearsNothingWhileItCanAndElseTheFewest) {
+    const struct {
+        const char* what;
+        void (*lay)();
+        int firstClears; // what the first legal place of the piece clears
+        std::pair<int, int> at;
+        int clears;
+    } cases[] = {
+        {"a pair of runes 1 atop the first column: the cell below it clears, the one after nothing",
+         [] {
+             Put(0, 0, 1);
+             Put(0, 1, 1);
+         },
+         3,
+         {0, 3},
+         0},
+        {"full, no run on it, but for (1,1) between two pairs of runes 1 and (4,2) below one",
+         [] {
+             for (int x = 0; x < 5; ++x)
+                 for (int y = 0; y < 5; ++y)
+                     Put(x, y, 1 + (x + 2 * y) % 3);
+             for (auto [x, y] : {std::pair{0, 1}, {2, 1}, {1, 0}, {1, 2}, {4, 0}})
+                 Put(x, y, 1);
+             Put(1, 1, 0);
+             Put(4, 2, 0);
+         },
+         5,
+         {4, 2},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.lay();
+        TBlock single = Piece({{0, 0}}, 1);
+        ASSERT_EQ(FindAnyPlacement(board, single)->runCells, c.firstClears);
+        const std::optional<Placement> found = FindFillingPlacement(board, single);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(std::make_pair(found->x, found->y), c.at);
+        EXPECT_EQ(found->runCells, c.clears);
+        // Played for real, the move is taken and clears what was promised.
+        blocks.direction = found->direction;
+        ASSERT_EQ(board.placeBlock(&single, found->x, found->y, 0), 1);
+        EXPECT_EQ(board.clearMatchingDavar(0), c.clears);
+    }
 }
 
 TEST_F(PlacementFinderTest, PointerLandsOnTheOriginCell) {
