@@ -43,6 +43,15 @@ function(vsm_add_library folder)
   set_property(GLOBAL APPEND PROPERTY VSM_LIBRARIES vsm_${folder})
 endfunction()
 
+# A folder's test files are compiled VSM_TEST_BATCH at a time, each batch as one file: most of a
+# test file's compile time is the test framework's and the standard library's headers and the
+# templates they make, which a batch pays once. On two cores that was about ten minutes of the
+# test command's two builds. The files of a batch share one anonymous namespace: two files' helpers
+# of one name stop the build, or with other parameters become overloads of each other, so a helper
+# that more than one file needs lives in the tests' support, and one a file keeps to itself has a
+# name of its own. 1 compiles each file alone.
+set(VSM_TEST_BATCH 8 CACHE STRING "test files compiled together as one file (1: each alone)")
+
 # vsm_add_tests(<folder> SOURCES ... [DEPS ...] [TIMEOUT <s>] [COST <n>]): the test executable
 # tests_<folder>, its tests named "<folder>.<Suite>.<Test>". Suites whose names end in "Gl" need
 # OpenGL: they get the label "gl" and run on the off-screen video driver. Every test runs with the
@@ -63,6 +72,12 @@ function(vsm_add_tests folder)
   endif()
   set(target tests_${folder})
   add_executable(${target} ${ARG_SOURCES})
+  if(VSM_TEST_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VSM_TEST_BATCH})
+    # A fixture in a file's anonymous namespace is no longer in the compiled file itself once
+    # files are batched, which this warning takes for a header's type.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   vsm_target_defaults(${target})
   vsm_test_code_defaults(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

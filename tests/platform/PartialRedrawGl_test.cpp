@@ -21,22 +21,15 @@
 namespace vsm {
 namespace {
 
-uint32_t Argb(int r, int g, int b, int a = 255) {
-    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
-           (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
-}
+using test::Argb;
+using test::ScreenPixel;
 
-ImagePtr Picture(int w, int h, uint32_t (*colour)(int x, int y), int flags = 0) {
+ImagePtr ImageOf(int w, int h, uint32_t (*colour)(int x, int y), int flags = 0) {
     PixmapPtr p = CreatePixmap(w, h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             p->pixels[static_cast<size_t>(y * w + x)] = colour(x, y);
     return LoadImage(p, flags);
-}
-
-uint32_t ScreenAt(int x, int y) {
-    PixmapPtr p = GrabPixmap(x, y, 1, 1);
-    return p ? (p->pixels[0] | 0xFF000000u) : 0;
 }
 
 PresentCounts Since(const PresentCounts& before) {
@@ -64,8 +57,8 @@ class PartialRedrawGl : public ::testing::Test {
     void Open(const char* mode, WindowSize size = {800, 600}) {
         std::string error;
         ASSERT_TRUE(test::OpenRealWindow(&error, "VSM_PARTIAL_REDRAW", mode, size.w, size.h)) << error;
-        backdrop = Picture(800, 600, [](int x, int y) { return Argb(x % 256, y % 256, (x + y) % 256); });
-        sprite = Picture(24, 24, [](int x, int y) { return Argb(250, 200, 0, (x + y) % 2 ? 255 : 120); });
+        backdrop = ImageOf(800, 600, [](int x, int y) { return Argb(x % 256, y % 256, (x + y) % 256); });
+        sprite = ImageOf(24, 24, [](int x, int y) { return Argb(250, 200, 0, (x + y) % 2 ? 255 : 120); });
         MakeFace(0);
     }
     void Close() {
@@ -143,7 +136,7 @@ TEST_F(PartialRedrawGl, FramesDrawnWhereTheyChangedMatchTheWholeFramePixelForPix
         Flip(0);
         DrawScene(1);
         Flip(0);
-        EXPECT_EQ(ScreenAt(105, 205), Argb(105, 205, (105 + 205) % 256));
+        EXPECT_EQ(ScreenPixel(105, 205), Argb(105, 205, (105 + 205) % 256));
         Close();
     }
 }
@@ -156,7 +149,7 @@ TEST_F(PartialRedrawGl, ShapesOnTheEdgesOfTheDamageGridLeaveNothingBehind) {
     for (const WindowSize size : kWindowSizes) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         Open("check", size);
-        const ImagePtr spark = Picture(
+        const ImagePtr spark = ImageOf(
             8, 8, [](int x, int y) { return Argb(255, 40 * x % 256, 30 * y % 256, 255); }, FILTEREDIMAGE);
         const PresentCounts before = FramePresentCounts();
         for (int t = 0; t < 12; t++) {
@@ -233,7 +226,7 @@ TEST_F(PartialRedrawGl, StillFramesAreNotShownAndOnlyAProvenBackBufferIsDrawnInP
             EXPECT_EQ(moving.whole, 20);
             EXPECT_EQ(moving.partial, 0);
         }
-        EXPECT_EQ(ScreenAt(610, 90), FaceColour(20));
+        EXPECT_EQ(ScreenPixel(610, 90), FaceColour(20));
         Close();
     }
 }
@@ -292,7 +285,7 @@ TEST_F(PartialRedrawGl, ABackBufferThatDoesNotHoldTheFrameShownAfterTheSwapIsDra
             Flip(0);
             // What was shown, read before the back buffer loses it (this renderer's swap keeps it).
             for (const auto& [x, y] : {std::pair{5, 5}, {400, 300}, {790, 590}})
-                EXPECT_EQ(ScreenAt(x, y), Argb(x % 256, y % 256, (x + y) % 256))
+                EXPECT_EQ(ScreenPixel(x, y), Argb(x % 256, y % 256, (x + y) % 256))
                     << x << "," << y << ", frame " << t;
             if (flips) {
                 std::vector<uint32_t> shown = readAll();
@@ -314,7 +307,7 @@ TEST_F(PartialRedrawGl, ABackBufferThatDoesNotHoldTheFrameShownAfterTheSwapIsDra
 // drawn in part shows the bounds of its patches, whatever lies between them.
 TEST_F(PartialRedrawGl, AFrameIsDrawnInPartOnlyWhereItsPatchesCoverLittleAndShowsTheirBounds) {
     Open("on");
-    const ImagePtr spark = Picture(8, 8, [](int, int) { return Argb(255, 255, 255); });
+    const ImagePtr spark = ImageOf(8, 8, [](int, int) { return Argb(255, 255, 255); });
     auto sparks = [&](int n, int t) {
         ResetDrawState();
         DrawImage(backdrop, 0, 0);
@@ -398,7 +391,7 @@ TEST_F(PartialRedrawGl, AFrameReadBackDuringTheProbeLeavesTheProbeItsAnswer) {
         for (int t = 0; t < 30; t++) {
             DrawScene(t);
             if (t == readAt) {
-                EXPECT_EQ(ScreenAt(400, 300), Argb(400 % 256, 300 % 256, 700 % 256));
+                EXPECT_EQ(ScreenPixel(400, 300), Argb(400 % 256, 300 % 256, 700 % 256));
             }
             Flip(0);
         }
@@ -420,7 +413,7 @@ TEST_F(PartialRedrawGl, TheProbesMarksAreNotToBeSeen) {
             DrawScene(t);
             Flip(0);
             // What was shown, read from the back buffer, which holds it on this renderer.
-            const uint32_t shown = ScreenAt(0, 599), drawn = Argb(0, 599 % 256, 599 % 256);
+            const uint32_t shown = ScreenPixel(0, 599), drawn = Argb(0, 599 % 256, 599 % 256);
             for (const int shift : {16, 8, 0})
                 EXPECT_LE(std::abs(static_cast<int>((shown >> shift) & 255) -
                                    static_cast<int>((drawn >> shift) & 255)),

@@ -13,17 +13,7 @@
 namespace vsm {
 namespace {
 
-uint32_t ScreenAt(int x, int y) {
-    PixmapPtr p = GrabPixmap(x, y, 1, 1);
-    return p ? (p->pixels[0] | 0xFF000000u) : 0;
-}
-
-ImagePtr Plain(int w, int h, uint32_t argb) {
-    PixmapPtr p = CreatePixmap(w, h);
-    for (uint32_t& px : p->pixels)
-        px = argb;
-    return LoadImage(p, 0);
-}
+using test::ScreenPixel;
 
 using PictureUploadGl = test::RealWindowTest;
 
@@ -32,8 +22,8 @@ TEST_F(PictureUploadGl, ATextureTheRendererRefusesIsNotDrawnAndToldOnce) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
     ASSERT_GT(most, 0);
     // Made in memory, so no file limit stands in the way: one texel wider than the renderer takes.
-    const ImagePtr wide = Plain(most + 1, 2, 0xFF00C000u);
-    const ImagePtr small = Plain(4, 4, 0xFF0000C0u);
+    const ImagePtr wide = test::PlainPicture(most + 1, 2, 0xFF00C000u);
+    const ImagePtr small = test::PlainPicture(4, 4, 0xFF0000C0u);
     std::vector<std::string> lines;
     SetPrintListener([&](const std::string& line) { lines.push_back(line); });
     for (int frame = 0; frame < 3; frame++) {
@@ -43,8 +33,8 @@ TEST_F(PictureUploadGl, ATextureTheRendererRefusesIsNotDrawnAndToldOnce) {
         Cls();
         DrawImage(wide, 0, 0);
         DrawImage(small, 100, 100);
-        EXPECT_EQ(ScreenAt(10, 1), 0xFFC80000u) << "nothing drawn, not a black box";
-        EXPECT_EQ(ScreenAt(101, 101), 0xFF0000C0u);
+        EXPECT_EQ(ScreenPixel(10, 1), 0xFFC80000u) << "nothing drawn, not a black box";
+        EXPECT_EQ(ScreenPixel(101, 101), 0xFF0000C0u);
         Flip(0);
     }
     SetPrintListener(nullptr);

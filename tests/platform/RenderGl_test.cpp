@@ -33,14 +33,10 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-constexpr uint32_t Argb(int r, int g, int b, int a = 255) {
-    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
-           (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
-}
+using test::Argb;
 
-Rgb ScreenAt(int x, int y) {
-    PixmapPtr p = GrabPixmap(x, y, 1, 1);
-    uint32_t v = p ? p->pixels[0] : 0;
+Rgb ScreenRgb(int x, int y) {
+    const uint32_t v = test::ScreenPixel(x, y);
     return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
 }
 
@@ -113,8 +109,8 @@ TEST_F(RenderGl, EachBlendModeCombinesWithTheScreenAsDocumented) {
         SetAlpha(c.alpha);
         SetColor(src.r, src.g, src.b);
         DrawRect(10, 10, 20, 20);
-        EXPECT_TRUE(Near(ScreenAt(15, 15), c.want));
-        EXPECT_TRUE(Near(ScreenAt(35, 15), kBack)); // outside the rectangle
+        EXPECT_TRUE(Near(ScreenRgb(15, 15), c.want));
+        EXPECT_TRUE(Near(ScreenRgb(35, 15), kBack)); // outside the rectangle
     }
 }
 
@@ -123,18 +119,18 @@ TEST_F(RenderGl, ColourTintsImagesAndAlphaFadesThem) {
     ASSERT_TRUE(img);
     SetColor(128, 255, 64);
     DrawImage(img, 50, 50);
-    EXPECT_TRUE(Near(ScreenAt(51, 51), {200 * 128 / 255, 100, 40 * 64 / 255}));
+    EXPECT_TRUE(Near(ScreenRgb(51, 51), {200 * 128 / 255, 100, 40 * 64 / 255}));
     SetColor(255, 255, 255);
     SetBlend(ALPHABLEND);
     SetAlpha(0.25f);
     DrawImage(img, 60, 50);
     float k = 64.0f / 255.0f;
-    EXPECT_TRUE(Near(ScreenAt(61, 51), {static_cast<int>(200 * k + kBack.r * (1 - k) + 0.5f),
-                                        static_cast<int>(100 * k + kBack.g * (1 - k) + 0.5f),
-                                        static_cast<int>(40 * k + kBack.b * (1 - k) + 0.5f)}));
+    EXPECT_TRUE(Near(ScreenRgb(61, 51), {static_cast<int>(200 * k + kBack.r * (1 - k) + 0.5f),
+                                         static_cast<int>(100 * k + kBack.g * (1 - k) + 0.5f),
+                                         static_cast<int>(40 * k + kBack.b * (1 - k) + 0.5f)}));
     SetAlpha(-1); // negative alpha draws nothing
     DrawImage(img, 70, 50);
-    EXPECT_TRUE(Near(ScreenAt(71, 51), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(71, 51), kBack));
 }
 
 TEST_F(RenderGl, RotationTurnsClockwiseAndScaleStretchesAboutTheHandle) {
@@ -149,22 +145,22 @@ TEST_F(RenderGl, RotationTurnsClockwiseAndScaleStretchesAboutTheHandle) {
     DrawImage(img, 200, 200);
     // Scaled to 40 x 10 about (200, 200), then turned a quarter clockwise: the left (red) end
     // points up, the right (green) end down; the strip is 10 wide and 40 tall.
-    EXPECT_TRUE(Near(ScreenAt(200, 184), red));
-    EXPECT_TRUE(Near(ScreenAt(203, 190), red));
-    EXPECT_TRUE(Near(ScreenAt(200, 215), green));
-    EXPECT_TRUE(Near(ScreenAt(197, 210), green));
-    EXPECT_TRUE(Near(ScreenAt(207, 200), kBack));
-    EXPECT_TRUE(Near(ScreenAt(200, 222), kBack));
-    EXPECT_TRUE(Near(ScreenAt(200, 177), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(200, 184), red));
+    EXPECT_TRUE(Near(ScreenRgb(203, 190), red));
+    EXPECT_TRUE(Near(ScreenRgb(200, 215), green));
+    EXPECT_TRUE(Near(ScreenRgb(197, 210), green));
+    EXPECT_TRUE(Near(ScreenRgb(207, 200), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(200, 222), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(200, 177), kBack));
 
     // No rotation, a handle in the top-left quarter: the image's (5, 2) lands on (300, 300).
     SetTransform(0, 1, 1);
     SetImageHandle(img, 5, 2);
     DrawImage(img, 300, 300);
-    EXPECT_TRUE(Near(ScreenAt(295, 298), red));
-    EXPECT_TRUE(Near(ScreenAt(294, 298), kBack));
-    EXPECT_TRUE(Near(ScreenAt(314, 307), green));
-    EXPECT_TRUE(Near(ScreenAt(315, 307), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(295, 298), red));
+    EXPECT_TRUE(Near(ScreenRgb(294, 298), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(314, 307), green));
+    EXPECT_TRUE(Near(ScreenRgb(315, 307), kBack));
 }
 
 TEST_F(RenderGl, MaskedImagesLetTheMaskColourThrough) {
@@ -178,9 +174,9 @@ TEST_F(RenderGl, MaskedImagesLetTheMaskColourThrough) {
     ASSERT_TRUE(masked && plain);
     DrawImage(masked, 100, 100);
     DrawImage(plain, 120, 100);
-    EXPECT_TRUE(Near(ScreenAt(100, 100), {255, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(102, 102), kBack));
-    EXPECT_TRUE(Near(ScreenAt(122, 102), {0, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(100, 100), {255, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(102, 102), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(122, 102), {0, 0, 0}));
 }
 
 TEST_F(RenderGl, AnimationFramesSitAtTheTopLeftOfTheirPowerOfTwoTexture) {
@@ -196,15 +192,15 @@ TEST_F(RenderGl, AnimationFramesSitAtTheTopLeftOfTheirPowerOfTwoTexture) {
         int x = 100 + 20 * f;
         DrawImage(anim, static_cast<float>(x), 100, f);
         auto rgb = [](uint32_t v) { return Rgb{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}; };
-        EXPECT_TRUE(Near(ScreenAt(x, 100), rgb(left[f])));
-        EXPECT_TRUE(Near(ScreenAt(x + 4, 105), rgb(left[f])));
-        EXPECT_TRUE(Near(ScreenAt(x + 5, 100), rgb(right[f])));
-        EXPECT_TRUE(Near(ScreenAt(x + 9, 105), rgb(right[f])));
-        EXPECT_TRUE(Near(ScreenAt(x + 10, 100), kBack));
-        EXPECT_TRUE(Near(ScreenAt(x, 106), kBack));
+        EXPECT_TRUE(Near(ScreenRgb(x, 100), rgb(left[f])));
+        EXPECT_TRUE(Near(ScreenRgb(x + 4, 105), rgb(left[f])));
+        EXPECT_TRUE(Near(ScreenRgb(x + 5, 100), rgb(right[f])));
+        EXPECT_TRUE(Near(ScreenRgb(x + 9, 105), rgb(right[f])));
+        EXPECT_TRUE(Near(ScreenRgb(x + 10, 100), kBack));
+        EXPECT_TRUE(Near(ScreenRgb(x, 106), kBack));
     }
     DrawImage(anim, 0, 0, 3); // out of range: nothing
-    EXPECT_TRUE(Near(ScreenAt(0, 0), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(0, 0), kBack));
 }
 
 TEST_F(RenderGl, TexturedPolygonUsesPowerOfTwoCoordinates) {
@@ -217,18 +213,18 @@ TEST_F(RenderGl, TexturedPolygonUsesPowerOfTwoCoordinates) {
     const float x = 300, y = 100;
     const float quad[] = {x, y + 30, 0, v0, x + 100, y + 30, u, v0, x + 100, y + 60, u, v1, x, y + 60, 0, v1};
     DrawTexturedPolygon(img, 0, quad, 16);
-    EXPECT_TRUE(Near(ScreenAt(350, 110), kBack));
-    EXPECT_TRUE(Near(ScreenAt(350, 129), kBack));
-    EXPECT_TRUE(Near(ScreenAt(300, 130), {0, 255, 0}));
-    EXPECT_TRUE(Near(ScreenAt(399, 159), {0, 255, 0}));
-    EXPECT_TRUE(Near(ScreenAt(400, 145), kBack));
-    EXPECT_TRUE(Near(ScreenAt(350, 160), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(350, 110), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(350, 129), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(300, 130), {0, 255, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(399, 159), {0, 255, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(400, 145), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(350, 160), kBack));
 
     // The current origin moves it and the current colour tints it.
     SetOrigin(0, 100);
     SetColor(128, 128, 128);
     DrawTexturedPolygon(img, 0, quad, 16);
-    EXPECT_TRUE(Near(ScreenAt(350, 245), {0, 128, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(350, 245), {0, 128, 0}));
 }
 
 TEST_F(RenderGl, TextIsDrawnInTheCurrentColourInsideItsMeasuredBox) {
@@ -285,16 +281,16 @@ TEST_F(RenderGl, FilteredImagesBlendNeighboursWhenStretchedAndPlainOnesDoNot) {
     SetImageHandle(plain, 1, 0); // the handle stretches with the picture: 20 pixels in
     DrawImageRect(plain, 120, 100, 40, 10);
     DrawImageRect(filtered, 100, 200, 40, 10);
-    EXPECT_TRUE(Near(ScreenAt(100, 105), {0, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(119, 105), {0, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(120, 105), {255, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(139, 105), {255, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(140, 105), kBack));
-    Rgb mid = ScreenAt(118, 205);
+    EXPECT_TRUE(Near(ScreenRgb(100, 105), {0, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(119, 105), {0, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(120, 105), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(139, 105), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(140, 105), kBack));
+    Rgb mid = ScreenRgb(118, 205);
     EXPECT_GT(mid.r, 40);
     EXPECT_LT(mid.r, 215);
-    EXPECT_TRUE(Near(ScreenAt(100, 205), {0, 0, 0})); // the edge does not bleed into the padding
-    EXPECT_TRUE(Near(ScreenAt(139, 205), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(100, 205), {0, 0, 0})); // the edge does not bleed into the padding
+    EXPECT_TRUE(Near(ScreenRgb(139, 205), {255, 255, 255}));
 }
 
 TEST_F(RenderGl, TheTargetKeepsItsContentsAcrossFlips) {
@@ -304,49 +300,49 @@ TEST_F(RenderGl, TheTargetKeepsItsContentsAcrossFlips) {
     SetColor(0, 255, 255);
     DrawRect(30, 10, 10, 10);
     Flip(0);
-    EXPECT_TRUE(Near(ScreenAt(15, 15), {255, 255, 0}));
-    EXPECT_TRUE(Near(ScreenAt(35, 15), {0, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(50, 15), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(15, 15), {255, 255, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(35, 15), {0, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(50, 15), kBack));
 }
 
 TEST_F(RenderGl, ViewportClipsAndOriginShifts) {
     SetViewport(20, 20, 10, 10);
     SetColor(255, 0, 0);
     DrawRect(0, 0, 100, 100);
-    EXPECT_TRUE(Near(ScreenAt(19, 25), kBack));
-    EXPECT_TRUE(Near(ScreenAt(20, 20), {255, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(29, 29), {255, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(30, 25), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(19, 25), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(20, 20), {255, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(29, 29), {255, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(30, 25), kBack));
     SetViewport(0, 0, 800, 600);
     SetOrigin(200, 100);
     SetColor(0, 0, 255);
     DrawRect(0, 0, 5, 5);
-    EXPECT_TRUE(Near(ScreenAt(202, 102), {0, 0, 255}));
-    EXPECT_TRUE(Near(ScreenAt(2, 2), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(202, 102), {0, 0, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(2, 2), kBack));
     // Cls clears only the viewport.
     SetOrigin(0, 0);
     SetViewport(200, 100, 2, 2);
     SetClsColor(0, 0, 0);
     Cls();
-    EXPECT_TRUE(Near(ScreenAt(200, 100), {0, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(203, 103), {0, 0, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(200, 100), {0, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(203, 103), {0, 0, 255}));
 }
 
 TEST_F(RenderGl, LinesPointsAndOvals) {
     SetColor(255, 255, 255);
     Plot(5, 7);
-    EXPECT_TRUE(Near(ScreenAt(5, 7), {255, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(6, 7), kBack));
-    EXPECT_TRUE(Near(ScreenAt(5, 8), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(5, 7), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(6, 7), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(5, 8), kBack));
     DrawLine(10, 20, 30, 20);
-    EXPECT_TRUE(Near(ScreenAt(10, 20), {255, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(20, 20), {255, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(20, 21), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(10, 20), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(20, 20), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(20, 21), kBack));
     DrawOval(100, 100, 40, 20);
-    EXPECT_TRUE(Near(ScreenAt(120, 110), {255, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(102, 110), {255, 255, 255}));
-    EXPECT_TRUE(Near(ScreenAt(101, 101), kBack));
-    EXPECT_TRUE(Near(ScreenAt(138, 118), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(120, 110), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(102, 110), {255, 255, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(101, 101), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(138, 118), kBack));
 }
 
 TEST_F(RenderGl, PixmapsAreCopiedWithoutTintOrTransform) {
@@ -358,10 +354,10 @@ TEST_F(RenderGl, PixmapsAreCopiedWithoutTintOrTransform) {
     for (int y = 0; y < 2; y++)
         for (int x = 0; x < 3; x++) {
             SCOPED_TRACE(x * 10 + y);
-            EXPECT_TRUE(Near(ScreenAt(400 + x, 300 + y), {40 * x + 10, 100 * y + 20, 77}));
+            EXPECT_TRUE(Near(ScreenRgb(400 + x, 300 + y), {40 * x + 10, 100 * y + 20, 77}));
         }
-    EXPECT_TRUE(Near(ScreenAt(403, 300), kBack));
-    EXPECT_TRUE(Near(ScreenAt(400, 302), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(403, 300), kBack));
+    EXPECT_TRUE(Near(ScreenRgb(400, 302), kBack));
 }
 
 TEST_F(RenderGl, GrabReadsOpaquePixelsAndBlankBeyondTheScreen) {
@@ -391,12 +387,12 @@ TEST_F(RenderGl, ChangedImagePixelsAreUploadedAgain) {
         px->pixels[static_cast<size_t>(i)] = Argb(255, 0, 0);
     UnlockImage(img);
     DrawImage(img, 10, 10);
-    EXPECT_TRUE(Near(ScreenAt(10, 10), {255, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(10, 10), {255, 0, 0}));
     px = LockImage(img);
     px->pixels[0] = Argb(0, 255, 0);
     UnlockImage(img);
     DrawImage(img, 10, 10);
-    EXPECT_TRUE(Near(ScreenAt(10, 10), {0, 255, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(10, 10), {0, 255, 0}));
 }
 
 // Drawing waits in batches until the state changes or the frame ends; whatever is uploaded or
@@ -425,12 +421,12 @@ TEST_F(RenderGl, EachCallDrawsWhatItsPictureWasWhenItWasMadeWhateverFollows) {
     SetBlend(LIGHTBLEND);
     DrawImage(wide, 10, 50);
     Flip(0);
-    EXPECT_TRUE(Near(ScreenAt(15, 10), {255, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(15, 20), {255, 0, 0}));
-    EXPECT_TRUE(Near(ScreenAt(11, 31), {0, 255, 0}));
-    EXPECT_TRUE(Near(ScreenAt(11, 41), {0, 0, 255}));
-    EXPECT_TRUE(Near(ScreenAt(21, 41), {255, 255, 0}));
-    EXPECT_TRUE(Near(ScreenAt(15, 50), {255, 150, 200}));
+    EXPECT_TRUE(Near(ScreenRgb(15, 10), {255, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(15, 20), {255, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(11, 31), {0, 255, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(11, 41), {0, 0, 255}));
+    EXPECT_TRUE(Near(ScreenRgb(21, 41), {255, 255, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(15, 50), {255, 150, 200}));
 }
 
 // A picture that never changes is kept once: its texture holds it after the first draw. LockImage
@@ -459,7 +455,7 @@ TEST_F(RenderGl, UnchangedPicturesLetTheirPixelsGoOnceUploadedAndGetThemBackWhen
     ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
     EXPECT_EQ(ReadPixel(kept->frames[0], 3, 3), Argb(200, 40, 0));
     DrawImage(kept, 20, 20);
-    EXPECT_TRUE(Near(ScreenAt(21, 21), {200, 40, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(21, 21), {200, 40, 0}));
 }
 
 // A picture loaded from a file is only its file until drawn, and when it has not been drawn for a
@@ -481,7 +477,7 @@ TEST_F(RenderGl, PicturesFromFilesAreDecodedWhenDrawnAndLetGoWhenIdle) {
         DrawImage(img, 10, 10);
         DrawImage(shown, 300, 300);
         Flip(0);
-        EXPECT_TRUE(Near(ScreenAt(15, 12), {25, 42, 160}));
+        EXPECT_TRUE(Near(ScreenRgb(15, 12), {25, 42, 160}));
         EXPECT_TRUE(img->frames[0]->pixels.empty());
         EXPECT_EQ(LiveTextureCounts().pictureFrames, frames + 2);
 
@@ -499,7 +495,7 @@ TEST_F(RenderGl, PicturesFromFilesAreDecodedWhenDrawnAndLetGoWhenIdle) {
         Backdrop();
         DrawImage(img, 100, 100);
         Flip(0);
-        EXPECT_TRUE(Near(ScreenAt(105 + w / 2, 102 + h / 2), {20 + 5 + w / 2, 40 + 2 + h / 2, 160}));
+        EXPECT_TRUE(Near(ScreenRgb(105 + w / 2, 102 + h / 2), {20 + 5 + w / 2, 40 + 2 + h / 2, 160}));
         EXPECT_EQ(LiveTextureCounts().pictureFrames, frames + 2);
         EXPECT_EQ(ReadPixel(LockImage(img), 7, 9), colour(7, 9));
     }
@@ -516,11 +512,11 @@ TEST_F(RenderGl, AFullScreenTheSurfaceNeverTakesIsRefusedAndTheWindowStays) {
     EXPECT_TRUE(GraphicsOpen());
     EXPECT_EQ(GraphicsFullScreen(), 0);
     DrawImage(img, 10, 10);
-    EXPECT_TRUE(Near(ScreenAt(11, 11), {0, 200, 0}));
-    EXPECT_TRUE(Near(ScreenAt(9, 9), {0, 0, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(11, 11), {0, 200, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(9, 9), {0, 0, 0}));
     ASSERT_TRUE(Graphics(800, 600, 0, 60, &error)) << error;
     DrawImage(img, 20, 20);
-    EXPECT_TRUE(Near(ScreenAt(21, 21), {0, 200, 0}));
+    EXPECT_TRUE(Near(ScreenRgb(21, 21), {0, 200, 0}));
 }
 
 TEST_F(RenderGl, ModesIncludeTheGamesOwn) {
@@ -627,7 +623,7 @@ TEST(OutOfMemoryGl, MakingTheContextFailsToldAndTheFadeProgramFallsBackToTwoPass
             DrawImage(under, 10, 10);
             SetAlpha(0.5f);
             DrawImage(over, 10, 10);
-            EXPECT_TRUE(Near(ScreenAt(40, 40), {100, 0, 100}));
+            EXPECT_TRUE(Near(ScreenRgb(40, 40), {100, 0, 100}));
             Flip(0);
             EXPECT_EQ(FramePresentCounts().onePassFades, before) << "drawn in one pass";
         }

@@ -16,29 +16,14 @@
 namespace vsm {
 namespace {
 
-uint32_t Argb(int r, int g, int b) {
-    return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
-           static_cast<uint32_t>(b);
-}
-
-// A plain picture of one colour (no mask, no filtering, so the colour is read back as is).
-ImagePtr Plain(int w, int h, uint32_t argb) {
-    PixmapPtr p = CreatePixmap(w, h);
-    for (uint32_t& px : p->pixels)
-        px = argb;
-    return LoadImage(p, 0);
-}
-
-uint32_t ScreenAt(int x, int y) {
-    PixmapPtr p = GrabPixmap(x, y, 1, 1);
-    return p ? (p->pixels[0] | 0xFF000000u) : 0;
-}
+using test::Argb;
+using test::ScreenPixel;
 
 using SharedPagesGl = test::RealWindowTest;
 
 TEST_F(SharedPagesGl, PicturesThatComeAndGoReuseTheRoomOfThePagesAndThoseThatStayKeepTheirPixels) {
     const uint32_t stayColour = Argb(200, 40, 0);
-    ImagePtr stays = Plain(30, 30, stayColour);
+    ImagePtr stays = test::PlainPicture(30, 30, stayColour);
     DrawImage(stays, 700, 500);
     const int pagesAtStart = LiveTextureCounts().picturePages;
 
@@ -49,7 +34,7 @@ TEST_F(SharedPagesGl, PicturesThatComeAndGoReuseTheRoomOfThePagesAndThoseThatSta
         std::vector<ImagePtr> level;
         for (int i = 0; i < 60; i++) {
             const int side = i < 40 ? 64 : 32;
-            level.push_back(Plain(side, side, Argb(round * 8, i * 4, 255 - i)));
+            level.push_back(test::PlainPicture(side, side, Argb(round * 8, i * 4, 255 - i)));
         }
         ResetDrawState();
         for (int i = 0; i < 60; i++)
@@ -57,8 +42,9 @@ TEST_F(SharedPagesGl, PicturesThatComeAndGoReuseTheRoomOfThePagesAndThoseThatSta
                       static_cast<float>((i / 10) * 66));
         DrawImage(stays, 700, 500);
         for (int i : {0, 39, 40, 59})
-            ASSERT_EQ(ScreenAt((i % 10) * 66 + 5, (i / 10) * 66 + 5), Argb(round * 8, i * 4, 255 - i)) << i;
-        ASSERT_EQ(ScreenAt(705, 505), stayColour);
+            ASSERT_EQ(ScreenPixel((i % 10) * 66 + 5, (i / 10) * 66 + 5), Argb(round * 8, i * 4, 255 - i))
+                << i;
+        ASSERT_EQ(ScreenPixel(705, 505), stayColour);
         Flip(0);
         level.clear();
         ASSERT_LE(LiveTextureCounts().picturePages, pagesAtStart + 2);
@@ -70,22 +56,22 @@ TEST_F(SharedPagesGl, PicturesThatComeAndGoReuseTheRoomOfThePagesAndThoseThatSta
     const int pagesBefore = LiveTextureCounts().picturePages;
     std::vector<ImagePtr> kept;
     for (int tick = 0; tick < 1200; tick++) {
-        ImagePtr face = Plain(30, 30, Argb(tick % 256, 255 - tick % 256, 7));
+        ImagePtr face = test::PlainPicture(30, 30, Argb(tick % 256, 255 - tick % 256, 7));
         DrawImage(face, 100, 500);
         if (tick % 40 == 0) {
-            kept.push_back(Plain(8, 8, Argb(1, 2, tick % 256)));
+            kept.push_back(test::PlainPicture(8, 8, Argb(1, 2, tick % 256)));
             DrawImage(kept.back(), 200, 500);
         }
         if (tick % 100 == 0) {
-            ASSERT_EQ(ScreenAt(110, 510), Argb(tick % 256, 255 - tick % 256, 7)) << tick;
-            ASSERT_EQ(ScreenAt(705, 505), stayColour) << tick;
+            ASSERT_EQ(ScreenPixel(110, 510), Argb(tick % 256, 255 - tick % 256, 7)) << tick;
+            ASSERT_EQ(ScreenPixel(705, 505), stayColour) << tick;
         }
         Flip(0);
     }
     EXPECT_LE(LiveTextureCounts().picturePages, pagesBefore + 1);
     for (size_t i = 0; i < kept.size(); i++) {
         DrawImage(kept[i], 200, 500);
-        ASSERT_EQ(ScreenAt(203, 503), Argb(1, 2, static_cast<int>(i * 40) % 256)) << i;
+        ASSERT_EQ(ScreenPixel(203, 503), Argb(1, 2, static_cast<int>(i * 40) % 256)) << i;
     }
 }
 
@@ -102,22 +88,22 @@ TEST_F(SharedPagesGl, APictureLetGoInTheMiddleOfAFrameIsDrawnWithItsOwnPixels) {
         ASSERT_TRUE(test::OpenRealWindow(&error)) << error;
         ImagePtr other;
         if (sharedPage) {
-            other = Plain(20, 20, grey);
+            other = test::PlainPicture(20, 20, grey);
             DrawImage(other, 300, 300);
         }
-        ImagePtr a = Plain(30, 30, red);
+        ImagePtr a = test::PlainPicture(30, 30, red);
         DrawImage(a, 0, 0);
         a.reset();
-        ImagePtr b = Plain(30, 30, green);
+        ImagePtr b = test::PlainPicture(30, 30, green);
         DrawImage(b, 100, 0);
-        EXPECT_EQ(ScreenAt(5, 5), red);
-        EXPECT_EQ(ScreenAt(105, 5), green);
+        EXPECT_EQ(ScreenPixel(5, 5), red);
+        EXPECT_EQ(ScreenPixel(105, 5), green);
         Flip(0);
         // The room comes back once the frame is sent: a third picture of that size takes it.
         const int pages = LiveTextureCounts().picturePages;
-        ImagePtr c = Plain(30, 30, grey);
+        ImagePtr c = test::PlainPicture(30, 30, grey);
         DrawImage(c, 200, 0);
-        EXPECT_EQ(ScreenAt(205, 5), grey);
+        EXPECT_EQ(ScreenPixel(205, 5), grey);
         EXPECT_EQ(LiveTextureCounts().picturePages, pages);
     }
 }
@@ -133,13 +119,13 @@ int ExitWithPicturesOnTextures() {
     std::string error;
     if (!test::OpenRealWindow(&error)) return 2;
     {
-        ImagePtr gone = Plain(600, 20, Argb(9, 9, 9));
+        ImagePtr gone = test::PlainPicture(600, 20, Argb(9, 9, 9));
         DrawImage(gone, 0, 0);
         Flip(0);
     }
     Flip(0);
     for (int i = 0; i < 8; i++) {
-        heldForTheRun.push_back(Plain(i < 4 ? 600 : 20, 20, Argb(i * 20, 0, 0)));
+        heldForTheRun.push_back(test::PlainPicture(i < 4 ? 600 : 20, 20, Argb(i * 20, 0, 0)));
         DrawImage(heldForTheRun.back(), 0, static_cast<float>(i * 22));
     }
     Flip(0);

@@ -28,6 +28,12 @@ const char* const ENV_NAMES[] = {"VSM_RESOURCES", "XDG_DATA_HOME", "VSM_SEED"};
 
 } // namespace
 
+const char* const ONE_PIECE_BLOCKS = R"(List{
+	Quantity=1
+	Block1{ id="p1" title="Single" description="1" width=1 height=1 pieces=1 piece1=0,0 }
+}
+)";
+
 void ShellFixture::SetUp() {
     for (const char* name : ENV_NAMES)
         if (const char* v = std::getenv(name)) savedEnv[name] = v;

@@ -12,6 +12,9 @@
 
 namespace vsm::test {
 
+// A piece template of one piece, one cell wide, as "blocks.tsc".
+extern const char* const ONE_PIECE_BLOCKS;
+
 class ShellFixture : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -34,16 +34,10 @@ namespace vsm::test {
 namespace {
 
 // One board level: a won level is the last one, so no map follows its save.
-const char* const SEQUENCE = R"(Sequence{
+const char* const ONE_LEVEL = R"(Sequence{
 	FirstLevel=1
 	LastLevel=1
 	Level1{ FileName="level_01.tsc" Type=1 }
-}
-)";
-
-const char* const BLOCKS = R"(List{
-	Quantity=1
-	Block1{ id="p1" title="Single" description="1" width=1 height=1 pieces=1 piece1=0,0 }
 }
 )";
 
@@ -55,7 +49,7 @@ class FailedSave : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        WriteData({{"sequencer.tsc", SEQUENCE}, {"blocks.tsc", BLOCKS}});
+        WriteData({{"sequencer.tsc", ONE_LEVEL}, {"blocks.tsc", ONE_PIECE_BLOCKS}});
         WriteArchive(
             resources + "data/davar_levels_lp.bca",
             {{"pack.txt", "marker"},

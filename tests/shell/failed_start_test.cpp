@@ -26,7 +26,7 @@ namespace vsm::test {
 
 namespace {
 
-const char* const SEQUENCE = R"(Sequence{
+const char* const THREE_LEVELS = R"(Sequence{
 	FirstLevel=1
 	LastLevel=3
 	Level1{ FileName="level_01.tsc" Type=1 }
@@ -67,7 +67,7 @@ class FailedStart : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        WriteData({{"sequencer.tsc", SEQUENCE}});
+        WriteData({{"sequencer.tsc", THREE_LEVELS}});
         // The folder as earlier runs left it, written by the game's own stores.
         Assemble();
         ASSERT_EQ(CreateNewProfile("ann"), 1);
@@ -147,7 +147,7 @@ TEST_F(FailedStart, LeavesEveryFileOfThePlayersAsItWasAndACompletedStartStillSav
         ASSERT_EQ(before.count(name), 1u) << name;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteData({{"sequencer.tsc", SEQUENCE}});
+        WriteData({{"sequencer.tsc", THREE_LEVELS}});
         shellScreens = TShellScreens();
         OnEnd(nullptr);
         control = &UseHeadlessBackend();

@@ -43,7 +43,7 @@ namespace vsm::test {
 namespace {
 
 // Ten levels: a board level, a picture puzzle, a ring level, then board levels up to 10.
-const char* const SEQUENCE = R"(Sequence{
+const char* const TEN_LEVELS = R"(Sequence{
 	FirstLevel=1
 	LastLevel=10
 	Level1{ FileName="level_01.tsc" Type=1 }
@@ -59,13 +59,7 @@ const char* const SEQUENCE = R"(Sequence{
 }
 )";
 
-// The piece template and the board level documents the sequence names: each deals rune 1.
-const char* const BLOCKS = R"(List{
-	Quantity=1
-	Block1{ id="p1" title="Single" description="1" width=1 height=1 pieces=1 piece1=0,0 }
-}
-)";
-
+// The board level documents the sequence names, each dealing rune 1 as the piece of ONE_PIECE_BLOCKS.
 std::map<std::string, std::string> BoardLevels() {
     std::map<std::string, std::string> levels = {{"pack.txt", "marker"}};
     for (int n : {1, 4, 5, 6, 7, 8, 9, 10}) {
@@ -92,7 +86,7 @@ class MainFlow : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        WriteData({{"sequencer.tsc", SEQUENCE}, {"blocks.tsc", BLOCKS}});
+        WriteData({{"sequencer.tsc", TEN_LEVELS}, {"blocks.tsc", ONE_PIECE_BLOCKS}});
         WriteArchive(resources + "data/davar_levels_lp.bca", BoardLevels());
         Assemble();
         auto rune = std::make_shared<TRune>();
@@ -385,10 +379,10 @@ TEST_F(MainFlow, ALevelTheSequenceCannotSetUpIsNotPlayedAndTheCampaignStopsThere
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string sequence = SEQUENCE;
+        std::string sequence = TEN_LEVELS;
         const size_t at = sequence.find("Level4{");
         sequence.replace(at, sequence.find('\n', at) - at, c.level4);
-        WriteData({{"sequencer.tsc", sequence}, {"blocks.tsc", BLOCKS}});
+        WriteData({{"sequencer.tsc", sequence}, {"blocks.tsc", ONE_PIECE_BLOCKS}});
         WriteArchive(resources + "data/davar_levels_lp.bca", BoardLevels());
         played.clear();
         leaveAt = 5;
@@ -576,7 +570,7 @@ TEST_F(MainFlow, EachSummaryShowsTheScoreTheNextLevelPlaysWithAndTheProfileKeeps
 	Level4{ FileName="level_04.tsc" Type=1 }
 }
 )"},
-               {"blocks.tsc", BLOCKS}});
+               {"blocks.tsc", ONE_PIECE_BLOCKS}});
     // Goal type 0 is never met: only the developer key ends level 2.
     WriteArchive(resources + "data/davar_levels_lp.bca",
                  {{"pack.txt", "marker"},

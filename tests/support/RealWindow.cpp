@@ -22,6 +22,18 @@ void CloseRealWindow() {
     UseHeadlessBackend();
 }
 
+uint32_t ScreenPixel(int x, int y) {
+    const PixmapPtr p = GrabPixmap(x, y, 1, 1);
+    return p ? (p->pixels[0] | 0xFF000000u) : 0;
+}
+
+ImagePtr PlainPicture(int w, int h, uint32_t argb) {
+    PixmapPtr p = CreatePixmap(w, h);
+    for (uint32_t& px : p->pixels)
+        px = argb;
+    return LoadImage(p, 0);
+}
+
 void RealWindowTest::SetUp() {
     std::string error;
     ASSERT_TRUE(OpenRealWindow(&error)) << error;

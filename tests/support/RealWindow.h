@@ -2,8 +2,11 @@
 // OpenGL drew.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace vsm::test {
@@ -17,6 +20,19 @@ bool OpenRealWindow(std::string* error, const char* name = nullptr, const char* 
 
 // Closes the display and puts a fresh headless backend back.
 void CloseRealWindow();
+
+// The colour r, g, b with alpha a as a pixel holds it (ARGB).
+constexpr uint32_t Argb(int r, int g, int b, int a = 255) {
+    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
+           (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+// The pixel of the shown picture at (x, y), opaque; 0 when it cannot be read.
+uint32_t ScreenPixel(int x, int y);
+
+// A picture of w x h in one colour, with no mask and no filtering, so that the colour is read back
+// as it is.
+ImagePtr PlainPicture(int w, int h, uint32_t argb);
 
 // A test on the real backend's display: opened before each test, closed after.
 class RealWindowTest : public ::testing::Test {
