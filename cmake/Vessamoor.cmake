@@ -45,8 +45,8 @@ endfunction()
 
 # A folder's test files are compiled VSM_TEST_BATCH at a time, each batch as one file: most of a
 # test file's compile time is the test framework's and the standard library's headers and the
-# templates they make, which a batch pays once. On two cores that was about ten minutes of the
-# test command's two builds. The files of a batch share one anonymous namespace: two files' helpers
+# templates they make, which a batch pays once: the test command's two builds took seven minutes
+# less on two cores. The files of a batch share one anonymous namespace: two files' helpers
 # of one name stop the build, or with other parameters become overloads of each other, so a helper
 # that more than one file needs lives in the tests' support, and one a file keeps to itself has a
 # name of its own. 1 compiles each file alone.
