@@ -1,6 +1,12 @@
 // GameScript: what the tests that run the real game through a script of tests/xvfb share: whether
-// a tool is installed, a word quoted for the shell, a file's text, the status a script skips with.
+// a tool is installed, a word quoted for the shell, a file's text, the status a script skips with,
+// and a virtual display of the test's own.
 #pragma once
+
+#include "support/TestSupport.h"
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -34,5 +40,31 @@ inline std::string FileText(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A virtual display started as the scripts start theirs (vsm_start_display in display.sh), its
+// number and the server's files in `work`; the server is stopped when this goes. `name` is empty
+// when the display did not start.
+class OwnDisplay {
+  public:
+    OwnDisplay(const std::string& work, const std::string& size) {
+        const std::string start =
+            "bash -c 'source \"$1\" && vsm_start_display \"$2\" \"$3\" && echo $xvfb_pid "
+            ">\"$2/xvfb.pid\"' _ " +
+            Quoted(SourceDir() + "/tests/xvfb/display.sh") + " " + Quoted(work) + " " + size;
+        if (std::system(start.c_str()) != 0) return;
+        pid_ = std::atoi(FileText(work + "/xvfb.pid").c_str());
+        name = ":" + std::to_string(std::atoi(FileText(work + "/display").c_str()));
+    }
+    ~OwnDisplay() {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    std::string name; // ":<number>", for DISPLAY
+
+  private:
+    pid_t pid_ = 0;
+};
 
 } // namespace vsm::test

@@ -48,10 +48,14 @@ vsm_answer_box() {
 # picks it and writes it to a pipe, so no lock-file scan), sets xvfb_pid and exports DISPLAY.
 # The screen is 800x600 unless told: exactly the game's size, so full screen maps the picture
 # 1:1 and pointer coordinates are the game's own. Returns 1 when Xvfb did not start in 30 s.
+# The server never resets, as a desktop's never does: by default it resets whenever its last
+# client leaves, and the scripts' xdotool and import clients come and go while the game opens its
+# display; a reset then closes the game's connection before it is set up, and the game finds no
+# display (a few starts in a thousand on a loaded machine).
 vsm_start_display() {
   local work="$1" size="${2:-800x600}" log="${3:-/dev/null}"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   vsm_wait_until 30 test -s "$work/display" || return 1
@@ -170,8 +174,9 @@ vsm_box_report() {
   if [ -z "$box_shown_at" ]; then
     echo "no window of the game's name ever showed"
   elif [ "$box_answers" = 0 ]; then
-    echo "its box showed $((SECONDS - box_shown_at)) s before but never drew its text: the last screenshot" \
-      "($work/look.png) held $box_colours colours, not 3 or more"
+    echo "its box showed $((SECONDS - box_shown_at)) s before but no screenshot showed its ground, text and" \
+      "button: the last ($work/look.png) held $box_colours colours, not 3 or more (a box not drawn yet," \
+      "or one larger than the screen, its button off it)"
   else
     echo "its box was sent Return $box_answers times, the last $((SECONDS - answered_at)) s before, and stayed"
   fi

@@ -4,6 +4,7 @@
 // Each case runs in a child process, on one virtual display.
 // The save waits for the next event poll: the request that meets the destroyed window may be one
 // in the middle of a frame, where the game's state is not whole.
+#include "GameScript.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Input.h"
@@ -19,17 +20,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace vsm::test {
 namespace {
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 constexpr const char* EXIT_HOOK_RAN = "the exit hook ran\n";
 constexpr const char* MID_FRAME = "in the middle of a frame\n";
@@ -116,18 +110,9 @@ struct OtherClient {
 TEST(ProtocolErrorsGl, OnlyErrorsAboutTheGamesWindowEndItThroughTheExitSave) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
     const std::string work = ScratchDir("xvfb-protocol");
-    const std::string start = "bash -c 'source \"$1\" && vsm_start_display \"$2\" 800x600 && echo $xvfb_pid "
-                              ">\"$2/xvfb.pid\"' _ '" +
-                              SourceDir() + "/tests/xvfb/display.sh' '" + work + "'";
-    ASSERT_EQ(std::system(start.c_str()), 0) << "Xvfb did not start";
-    const pid_t xvfb = std::atoi(FileText(work + "/xvfb.pid").c_str());
-    struct StopXvfb {
-        pid_t pid;
-        ~StopXvfb() {
-            if (pid > 0) kill(pid, SIGTERM);
-        }
-    } stopXvfb{xvfb};
-    const std::string display = ":" + std::to_string(std::atoi(FileText(work + "/display").c_str()));
+    const OwnDisplay own(work, "800x600");
+    ASSERT_FALSE(own.name.empty()) << "Xvfb did not start";
+    const std::string& display = own.name;
 
     struct Case {
         const char* name;
