@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as a song a player brings, played as the game plays one: looked over
-// for the shapes it refuses and set up from its headers, then read as a looping voice reads it, a
-// start that fills the queue and then a few buffers a frame, each within its budget. A song that is
-// taken opens again for playing, with the channels and rate the look found.
+// for the shapes it refuses and set up from its headers, then read as a looping voice's thread reads
+// it, a buffer of 50 ms at a time. A song that is taken opens again for playing, with the channels
+// and rate the look found; a song that costs more than it may is stopped by its decoder within its
+// first reads, so that no input takes long.
 #include "platform/ByteSource.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
@@ -24,14 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int frameBytes = 2 * decoder.Channels();
     const int64_t buffer = decoder.Rate() / 20;
-    std::vector<char> pcm(static_cast<size_t>(16 * buffer * frameBytes));
+    std::vector<char> pcm(static_cast<size_t>(3 * buffer * frameBytes));
     for (int read = 0; read < 24 && !decoder.Ended(); read++) {
-        const int64_t frames = read == 0 ? 16 * buffer : (read % 3 + 1) * buffer;
-        const vsm::SoundBudget budget = decoder.BudgetFor(frames);
-        decoder.Read(pcm.data(), static_cast<int>(frames * frameBytes), true, budget);
-        const vsm::SoundReadCost cost = decoder.LastRead();
-        if (cost.PaidBytes() > budget.bytes || cost.PaidWork() > budget.work) {
-            std::fprintf(stderr, "a read went past its budget\n");
+        const int64_t frames = (read % 3 + 1) * buffer;
+        const int n = decoder.Read(pcm.data(), static_cast<int>(frames * frameBytes), true);
+        if (n < frames * frameBytes && !decoder.Ended()) {
+            std::fprintf(stderr, "a read gave less than asked and the song goes on\n");
             std::abort();
         }
     }

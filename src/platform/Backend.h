@@ -42,7 +42,7 @@ class AudioDevice {
     virtual void Stop(int voice) = 0;
     virtual void SetVolume(int voice, float gain) = 0;
     virtual bool Playing(int voice) = 0;
-    // Called once a frame (from Flip/PollSystem) to keep streamed voices fed.
+    // Called once a frame (from Flip/PollSystem): what the voices met since is told.
     virtual void Update() {}
     // Told of every sound LoadSound loaded while this device is open (the headless one logs it).
     virtual void SoundLoaded(const class TSound& /*sound*/) {}

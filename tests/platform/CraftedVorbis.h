@@ -81,9 +81,12 @@ struct CraftedFloor {
 struct CraftedResidue {
     int type = 1;
     uint32_t begin = 0, end = 0, partition = 16; // partition: values a partition holds
-    int classBook = 0;                           // its classifications' book (one classification)
-    uint8_t cascade = 1;                         // the stages the classification decodes
-    std::vector<int> stageBooks;                 // a book for each stage in the cascade, in order
+    int classBook = 0;                           // its classifications' book
+    // Its classifications, each with the same stages. The sound packets written use one alone;
+    // more make the table of classifications a decoder builds for the residue larger.
+    uint32_t classifications = 1;
+    uint8_t cascade = 1;         // the stages each classification decodes
+    std::vector<int> stageBooks; // a book for each stage in the cascade, in order
 };
 
 struct CraftedMapping {
@@ -188,20 +191,23 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
         w.Put(r.begin, 24);
         w.Put(r.end, 24);
         w.Put(r.partition - 1, 24);
-        w.Put(0, 6); // one classification
+        w.Put(r.classifications - 1, 6);
         w.Put(static_cast<uint64_t>(r.classBook), 8);
-        w.Put(r.cascade & 7, 3);
-        w.Put(r.cascade > 7 ? 1 : 0, 1);
-        if (r.cascade > 7) w.Put(r.cascade >> 3, 5);
-        for (int book : r.stageBooks)
-            w.Put(static_cast<uint64_t>(book), 8);
+        for (uint32_t c = 0; c < r.classifications; c++) {
+            w.Put(r.cascade & 7, 3);
+            w.Put(r.cascade > 7 ? 1 : 0, 1);
+            if (r.cascade > 7) w.Put(r.cascade >> 3, 5);
+        }
+        for (uint32_t c = 0; c < r.classifications; c++)
+            for (int book : r.stageBooks)
+                w.Put(static_cast<uint64_t>(book), 8);
     }
     w.Put(s.mappings.size() - 1, 6);
     for (const CraftedMapping& m : s.mappings) {
         w.Put(0, 16);
         w.Put(0, 1); // one submap
-        w.Put(m.couplingSteps > 0 ? 1 : 0, 1);
-        if (m.couplingSteps > 0) {
+        w.Put(m.couplingSteps > 0 && s.channels > 1 ? 1 : 0, 1);
+        if (m.couplingSteps > 0 && s.channels > 1) {
             w.Put(static_cast<uint64_t>(m.couplingSteps - 1), 8);
             const int bits = ILog(static_cast<uint32_t>(s.channels - 1));
             for (int c = 0; c < m.couplingSteps; c++) {

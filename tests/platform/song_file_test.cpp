@@ -297,19 +297,9 @@ TEST(SongFile, AStoppedSongIsPlayedAgainOnlyOnceItsFileChanged) {
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
     test::LoopbackAudioBackend& audio = test::UseLoopbackAudio(outRate);
     const std::string dir = test::ScratchDir("song-stopped");
-    // A second of a tone, then 2 MB of empty pages: stopped for giving almost no sound once a stretch
-    // of its reading is judged, after its second was heard.
-    std::vector<uint8_t> padded;
-    {
-        const test::VorbisPackets& v = test::BaseSound();
-        test::OggPager pager(padded, 0x5eed);
-        test::WriteHeaders(pager, v);
-        const auto third = static_cast<long>(v.audio.size() / 3);
-        pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
-        for (size_t n = 0; n < (size_t(2) << 20) / 27; n++)
-            pager.Page({}, {}, -1, false, false);
-        pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
-    }
+    // Packets of 8192-frame blocks whose sound its granules cut away: stopped once their transforms
+    // have taken more CPU time than half a core gives for the sound they gave, none.
+    const std::vector<uint8_t> costly = test::TinyPacketsSong(256 * 1024, 13, true);
     auto cutShort = [](const std::string& p) { std::filesystem::resize_file(p, 8 * 1024); };
     auto otherSong = [](const std::string& p) {
         test::WriteBytes(p + ".new", test::EncodeOggTone(2.0, 44100, 2));
@@ -324,9 +314,8 @@ TEST(SongFile, AStoppedSongIsPlayedAgainOnlyOnceItsFileChanged) {
         bool heard;                                   // at that start
     };
     const Case cases[] = {
-        {"almost no sound, its file as it was", padded, nullptr, SoundStop::NoSound, nullptr, false},
-        {"almost no sound, another song put in its place", padded, nullptr, SoundStop::NoSound, otherSong,
-         true},
+        {"too costly, its file as it was", costly, nullptr, SoundStop::Costly, nullptr, false},
+        {"too costly, another song put in its place", costly, nullptr, SoundStop::Costly, otherSong, true},
         {"its file cut short as it played, then put back", Song(), cutShort, SoundStop::FileChanged,
          [](const std::string& p) { test::WriteBytes(p, Song()); }, true},
     };

@@ -1,6 +1,7 @@
-// The limits of a song: a file in a shape that would cost the decoder far more time or memory than
-// a song of its size is refused before it is decoded, with one line naming the file and why;
-// ordinary songs, the game's own included, still load and play.
+// The limits of a song: a file in a shape that would cost the game far more memory than a song of its
+// size, or that is damaged past mending, is refused before it is decoded, with one line naming the
+// file and why; ordinary songs, the game's own included, still load and play, and no voice's decoder
+// holds more than its song's header was counted to declare.
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
 #include "SongPlay.h"
@@ -8,6 +9,8 @@
 #include "platform/Files.h"
 #include "platform/Headless.h"
 #include "platform/System.h"
+#include "platform/ByteSource.h"
+#include "platform/audio/OggScan.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 #include "support/TestAssets.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,11 +36,59 @@ using test::SongShape;
 
 const uint32_t kEntriesMost = static_cast<uint32_t>(MAX_SONG_CODEBOOK_ENTRIES);
 
+// A hand-made stream (44.1 kHz stereo, ten seconds, 7 KB) of 64 residues that no mapping uses, each
+// classified with a sparse book of 32,767 entries of dimension 3 over 31 classifications: libvorbis
+// builds each residue's table of 31^3 = 29,791 rows in every decoder state, about 74 MB.
+std::vector<uint8_t> TablesSong() {
+    return test::ReadBytes(test::SourceDir() + "/tests/platform/songs/mr64_s44.ogg");
+}
+
 // A plain crafted song (four codebook entries of one value each) with `book` beside its own.
 std::vector<uint8_t> WithBook(const test::CraftedBook& book) {
     test::CraftedStream s = test::CraftedShapeStream(CraftedShape::Plain, 44100);
     s.books.push_back(book);
     return test::CraftedSong(s, 1);
+}
+
+// A stream of one channel in blocks of 64 frames whose residues' tables of classifications take
+// `rows` (each a classification book's dimension and the rows its classifications spell: the
+// classifications to the power of the dimension), beside its own residue of one classification.
+std::vector<uint8_t> WithClassificationTables(const std::vector<std::pair<uint32_t, uint32_t>>& rows) {
+    test::CraftedStream s;
+    s.channels = 1;
+    s.shortBits = s.longBits = 6;
+    // The stream's own books, then classification books of one, two and three dimensions, each with
+    // as many entries as the largest table of its dimension names.
+    s.books = {test::FlatBook(1, 1, false), test::FlatBook(1), test::FlatBook(6, 1, false),
+               test::FlatBook(12, 2, false), test::FlatBook(12, 3, false)};
+    test::CraftedResidue own;
+    own.end = 64;
+    own.partition = 16;
+    own.stageBooks = {1};
+    s.residues = {own};
+    for (auto [dim, classifications] : rows) {
+        test::CraftedResidue r;
+        r.classBook = static_cast<int>(dim) + 1;
+        r.classifications = classifications;
+        r.cascade = 0;
+        s.residues.push_back(r);
+    }
+    s.floors = {test::CraftedFloor{}};
+    s.mappings = {test::CraftedMapping{0, 0, 0}};
+    s.modes = {test::CraftedMode{false, 0}};
+    return test::CraftedSong(s, 1);
+}
+
+// Tables that, with a state's own 64 KB, the blocks of 64 frames of one channel (2 KB) and the
+// stream's own residue (a row of one), take the bytes a decoder state may hold (4 MB), or 4 bytes
+// more: each row takes 40 bytes and 4 more for each dimension.
+std::vector<std::pair<uint32_t, uint32_t>> TablesOfTheLimit(bool over) {
+    std::vector<std::pair<uint32_t, uint32_t>> rows(20, {2, 64}); // 20 * 4096 rows of 48 bytes
+    if (over)
+        rows.insert(rows.end(), {{2, 17}, {3, 15}, {1, 53}, {1, 64}});
+    else
+        rows.insert(rows.end(), {{2, 63}, {1, 27}, {1, 64}});
+    return rows;
 }
 
 // The song with a capture pattern in place of the start of each of `count` pages' bodies (after the
@@ -55,8 +107,8 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        SongFault fault;           // None: loads
-        bool stopsPlaying = false; // once loaded, gives almost no sound for its size, and is stopped
+        SongFault fault; // None: loads
+        bool plays = true; // once loaded, plays a minute of frames without being stopped
     };
     const size_t mb = size_t(1) << 20;
     const std::vector<uint8_t> ordinary = HostileOgg(SongShape::Ordinary, 200 * 1024);
@@ -98,29 +150,21 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         {"a codebook of 2^14 entries of 15 values", WithBook(test::FlatBook(14, 15)), SongFault::None},
         {"a codebook of 2^14 entries of 16 values", WithBook(test::FlatBook(14, 16)),
          SongFault::LargeCodebooks},
-        // What no encoder writes and costs a decoder far more than a song of its size.
-        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1), SongFault::FloorZero},
-        {"a residue of eight stages of long codewords",
-         test::CraftedShapeSong(CraftedShape::DeepResidue, 44100, 1), SongFault::CostlyPackets},
-        {"256 channel couplings in blocks of 8192",
-         test::CraftedShapeSong(CraftedShape::Coupling256, 44100, 1), SongFault::CostlyPackets},
-        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::CostlyPackets},
-        // Costly for their size, within the limits: they play, each read within its budget, unless
-        // they cost more than a frame of sound may.
-        {"three stages of one-bit codewords", test::CraftedShapeSong(CraftedShape::Residue3Bits, 44100, 4),
+        // A decoder state: the tables of classifications it holds for every residue, used or not.
+        {"a hand-made stream of 64 residues of 29,791 rows each", TablesSong(),
+         SongFault::LargeDecoder},
+        {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false)),
          SongFault::None},
-        {"256 channel couplings in blocks of 256",
-         test::CraftedShapeSong(CraftedShape::Coupling256Short, 44100, 4), SongFault::None, true},
+        {"tables that make a decoder state of 4 bytes over the limit",
+         WithClassificationTables(TablesOfTheLimit(true)), SongFault::LargeDecoder},
+        // Costly for their size, but no limit's business: the voice's thread judges them by the CPU
+        // time they take.
+        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1), SongFault::None, false},
+        {"a residue of eight stages of long codewords",
+         test::CraftedShapeSong(CraftedShape::DeepResidue, 44100, 1), SongFault::None, false},
+        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None, false},
         {"a packet over 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb + 1), SongFault::LargePacket},
         {"a packet over 1 MB that never ends", endless, SongFault::LargePacket},
-        // Pages and packets in all, the headers' and the second of sound's among them.
-        {"empty pages a hundred under the limit", test::EmptyPagesSong(MAX_SONG_PAGES - 100, 0),
-         SongFault::None, true},
-        {"empty pages over the limit", test::EmptyPagesSong(MAX_SONG_PAGES, 0), SongFault::ManyPages},
-        {"empty packets a thousand under the limit",
-         test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255), SongFault::None, true},
-        {"empty packets over the limit", test::EmptyPagesSong(MAX_SONG_PACKETS / 255 + 1, 255),
-         SongFault::ManyPackets},
         {"junk between pages under the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096),
          SongFault::None},
         {"junk between pages over the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES + 65536),
@@ -154,10 +198,10 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         if (c.fault == SongFault::None) {
             ASSERT_NE(sound, nullptr);
             EXPECT_TRUE(lines.empty());
-            // Four thousand frames of the game, a minute: far more than any stretch it is judged on.
-            const test::SongPlayed played = test::PlayAsVoice(sound, 4000);
-            EXPECT_EQ(played.stop, c.stopsPlaying ? SoundStop::NoSound : SoundStop::None);
-            if (!c.stopsPlaying) {
+            if (c.plays) {
+                // Four thousand frames of the game, a minute: far more than any stretch it is judged on.
+                const test::SongPlayed played = test::PlayAsVoice(sound, 4000);
+                EXPECT_EQ(played.stop, SoundStop::None);
                 EXPECT_GT(played.bytes, 0);
             }
         } else {
@@ -293,6 +337,51 @@ TEST(SongLimits, RatesTheGameCannotPlayAreRefusedAndEveryCommonRatePlays) {
         ASSERT_EQ(ScanOgg(*content->source, &content->layout), SongFault::None);
         EXPECT_FALSE(SoundDecoder(std::shared_ptr<const SoundContent>(content)).Ok());
     }
+}
+
+TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps its own counts, with room around every block";
+#else
+    // What the C library's allocator holds for the program, measured on this thread alone: the test
+    // runs no other that allocates.
+    auto held = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<int64_t>(m.uordblks + m.hblkhd);
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false))},
+        {"the blocks of 8192 frames of a hand-made stream",
+         test::ReadBytes(test::SourceDir() + "/tests/platform/songs/dl13_s48.ogg")},
+        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1)},
+        {"a codebook of as many entries as the limit",
+         WithBook(test::LongCodewordsBook(kEntriesMost - 4))},
+    };
+    for (int rate : {8000, 44100, 192000})
+        for (float quality : {-0.1f, 1.0f})
+            cases.push_back({"an encoder's noise", test::EncodeOggTone(1, rate, 2, 0, 0.5, quality, true)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OggLayout layout;
+        ASSERT_EQ(ScanOgg(MemoryBytes(c.bytes.data(), c.bytes.size()), &layout), SongFault::None);
+        // Looked at as LoadSound does: the codebooks' tables, which the song's voices share, are
+        // built then.
+        const std::shared_ptr<TSound> sound = test::SoundFrom(c.bytes);
+        ASSERT_NE(sound, nullptr);
+        const int64_t before = held();
+        auto decoder = std::make_unique<SoundDecoder>(sound);
+        const int64_t voice = held() - before;
+        ASSERT_TRUE(decoder->Ok());
+        std::printf("%s: the look counted %llu bytes, a voice's decoder holds %lld\n", c.name,
+                    static_cast<unsigned long long>(layout.stateBytes), static_cast<long long>(voice));
+        EXPECT_LE(voice, static_cast<int64_t>(layout.stateBytes));
+        EXPECT_LE(layout.stateBytes, MAX_SONG_DECODER_BYTES);
+    }
+#endif
 }
 
 } // namespace

@@ -1,12 +1,10 @@
-// A song as a voice plays it: every read stays within its budget whatever the song holds (counted
-// here from the bytes taken and from libogg's own packets, not from the decoder's word) and takes all
-// it pays for, to the last unit; a read paid for a frame of sound gets past a false page of the
-// largest size; it loops to its first sound packet whatever its granules say, every pass paying the
-// same, a short one loops from memory, and a song that gives almost no sound for its work is
-// stopped, and told once, while a sound played once keeps no room to loop from memory. Ordinary
-// songs, as encoders write them, play on.
-#include "CraftedVorbis.h"
+// A song as a voice decodes it: it loops to its first sound packet whatever its granules say or its
+// file holds after its last page, pass after pass the same, and a short one loops from memory, while
+// a sound played once keeps no room to loop from memory; empty pages do not end it. A song whose pass
+// gives no sound, or whose decoding takes more than half a core, is stopped, judged by the CPU time
+// its decoding took, and told once; songs as encoders write them never are.
 #include "HostileOgg.h"
+#include "LoopbackAudio.h"
 #include "RefusedAllocations.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
@@ -20,14 +18,11 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
-#include <vorbis/codec.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -41,261 +36,19 @@ using test::Printed;
 using test::SongShape;
 using test::SoundFrom;
 
-const size_t kMB = size_t(1) << 20;
-
 std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_t middle) {
     return test::WithGranules(std::move(song), [=](size_t n, bool last, int64_t old) {
         return last ? old : n == 0 ? first : middle;
     });
 }
 
-// What each packet a decoder takes from the first sound page on costs, counted with libogg and
-// libvorbis here: SOUND_PACKET_WORK, and when it is sound what a packet of its block and its bytes
-// costs in the song's setup (PacketWork, as the look found it). A gap where pages are missing counts
-// as a packet. Every packet of one pass, in order.
-std::vector<long> PacketCosts(const std::vector<uint8_t>& song) {
-    OggLayout layout;
-    EXPECT_EQ(ScanOgg(MemoryBytes(song.data(), song.size()), &layout), SongFault::None);
-    vorbis_info vi;
-    vorbis_comment vc;
-    vorbis_info_init(&vi);
-    vorbis_comment_init(&vc);
-    const test::VorbisPackets headers = test::SplitVorbis(song);
-    int number = 0;
-    for (const std::vector<uint8_t>* h : {&headers.id, &headers.comment, &headers.setup}) {
-        ogg_packet p{};
-        p.packet = const_cast<unsigned char*>(h->data());
-        p.bytes = static_cast<long>(h->size());
-        p.b_o_s = number == 0;
-        p.packetno = number++;
-        EXPECT_EQ(vorbis_synthesis_headerin(&vi, &vc, &p), 0);
-    }
-    const std::array<long, 2> sizes = {vorbis_info_blocksize(&vi, 0), vorbis_info_blocksize(&vi, 1)};
-    auto soundWork = [&](long block, long bytes) {
-        return block == sizes[0] && block == sizes[1] ? layout.work.Most(bytes)
-                                                      : layout.work.Of(block == sizes[1] ? 1 : 0, bytes);
-    };
-    std::vector<long> costs;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, static_cast<int>(layout.serial));
-    ogg_stream_reset(&stream); // the pages before are not missing: the stream begins here
-    const size_t from = static_cast<size_t>(layout.soundPage);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(song.size() - from));
-    std::memcpy(buffer, song.data() + from, song.size() - from);
-    ogg_sync_wrote(&sync, static_cast<long>(song.size() - from));
-    ogg_page page;
-    for (int got; (got = ogg_sync_pageout(&sync, &page)) != 0;) {
-        if (got < 0) continue;
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        for (int out; (out = ogg_stream_packetout(&stream, &packet)) != 0;) {
-            const long block = out > 0 ? vorbis_packet_blocksize(&vi, &packet) : 0;
-            costs.push_back(SOUND_PACKET_WORK + (block > 0 ? soundWork(block, packet.bytes) : 0));
-        }
-    }
-    ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return costs;
-}
-
-// The shapes that cost a decoder most for their size, each well inside the song limits.
-struct Shape {
-    const char* name;
-    std::vector<uint8_t> bytes;
-};
-std::vector<Shape> CostlyShapes() {
-    return {
-        {"one sample, then 20,000 empty pages", test::OneSampleSong(20000)},
-        {"every page the end of the stream, granule 0", test::EndOfStreamPagesSong(test::BaseSound(), 5800)},
-        {"empty pages going on a packet, then granule -2", test::BackwardSeekSong(kMB / 27)},
-        {"granules -1, the first -10^9",
-         Regranuled(HostileOgg(SongShape::Ordinary, 2 * kMB), -1000000000, -1)},
-        {"one-byte packets of 8192-frame blocks", test::TinyPacketsSong(kMB, 13, false)},
-        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(kMB, 13, true)},
-        {"empty packets", test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255)},
-        {"empty pages", HostileOgg(SongShape::EmptyPages, 8 * kMB)},
-        {"junk between pages", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096)},
-        {"sixteen pages whose checksums are wrong",
-         test::WithBrokenPages(HostileOgg(SongShape::Ordinary, 100 * 1024), MAX_SONG_FALSE_PAGES)},
-        // Shapes no encoder writes, within the limits: each packet charged what its shape asks.
-        {"three stages of one-bit codewords",
-         test::CraftedShapeSong(test::CraftedShape::Residue3Bits, 44100, 4)},
-        {"three stages of searched codewords",
-         test::CraftedShapeSong(test::CraftedShape::Residue3Search, 44100, 4)},
-        {"256 channel couplings", test::CraftedShapeSong(test::CraftedShape::Coupling256Short, 44100, 4)},
-    };
-}
-
-TEST(SongPlay, EveryReadStaysWithinItsBudgetWhateverTheSongHolds) {
-    for (const Shape& shape : CostlyShapes()) {
-        SCOPED_TRACE(shape.name);
-        ASSERT_EQ(ScanOgg(MemoryBytes(shape.bytes.data(), shape.bytes.size())), SongFault::None);
-        const std::vector<long> costs = PacketCosts(shape.bytes);
-        for (bool loop : {false, true}) {
-            SCOPED_TRACE(loop ? "looping" : "played once");
-            auto counted = std::make_shared<const CountedBytes>(shape.bytes);
-            auto sound = SoundFrom(counted);
-            ASSERT_NE(sound, nullptr);
-            SoundDecoder decoder(sound);
-            ASSERT_TRUE(decoder.Ok());
-            std::vector<char> pcm(8192 * 4);
-            uint64_t packets = 0;
-            long work = 0;
-            // Reads of a buffer, and of the few frames a frame of the game pays for between two.
-            for (int read = 0; read < 400 && !decoder.Ended(); read++) {
-                const int frames = read % 2 ? 8192 : 735;
-                const SoundBudget budget = decoder.BudgetFor(frames);
-                const uint64_t before = counted->taken;
-                decoder.Read(pcm.data(), frames * 4, loop, budget);
-                const SoundReadCost cost = decoder.LastRead();
-                EXPECT_EQ(cost.bytes, counted->taken - before) << "read " << read;
-                EXPECT_LE(cost.PaidBytes(), budget.bytes) << "read " << read;
-                EXPECT_LE(cost.PaidWork(), budget.work) << "read " << read;
-                packets += cost.packets;
-                work += cost.work;
-            }
-            if (!loop) {
-                // What the decoder charged is what libogg counts for the packets it took, in order.
-                ASSERT_LE(packets, costs.size());
-                EXPECT_EQ(work,
-                          std::accumulate(costs.begin(), costs.begin() + static_cast<long>(packets), 0L));
-                if (decoder.Ended() && decoder.Stopped() == SoundStop::None) {
-                    EXPECT_EQ(packets, costs.size());
-                }
-            }
-        }
-    }
-}
-
-TEST(SongPlay, AReadTakesWhatItsBudgetPaysForAndNoMore) {
-    // Packets of the costliest transform whose sound is cut away: only the budget ends a read.
-    const std::vector<uint8_t> song = test::TinyPacketsSong(256 * 1024, 13, true);
-    const std::vector<long> costs = PacketCosts(song);
-    ASSERT_GT(costs.size(), 10u);
-    std::vector<char> pcm(8192 * 4);
-    for (size_t taken : {size_t(1), size_t(3), size_t(7)}) {
-        const long exact = std::accumulate(costs.begin(), costs.begin() + static_cast<long>(taken), 0L);
-        for (long work : {exact, exact + costs[taken] - 1}) {
-            SCOPED_TRACE(std::to_string(taken) + " packets, work " + std::to_string(work));
-            SoundDecoder decoder(SoundFrom(song));
-            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {1 << 20, work});
-            EXPECT_EQ(decoder.LastRead().packets, taken);
-            EXPECT_EQ(decoder.LastRead().work, exact);
-        }
-    }
-    // Pages of the largest size whose checksums are wrong: a read checks no more of them than its
-    // work pays for (each checksum counting a unit a SOUND_CHECK_BYTES_PER_WORK bytes), and as many as
-    // it pays for, to the last unit.
-    {
-        std::vector<uint8_t> falsePages;
-        const test::VorbisPackets& v = test::BaseSound();
-        test::OggPager pager(falsePages, 0x5eed);
-        test::WriteHeaders(pager, v);
-        for (int n = 0; n < MAX_SONG_FALSE_PAGES; n++)
-            test::AppendFalsePage(falsePages);
-        pager.Packets(v.audio, 4096, false, true);
-        const uint64_t pageBytes = test::kLargestPageBytes;
-        for (uint64_t checks : {0, 1, 2, 5}) {
-            SCOPED_TRACE(std::to_string(checks) + " checksums paid for");
-            // The packets of the page before them take a little of it.
-            const long work = SoundCheckWork((checks + 1) * pageBytes) - 1;
-            SoundDecoder decoder(SoundFrom(falsePages));
-            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {4 << 20, work});
-            EXPECT_EQ(decoder.LastRead().checked, checks * pageBytes);
-            EXPECT_LE(decoder.LastRead().PaidWork(), work);
-        }
-        for (uint64_t pages : {1, 2, 5}) {
-            // A first read takes the page where the sound begins (paid apart) and its packets, and no
-            // byte more; the next has work for exactly the checksums of `pages` false pages, or a unit
-            // less.
-            const long exact = SoundCheckWork(pages * pageBytes);
-            for (long work : {exact, exact - 1}) {
-                SCOPED_TRACE(std::to_string(pages) + " pages, work " + std::to_string(work));
-                SoundDecoder decoder(SoundFrom(falsePages));
-                decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {0, 1 << 20});
-                decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {4 << 20, work});
-                const uint64_t checked = (work == exact ? pages : pages - 1) * pageBytes;
-                EXPECT_EQ(decoder.LastRead().checked, checked);
-                EXPECT_EQ(decoder.LastRead().PaidWork(), SoundCheckWork(checked));
-            }
-        }
-    }
-    // Bytes that are no page after the headers: only the bytes end a read, and it takes exactly its
-    // budget of the file.
-    std::vector<uint8_t> zeros;
-    uint64_t soundPage = 0; // the page that ends the headers, paid apart, is read first
-    {
-        const test::VorbisPackets& v = test::BaseSound();
-        test::OggPager pager(zeros, 0x5eed);
-        test::WriteHeaders(pager, v);
-        soundPage = zeros.size() - test::PageStarts(zeros).back();
-        zeros.resize(zeros.size() + 512 * 1024, 0);
-        test::OggPager(zeros, 0x5eed).Packets(v.audio, 4096, false, true);
-    }
-    for (long bytes : {1L, 4095L, 4096L, 10000L, 100000L}) {
-        SCOPED_TRACE(std::to_string(bytes) + " bytes");
-        auto counted = std::make_shared<const CountedBytes>(zeros);
-        SoundDecoder decoder(SoundFrom(counted));
-        const uint64_t before = counted->taken;
-        decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true, {bytes, 1 << 20});
-        EXPECT_EQ(counted->taken - before, soundPage + static_cast<uint64_t>(bytes));
-        EXPECT_EQ(decoder.LastRead().bytes, soundPage + static_cast<uint64_t>(bytes));
-        EXPECT_EQ(decoder.LastRead().soundPage, soundPage);
-        EXPECT_FALSE(decoder.Ended());
-    }
-}
-
-// Silence at 8 kHz in blocks of 64 frames, the least a stream may declare, so that a frame's budget is
-// the least it can be: an encoder's headers with their blocks made that size, then one-byte packets,
-// each a whole transform, 255 to a page (a second each); a false page of the largest size after
-// `before` of those pages, and `after` more.
-std::vector<uint8_t> SmallBlockSong(int channels, int before, int after) {
-    test::VorbisPackets v = test::SplitVorbis(test::EncodeOggTone(0.5, 8000, channels));
-    v.id[28] = 6 | 6 << 4;
-    std::vector<uint8_t> out;
-    test::OggPager pager(out, 0x5eed);
-    test::WriteHeaders(pager, v);
-    int64_t granule = 0;
-    for (int n = 0; n < before + after; n++) {
-        if (n == before) test::AppendFalsePage(out);
-        granule += 255 * 32;
-        pager.Page(std::vector<uint8_t>(255, 1), std::vector<uint8_t>(255, 0), granule, false,
-                   n + 1 == before + after);
-    }
-    return out;
-}
-
-TEST(SongPlay, ReadsEachPaidForAFrameOfSoundGetPastAFalsePageOfTheLargestSize) {
-    // A read's budget for any number of frames holds the checksum of a page of the largest size
-    // besides its packets: a song of the smallest blocks plays through one on reads that each pay for a
-    // frame of the game at 60 a second, and a few more for the bytes the page takes.
-    for (int channels : {1, 2}) {
-        SCOPED_TRACE(std::to_string(channels) + " channels");
-        const auto sound = SoundFrom(SmallBlockSong(channels, 2, 2), 0);
-        ASSERT_NE(sound, nullptr);
-        const int64_t length = static_cast<int64_t>(test::DecodedPass(sound).size()) / (2 * channels);
-        ASSERT_GT(length, 3 * 8000);
-        SoundDecoder decoder(sound);
-        ASSERT_TRUE(decoder.Ok());
-        const int frames = decoder.Rate() / 60;
-        std::vector<char> pcm(static_cast<size_t>(frames * 2 * channels));
-        int64_t given = 0;
-        uint64_t checked = 0;
-        const int64_t reads = length / frames + 5;
-        for (int64_t read = 0; read < reads && !decoder.Ended(); read++) {
-            given +=
-                decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false, decoder.BudgetFor(frames)) /
-                (2 * channels);
-            checked += decoder.LastRead().checked;
-        }
-        EXPECT_EQ(given, length) << "after " << reads << " reads";
-        EXPECT_EQ(checked, test::kLargestPageBytes);
-        EXPECT_EQ(decoder.Stopped(), SoundStop::None);
-    }
+// A hand-made stream (tests/platform/songs/dl13_s48.ogg, 576 bytes): 48 kHz stereo, five seconds in
+// blocks of 8192 frames, each packet five bytes that libvorbis takes one to two seconds of CPU time
+// to decode (a residue of eight stages read with single-entry books of dimension 65,535: its loop
+// over a partition's values turns 65,535 times for each partition, stage and channel, reading
+// nothing). Taken by the look: nothing in it is large.
+std::vector<uint8_t> SecondsAPacketSong() {
+    return test::ReadBytes(test::SourceDir() + "/tests/platform/songs/dl13_s48.ogg");
 }
 
 // White noise: the costliest sound for an encoder, the most bytes for each frame. Two seconds at
@@ -348,28 +101,9 @@ const std::vector<Encoded>& EncodersSongs() {
     return songs;
 }
 
-TEST(SongPlay, AReadOfAnEncodersSongGivesAllItsBudgetPaysFor) {
-    // Each read gives every frame it is asked for, within the budget of those frames, pass after
-    // pass: the queue of a voice never falls behind what was played. None of these has a false page,
-    // and nothing is charged for one.
-    for (const Encoded& song : EncodersSongs()) {
-        SCOPED_TRACE(song.name);
-        SoundDecoder decoder(SoundFrom(song.bytes));
-        ASSERT_TRUE(decoder.Ok());
-        std::vector<char> pcm(static_cast<size_t>(song.rate) * 2 * song.channels);
-        for (int read = 0; read < 100; read++) {
-            const int frames = (read % 4 + 1) * song.rate / 20; // a few buffers of 50 ms
-            const int asked = frames * 2 * song.channels;
-            ASSERT_EQ(decoder.Read(pcm.data(), asked, true, decoder.BudgetFor(frames)), asked)
-                << "read " << read;
-            ASSERT_EQ(decoder.LastRead().checked, 0u) << "read " << read;
-        }
-    }
-}
-
-TEST(SongPlay, AReadThatRunsOutOfItsBudgetDoesNotEndTheSong) {
-    // A second of sound, 400 KB of empty pages (more than a few reads' worth of the file), a second
-    // more: both seconds play, each pass, and the pass is as long as without the empty pages.
+TEST(SongPlay, EmptyPagesInASongDoNotEndIt) {
+    // A second of sound, 400 KB of empty pages (many reads' worth of the file), a second more: both
+    // seconds play, each pass, and the pass is as long as without the empty pages.
     const test::VorbisPackets& v = test::BaseSound();
     auto song = [&](size_t emptyPages) {
         std::vector<uint8_t> out;
@@ -399,11 +133,38 @@ TEST(SongPlay, ASongLoopsToItsFirstSoundPacketWhateverItsGranulesSay) {
         const char* name;
         std::vector<uint8_t> bytes;
     };
+    // What a file may hold after its last page stays behind in the page search at the end of a
+    // pass: a tag, as some taggers leave one, a page cut short, as a copy broken off leaves it, a few
+    // bytes; and a false page of the largest size halfway, met again at every pass.
+    auto after = [&](std::vector<uint8_t> end) {
+        std::vector<uint8_t> b = song;
+        b.insert(b.end(), end.begin(), end.end());
+        return b;
+    };
+    std::vector<uint8_t> tag(128, 0);
+    const std::string title = "TAGOcean Of Stars                Old Orchestra                 ";
+    std::copy(title.begin(), title.end(), tag.begin());
+    const size_t page = test::PageStarts(song)[4];
+    std::vector<uint8_t> withFalsePage;
+    {
+        const test::VorbisPackets v = test::SplitVorbis(song);
+        test::OggPager pager(withFalsePage, 0x5eed);
+        test::WriteHeaders(pager, v);
+        const auto half = static_cast<long>(v.audio.size() / 2);
+        pager.Packets({v.audio.begin(), v.audio.begin() + half}, 4096, false, false);
+        test::AppendFalsePage(withFalsePage);
+        pager.Packets({v.audio.begin() + half, v.audio.end()}, 4096, false, true);
+    }
     const Case cases[] = {
         {"as the encoder wrote it", song},
         {"granules all -1", Regranuled(song, -1, -1)},
         {"granules all -2^62", Regranuled(song, -(int64_t(1) << 62), -(int64_t(1) << 62))},
         {"granules -1, the first -10^9", Regranuled(song, -1000000000, -1)},
+        {"a tag after its last page", after(tag)},
+        {"a page cut short after its last",
+         after({song.begin() + static_cast<long>(page), song.begin() + static_cast<long>(page + 200)})},
+        {"a few bytes after its last page", after({'O', 'g', 'g'})},
+        {"a false page of the largest size halfway", withFalsePage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -423,60 +184,6 @@ TEST(SongPlay, ASongLoopsToItsFirstSoundPacketWhateverItsGranulesSay) {
             EXPECT_TRUE(
                 std::equal(once.begin(), once.end(), played.begin() + static_cast<long>(pass * once.size())))
                 << "pass " << pass;
-    }
-}
-
-TEST(SongPlay, EveryPassOfALoopingSongPaysTheSame) {
-    // Five seconds, more than is looped from memory, with a false page of the largest size halfway:
-    // each pass decodes it from the file again and checksums the false page again, however the file
-    // ends (what is left after its last page stays behind in the page search at the end of a pass).
-    const test::VorbisPackets v = test::SplitVorbis(test::EncoderSong(5, 44100, 2, 0.4f, true));
-    std::vector<uint8_t> song;
-    {
-        test::OggPager pager(song, 0x5eed);
-        test::WriteHeaders(pager, v);
-        const auto half = static_cast<long>(v.audio.size() / 2);
-        pager.Packets({v.audio.begin(), v.audio.begin() + half}, 4096, false, false);
-        test::AppendFalsePage(song);
-        pager.Packets({v.audio.begin() + half, v.audio.end()}, 4096, false, true);
-    }
-    std::vector<uint8_t> tagged = song;
-    const std::string tag = "TAGOcean Of Stars                Old Orchestra                 ";
-    tagged.insert(tagged.end(), tag.begin(), tag.end());
-    tagged.resize(tagged.size() + 128 - tag.size(), 0);
-    std::vector<uint8_t> cut = song;
-    const size_t page = test::PageStarts(song)[4];
-    cut.insert(cut.end(), song.begin() + static_cast<long>(page),
-               song.begin() + static_cast<long>(page + 200));
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-    };
-    const Case cases[] = {
-        {"ending with its last page", song},
-        {"a tag after its last page", tagged},
-        {"a page cut short after its last", cut},
-        {"a few bytes after its last page",
-         [&] {
-             std::vector<uint8_t> b = song;
-             b.insert(b.end(), {'O', 'g', 'g'});
-             return b;
-         }()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto passBytes = static_cast<int64_t>(test::DecodedPass(SoundFrom(c.bytes)).size());
-        ASSERT_GT(passBytes, 0);
-        SoundDecoder decoder(SoundFrom(c.bytes));
-        std::vector<char> pcm(4096 * 4);
-        // Each read's cost counted to the pass it began in; four passes.
-        std::vector<uint64_t> checked(4, 0);
-        for (int64_t given = 0; given < 4 * passBytes && !decoder.Ended();) {
-            const size_t pass = static_cast<size_t>(given / passBytes);
-            given += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            checked[pass] += decoder.LastRead().checked;
-        }
-        EXPECT_EQ(checked, std::vector<uint64_t>(4, test::kLargestPageBytes));
     }
 }
 
@@ -541,39 +248,40 @@ TEST(SongPlay, ASoundPlayedOnceAsksForNoRoomToLoopFromMemory) {
     EXPECT_TRUE(played == expected);
 }
 
-TEST(SongPlay, ASongThatGivesAlmostNoSoundForItsWorkIsStopped) {
-    // A minute of an encoder's sound (more than a stretch judged), then 3 MB of empty pages: a
-    // stretch of pages alone is judged on its own.
-    std::vector<uint8_t> soundThenPages = test::EncoderSong(60, 44100, 2, 1.0f, true);
-    {
-        const test::VorbisPackets v = test::SplitVorbis(soundThenPages);
-        soundThenPages.clear();
-        test::OggPager pager(soundThenPages, 0x5eed);
-        test::WriteHeaders(pager, v);
-        pager.Packets(v.audio, 4096, false, false);
-        for (size_t n = 0; n < 3 * kMB / 27; n++)
-            pager.Page({}, {}, -1, false, false);
-        pager.Packets({v.audio.begin(), v.audio.begin() + 40}, 4096, false, true);
-    }
+TEST(SongPlay, ASongWhosePassGivesNoSoundIsStopped) {
+    // Looped, it would go back to its start for ever, giving nothing.
+    const test::SongPlayed played = PlayAsVoice(SoundFrom(test::EncodeOggTone(0, 44100, 2)), 400);
+    EXPECT_EQ(played.stop, SoundStop::NoSound);
+    EXPECT_TRUE(played.ended);
+    EXPECT_EQ(played.bytes, 0);
+}
+
+TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedWithinItsFirstPackets) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        int reads; // at most, a frame each
     };
     const Case cases[] = {
-        {"no sound at all", test::EncodeOggTone(0, 44100, 2), 1},
-        {"every page the end of the stream, granule 0", test::EndOfStreamPagesSong(test::BaseSound(), 5800),
-         300},
-        {"one-byte packets, each cut away", test::TinyPacketsSong(kMB, 13, true), 300},
-        {"a second of sound after 1 MB of empty pages", HostileOgg(SongShape::EmptyPages, 2 * kMB), 40},
-        {"a single sample after 14 MB of empty pages", test::OneSampleSong(MAX_SONG_PAGES - 100), 40},
-        {"3 MB of empty pages after a minute of sound", soundThenPages, 400},
+        {"seconds a packet", SecondsAPacketSong()},
+        // Each packet a transform of 8192 frames whose sound the granules cut away: nothing to hear
+        // for a thousand of them.
+        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(256 * 1024, 13, true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const test::SongPlayed played = PlayAsVoice(SoundFrom(c.bytes), c.reads);
-        EXPECT_EQ(played.stop, SoundStop::NoSound);
-        EXPECT_TRUE(played.ended);
+        const std::shared_ptr<TSound> sound = SoundFrom(c.bytes);
+        ASSERT_NE(sound, nullptr) << "the look refused it";
+        SoundDecoder decoder(sound);
+        ASSERT_TRUE(decoder.Ok());
+        std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 4));
+        for (int read = 0; read < 100 && !decoder.Ended(); read++)
+            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+        EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
+        // Judged as soon as its cost passes what the sound it gave allows: within the packet that
+        // passes it, which may take seconds.
+        std::printf("%s: stopped after %.2f s of CPU time, %.3f s of sound\n", c.name, decoder.CpuSeconds(),
+                    decoder.SoundSeconds());
+        EXPECT_LT(decoder.SoundSeconds(), 0.4);
     }
 }
 
@@ -594,33 +302,44 @@ TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
 }
 
 TEST(SongPlay, AStoppedSongIsToldOnceAndNotPlayedAgain) {
-    std::unique_ptr<OpenALDevice> device = OpenALDevice::Open();
-    if (!device) GTEST_SKIP() << "no OpenAL device opens here";
-    UseHeadlessBackend();
-    const std::string dir = test::ScratchDir("song-stopped");
-    const std::string path = dir + "/eos.ogg";
-    ASSERT_TRUE(test::WriteBytes(path, test::EndOfStreamPagesSong(test::BaseSound(), 5800)));
-    SoundPtr sound = LoadSound(path, SOUND_LOOP);
-    ASSERT_NE(sound, nullptr);
-    const int voice = device->CreateVoice();
-    ASSERT_GE(voice, 0);
-    const std::vector<std::string> lines = Printed([&] {
-        device->Start(voice, sound, false);
-        // Frames of the game: each refills the voice with one bounded read.
-        for (int frame = 0; frame < 2000 && device->Playing(voice); frame++)
-            device->Update();
-    });
-    EXPECT_EQ(lines,
-              std::vector<std::string>{"sound stopped: " + path + ": it gives almost no sound for its size"});
-    EXPECT_FALSE(device->Playing(voice));
-    EXPECT_EQ(sound->stopped, SoundStop::NoSound);
-    // Started again (the next level, the same song): nothing plays, nothing more is told.
-    EXPECT_TRUE(Printed([&] {
-                    device->Start(voice, sound, false);
-                    device->Update();
-                }).empty());
-    EXPECT_FALSE(device->Playing(voice));
-    device->DestroyVoice(voice);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        SoundStop stop;
+    };
+    const Case cases[] = {
+        {"no sound", test::EncodeOggTone(0, 44100, 2), SoundStop::NoSound},
+        {"seconds a packet", SecondsAPacketSong(), SoundStop::Costly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int outRate = 48000;
+        test::LoopbackAudioBackend& backend = test::UseLoopbackAudio(outRate);
+        const std::string dir = test::ScratchDir("song-stopped");
+        const std::string path = dir + "/song.ogg";
+        ASSERT_TRUE(test::WriteBytes(path, c.bytes));
+        SoundPtr sound = LoadSound(path, SOUND_LOOP);
+        ASSERT_NE(sound, nullptr);
+        if (!backend.Device()) GTEST_SKIP() << "OpenAL has no loopback device here";
+        std::vector<int16_t> pcm;
+        ChannelPtr channel;
+        const std::vector<std::string> lines = Printed([&] {
+            channel = PlaySound(sound);
+            // Frames of the game, until the voice no longer plays.
+            for (int frame = 0; frame < 600 && ChannelPlaying(channel); frame++)
+                backend.Frame(outRate / 60, pcm);
+        });
+        EXPECT_EQ(lines, std::vector<std::string>{"sound stopped: " + path + ": " + SoundStopText(c.stop)});
+        EXPECT_FALSE(ChannelPlaying(channel));
+        EXPECT_EQ(sound->stopped, c.stop);
+        // Started again (the next level, the same song): nothing plays, nothing more is told.
+        EXPECT_TRUE(Printed([&] {
+                        PlaySound(sound, channel);
+                        backend.Frame(outRate / 60, pcm);
+                    }).empty());
+        EXPECT_FALSE(ChannelPlaying(channel));
+        CloseAudio();
+    }
 }
 
 } // namespace

@@ -1,17 +1,14 @@
 // A song as the OpenAL device queues it, heard sample by sample through a loopback device that mixes
 // exactly one frame of the game's sound before each Update: steady noise plays without a break at
-// every rate the game takes through frames of up to half a second, the first one included; a song
-// A song as the OpenAL device queues it, heard sample by sample through a loopback device that mixes
-// exactly one frame of the game's sound before each Update: steady noise plays without a break at
-// every rate the game takes through frames of up to half a second, the first one included; a song
-// played once is heard for its length and ends; a voice started again is heard from the start each
-// time; a costly song's decoding each frame follows what was played, not the room it has, and a
-// costly song still ends; a costly song at 384 kHz is heard sample for sample as its pass, with
-// moments of silence but some of it in every frame; a queue a costly stretch ran dry is full again
-// within a few frames of ordinary play; a voice paused and resumed goes on where it was, also after
-// its queue ran dry; and a buffer OpenAL refuses to queue is kept, its sound played once OpenAL
-// takes it, and told once a start.
+// every rate the game takes through frames of up to half a second, the first one included, and
+// through a frame loop held for two seconds while the sound card goes on mixing; a song played once
+// is heard for its length and ends; a voice started again is heard from the start each time, and
+// a sound cued and resumed on a channel that played before is heard each time; a song whose
+// stretches take the most bytes for their sound is heard sample for sample without a break; a voice
+// paused and resumed goes on where it was, also after its queue ran dry; and a buffer OpenAL refuses
+// to queue is kept, its sound played once OpenAL takes it, and told once a start.
 #include "HostileOgg.h"
+#include "LoopbackAudio.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
@@ -53,14 +50,9 @@ std::shared_ptr<TSound> Sound(std::vector<uint8_t> bytes, bool loop) {
     return sound;
 }
 
-// What a voice played: every sample mixed, and each read with the output frames mixed before it.
+// What a voice played: every sample mixed.
 struct Played {
     std::vector<int16_t> pcm; // stereo
-    struct Read {
-        VoiceRead read;
-        long mixedBefore = 0; // output frames mixed since the read before (0 for the start's)
-    };
-    std::vector<Read> reads;
     bool playingAtEnd = false;
 };
 
@@ -87,7 +79,6 @@ class LoopbackVoice {
         device_->Update();
         return at / 2;
     }
-    VoiceRead LastRead() { return device_->LastRead(voice_); }
     bool Playing() { return device_->Playing(voice_); }
 
   private:
@@ -105,10 +96,8 @@ Played Play(int outRate, const std::shared_ptr<TSound>& sound, const std::vector
     EXPECT_TRUE(voice.Ok());
     if (!voice.Ok()) return p;
     voice.Start(sound);
-    p.reads.push_back({voice.LastRead(), 0});
     for (int n : frames) {
         voice.Frame(n, p.pcm);
-        p.reads.push_back({voice.LastRead(), n});
         if (untilEnd && !voice.Playing()) break;
     }
     p.playingAtEnd = voice.Playing();
@@ -163,27 +152,6 @@ Heard Listen(const std::vector<int16_t>& pcm) {
         h.last = n;
     }
     return h;
-}
-
-// Every read of the voice did no more than the budget of what was played: 0.8 s (the whole queue) at
-// the start, then at each update what was mixed since the last, a buffer of 50 ms that was playing
-// then, and two buffers of catch-up. `reference` is a decoder of the same song, which tells the
-// budgets.
-void ExpectReadsWithinTheirCredit(const Played& played, const SoundDecoder& reference, int outRate) {
-    const double rate = reference.Rate();
-    for (size_t r = 0; r < played.reads.size(); r++) {
-        const double seconds =
-            r == 0 ? 0.8 : static_cast<double>(played.reads[r].mixedBefore) / outRate + 0.15;
-        const SoundBudget most = reference.BudgetFor(static_cast<int64_t>(std::ceil(seconds * rate)));
-        const SoundReadCost cost = played.reads[r].read.cost;
-        if (cost.PaidBytes() > most.bytes || cost.PaidWork() > most.work) {
-            ADD_FAILURE() << "read " << r << " (" << (r == 0 ? "the start" : "an update") << ") took "
-                          << cost.bytes << " bytes and " << cost.work << " work (its budget "
-                          << played.reads[r].read.budget.bytes << " and " << played.reads[r].read.budget.work
-                          << "); what was played pays for " << most.bytes << " and " << most.work;
-            return;
-        }
-    }
 }
 
 // Frames of the game, in output frames: half a second first (the frame the song starts in may be
@@ -358,44 +326,6 @@ TEST(SongQueue, ASongPlayedOnceIsHeardForItsLengthAndEnds) {
     }
 }
 
-TEST(SongQueue, ACostlySongDecodesEachFrameWhatWasPlayedAndStillEnds) {
-    const int outRate = 44100;
-    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        bool loop;
-        bool heard; // its sound is heard in the end
-    };
-    const size_t kKB = 1024;
-    const Case cases[] = {
-        {"a second of sound after 600 KB of empty pages, played once",
-         test::EmptyPagesSong(600 * kKB / 27, 0), false, true},
-        {"a second of sound after 2 MB of empty pages, looped", test::EmptyPagesSong(2048 * kKB / 27, 0),
-         true, false},
-        {"every page the end of the stream at granule 0, looped",
-         test::EndOfStreamPagesSong(test::BaseSound(), 5800), true, false},
-        {"every page the end of the stream at granule 0, played once",
-         test::EndOfStreamPagesSong(test::BaseSound(), 5800), false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::shared_ptr<TSound> sound = Sound(c.bytes, c.loop);
-        // What each read is let do, measured on a decoder of the same song.
-        SoundDecoder reference(sound);
-        ASSERT_TRUE(reference.Ok());
-        // A slow first frame, then frames of 60 a second for up to ten seconds.
-        std::vector<int> frames(600, outRate / 60);
-        frames[0] = outRate / 2;
-        const Played played = Play(outRate, sound, frames, true);
-        EXPECT_FALSE(played.playingAtEnd) << "still playing after ten seconds";
-        if (c.heard) {
-            EXPECT_GE(Listen(played.pcm).first, 0) << "its sound was not heard";
-        }
-        ExpectReadsWithinTheirCredit(played, reference, outRate);
-    }
-}
-
 TEST(SongQueue, AVoiceStartedAgainIsHeardFromItsStartEachTime) {
     // Every sound of the game is played again on a channel that played before.
     const int outRate = 48000;
@@ -453,57 +383,19 @@ TEST(SongQueue, AVoiceStartedAgainIsHeardFromItsStartEachTime) {
     }
 }
 
-TEST(SongQueue, AQueueACostlyStretchRanDryIsFullAgainWithinAFewFramesOfOrdinaryPlay) {
-    // At 384 kHz, where a read's part for any read pays for the least time of sound.
+TEST(SongQueue, ASongWhoseStretchesTakeTheMostBytesIsHeardSampleForSampleWithoutABreak) {
+    // At 384 kHz, where a frame's sound is the most a voice holds and decodes. Looped; a pass is a
+    // second that takes 14 bytes a frame (ten times what the encoder wrote: empty pages after each of
+    // its pages), then the encoder's sound.
     const int outRate = 384000;
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
-    // The bytes a read's budget pays for each frame of sound, past its part for any read.
-    const std::shared_ptr<TSound> plain = Sound(SongOfStretches({{0.05, 0}}), false);
-    ASSERT_NE(plain, nullptr);
-    const SoundDecoder measure(plain);
-    const double paid =
-        static_cast<double>(measure.BudgetFor(2 * outRate).bytes - measure.BudgetFor(outRate).bytes) /
-        outRate;
-    ASSERT_LT(paid, 12);
-    // A costly stretch (12 bytes a frame: more than a read pays for, less than a song stopped for
-    // giving almost no sound takes), then one that keeps up with little to spare.
-    const double costly = 0.6;
-    const std::shared_ptr<TSound> sound = Sound(SongOfStretches({{costly, 12}, {2.0, 0.9 * paid}}), false);
-    const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
-    LoopbackVoice voice(outRate);
-    ASSERT_TRUE(voice.Ok());
-    voice.Start(sound);
-    PassFollower follow(pass);
-    std::vector<int16_t> pcm;
-    auto frame = [&](int n) { return follow.Follow(pcm, voice.Frame(n, pcm)); };
-    // Frames of 10 a second while the costly stretch is heard: the queue runs dry.
-    bool ranDry = false;
-    for (int k = 0; follow.Heard() < static_cast<int64_t>(costly * outRate) && k < 100; k++)
-        ranDry = frame(outRate / 10) < outRate / 10 || ranDry;
-    ASSERT_TRUE(ranDry) << "the costly stretch never ran the queue dry";
-    // Eight frames of 60 a second fill the queue (0.8 s) again, whatever ran it low: each read pays for
-    // what was played and two buffers of 50 ms more.
-    for (int k = 0; k < 8; k++)
-        frame(outRate / 60);
-    const int slow = outRate * 7 / 10;
-    EXPECT_EQ(frame(slow), slow) << "a break in a frame of 0.7 s, eight frames after the queue ran dry";
-}
-
-TEST(SongQueue, ACostlySongIsHeardSampleForSampleWithMomentsOfSilence) {
-    // At 384 kHz, where a frame's sound is the most a voice holds and a read decodes.
-    const int outRate = 384000;
-    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
-    // Looped; a pass is a second that takes 14 bytes a frame (more than a read pays for, less than a
-    // song stopped for giving almost no sound takes), then the encoder's sound.
     const double costly = 1.0;
     const std::shared_ptr<TSound> sound = Sound(SongOfStretches({{costly, 14}, {2.0, 0}}), true);
     const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
     ASSERT_FALSE(pass.empty());
     const auto passFrames = static_cast<int64_t>(pass.size() / 2);
-    const SoundDecoder reference(sound);
     // Frames of the game while the costly stretch is heard: 10, 20 and 60 a second and one of half a
-    // second, over and over; while the encoder's sound is heard, 60 a second and, once, a frame
-    // longer than the queue. Two passes.
+    // second, over and over; while the encoder's sound is heard, 60 a second. Two passes.
     std::vector<int> costlyCycle;
     costlyCycle.insert(costlyCycle.end(), 5, outRate / 10);
     costlyCycle.insert(costlyCycle.end(), 12, outRate / 20);
@@ -513,34 +405,82 @@ TEST(SongQueue, ACostlySongIsHeardSampleForSampleWithMomentsOfSilence) {
     LoopbackVoice voice(outRate);
     ASSERT_TRUE(voice.Ok());
     voice.Start(sound);
-    Played played;
-    played.reads.push_back({voice.LastRead(), 0});
+    std::vector<int16_t> pcm;
     PassFollower follow(pass);
     size_t costlyFrame = 0;
-    int cheapFrame = 0, dryFrames = 0, silentFrames = 0;
-    long firstSilent = -1;
+    long firstShort = -1;
     for (long k = 0; follow.Heard() < 2 * passFrames && !follow.Wrong() && k < 1000; k++) {
         int n = outRate / 60;
-        if (follow.Heard() % passFrames < static_cast<int64_t>(costly * outRate)) {
+        if (follow.Heard() % passFrames < static_cast<int64_t>(costly * outRate))
             n = costlyCycle[costlyFrame++ % costlyCycle.size()];
-            cheapFrame = 0;
-        } else if (cheapFrame++ == 1) {
-            n = outRate * 9 / 10;
-        }
-        const size_t at = voice.Frame(n, played.pcm);
-        played.reads.push_back({voice.LastRead(), n});
-        // A voice that ran dry is given what its read decoded at once, a part of a buffer included:
-        // every frame hears some of the song once what the mixer held from the frame before has
-        // gone (2 ms).
-        const int64_t early = follow.Follow(played.pcm, at, at + outRate / 500);
-        const int64_t heard = early + follow.Follow(played.pcm, at + outRate / 500);
-        if (heard == early && silentFrames++ == 0) firstSilent = k;
-        if (k > 0 && heard < n) dryFrames++;
+        const size_t at = voice.Frame(n, pcm);
+        // Every frame hears the song throughout, but for the first 1 ms (the mixer's delay).
+        const int64_t heard = follow.Follow(pcm, at);
+        if (heard < n - (k == 0 ? outRate / 1000 : 0) && firstShort < 0) firstShort = k;
     }
-    EXPECT_EQ(silentFrames, 0) << "frames that heard nothing, the first frame " << firstSilent;
+    EXPECT_EQ(firstShort, -1) << "frame " << firstShort << " did not hear the song throughout";
     EXPECT_GE(follow.Heard(), 2 * passFrames);
-    EXPECT_GT(dryFrames, 0) << "the song never ran dry: it is not costly";
-    ExpectReadsWithinTheirCredit(played, reference, outRate);
+}
+
+TEST(SongQueue, TheSongGoesOnWhileTheFrameLoopIsHeld) {
+    // The sound card mixes on while the game's frame loop is held (a level loading, a frame of two
+    // seconds): the voice's thread keeps its queue full without the game's calls. Mixed here in
+    // periods of 20 ms, as a sound card's are, with no Update between them.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const double seconds = 3.0;
+    const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, outRate, 2), false);
+    const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
+    ASSERT_FALSE(pass.empty());
+    LoopbackVoice voice(outRate);
+    ASSERT_TRUE(voice.Ok());
+    voice.Start(sound);
+    std::vector<int16_t> pcm;
+    voice.Frame(outRate / 60, pcm);
+    for (int period = 0; period < 100; period++) { // two seconds held
+        const size_t at = pcm.size();
+        pcm.resize(at + 2 * static_cast<size_t>(outRate / 50));
+        voice.Device().RenderLoopback(pcm.data() + at, outRate / 50);
+    }
+    for (int frame = 0; frame < 60 && voice.Playing(); frame++)
+        voice.Frame(outRate / 60, pcm);
+    const Heard heard = Listen(pcm);
+    ASSERT_GE(heard.first, 0) << "nothing was heard";
+    EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate))
+        << "a break of " << 1000.0 * heard.longestQuiet / outRate << " ms at "
+        << static_cast<double>(heard.quietAt) / outRate << " s";
+    // Sample for sample, to the end but the last millisecond, which the mixer had not yet let out
+    // when the voice was done.
+    PassFollower follow(pass);
+    EXPECT_GE(follow.Follow(pcm, static_cast<size_t>(heard.first)),
+              static_cast<int64_t>(pass.size() / 2) - outRate / 1000);
+    EXPECT_FALSE(follow.Wrong());
+}
+
+TEST(SongQueue, ASoundCuedAndResumedOnAChannelThatPlayedBeforeIsHeardEachTime) {
+    // As every effect of the game plays: cued on one of the rotating channels, its volume set, then
+    // resumed, on a channel that played the sound before, to its end or not.
+    const int outRate = 48000;
+    test::LoopbackAudioBackend& backend = test::UseLoopbackAudio(outRate);
+    const std::string dir = test::ScratchDir("song-queue-cue");
+    ASSERT_TRUE(test::WriteBytes(dir + "/click.ogg", NoiseSong(0.5, outRate, 2)));
+    const SoundPtr sound = LoadSound(dir + "/click.ogg");
+    ASSERT_NE(sound, nullptr);
+    if (!backend.Device()) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const ChannelPtr channel = AllocChannel();
+    ASSERT_NE(channel, nullptr);
+    for (int play = 0; play < 3; play++) {
+        SCOPED_TRACE("play " + std::to_string(play + 1));
+        ASSERT_EQ(CueSound(sound, channel), channel);
+        SetChannelVolume(channel, 1.0f);
+        ResumeChannel(channel);
+        std::vector<int16_t> pcm;
+        // The second play is cut short by the third; the others are heard to their end.
+        for (int frame = 0; frame < (play == 1 ? 12 : 60); frame++)
+            backend.Frame(outRate / 60, pcm);
+        EXPECT_NEAR(LoudSeconds(pcm, outRate), play == 1 ? 0.2 : 0.5, 0.01);
+    }
+    CloseAudio();
 }
 
 TEST(SongQueue, AVoicePausedAndResumedGoesOnWhereItWasAlsoAfterItsQueueRanDry) {
@@ -585,7 +525,7 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
     for (int start = 0; start < 2; start++) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
         // Without a current context every OpenAL call fails: the start's queue and three frames'
-        // refills are refused.
+        // worth of tries are refused.
         const std::vector<std::string> lines = test::Printed([&] {
             alcMakeContextCurrent(nullptr);
             device->Start(voice, sound, false);
@@ -595,7 +535,7 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
         });
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], "sound not queued: song.ogg: OpenAL refused a buffer (invalid operation); tried "
-                            "again each frame");
+                            "again until it takes it");
         // Then OpenAL takes them: the song is heard whole, from its start, without a break.
         std::vector<int16_t> pcm;
         EXPECT_TRUE(test::Printed([&] { PlayToItsEnd(*device, voice, outRate, 10, pcm); }).empty());

@@ -200,11 +200,11 @@ TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
         {"an ordinary song of ten seconds", [] { return EncodeOggTone(10, 44100, 2, 440, 0.5, 0.4f, true); },
          true},
         {"a single sample, then empty pages up to the limit",
-         [] { return OneSampleSong(MAX_SONG_PAGES - 100); }},
+         [] { return OneSampleSong((1 << 19) - 100); }},
         {"every page the end of the stream at granule 0, up to the page limit",
          [] {
              return EndOfStreamPagesSong(SplitVorbis(EncodeOggTone(10, 44100, 2, 440, 0)),
-                                         MAX_SONG_PAGES - 100);
+                                         (1 << 19) - 100);
          }},
         {"63 MB with granules -1, the first -10^9",
          [] {
@@ -214,7 +214,7 @@ TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
                                  });
          }},
         {"empty pages going on a packet up to the page limit, then granule -2",
-         [] { return BackwardSeekSong(MAX_SONG_PAGES - 1000); }},
+         [] { return BackwardSeekSong((1 << 19) - 1000); }},
     };
     int n = 0;
     for (const Case& c : cases) {

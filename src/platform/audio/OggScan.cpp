@@ -49,18 +49,15 @@ StreamFacts IdFacts(const uint8_t* id, size_t size) {
     return facts;
 }
 
-// The setup header walked: codebooks within their limits, no floor of type 0 (which no encoder has
-// written since before Vorbis 1.0, and whose curve costs the decoder its order in every value of a
-// block), and the work of its packets. A header the walk cannot read whole is left to libvorbis,
-// which refuses it.
-SongFault LookAtSetup(const uint8_t* setup, size_t size, const StreamFacts& id, PacketWork& work) {
-    const SetupFacts facts =
-        WalkSetup(setup, size, id.channels, MAX_SONG_CODEBOOK_ENTRIES, MAX_SONG_CODEBOOK_VALUES);
+// The setup header walked: codebooks within their limits, and what a voice's decoder state holds
+// within its own. A header the walk cannot read whole is left to libvorbis, which refuses it; the
+// decoder is never given one whose state the walk could not count.
+SongFault LookAtSetup(const uint8_t* setup, size_t size, const StreamFacts& id, uint64_t& stateBytes) {
+    const SetupFacts facts = WalkSetup(setup, size, MAX_SONG_CODEBOOK_ENTRIES, MAX_SONG_CODEBOOK_VALUES);
     if (facts.entries > MAX_SONG_CODEBOOK_ENTRIES || facts.values > MAX_SONG_CODEBOOK_VALUES)
         return SongFault::LargeCodebooks;
-    for (const SetupFloor& floor : facts.floors)
-        if (floor.type == 0) return SongFault::FloorZero;
-    work = PacketWorkOf(facts, id.channels, id.blockSizes);
+    stateBytes = facts.whole ? DecoderStateBytes(facts, id.channels, id.blockSizes[1]) : 0;
+    if (stateBytes > MAX_SONG_DECODER_BYTES) return SongFault::LargeDecoder;
     return SongFault::None;
 }
 
@@ -178,7 +175,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     ogg_stream_state stream;
     bool started = false;
     uint32_t serial = 0;
-    uint64_t pages = 0, packets = 0;
+    uint64_t pages = 0, packets = 0; // the stream's, so far
     uint64_t junk = 0;
     // The body bytes given to the stream since the last page on which a packet ended, that page's
     // included: at least what the packet being gathered holds, and at most a page more.
@@ -188,7 +185,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     SongFault fault = SongFault::None;
     // A capture pattern the page search meets and does not take: a page whose checksum is wrong,
     // cut short by the end of the file, or one inside another page's bytes. The decoder checksums
-    // each such false page it meets (up to 64 KB apiece, paid from its budget); a page hidden
+    // each such false page it meets (up to 64 KB apiece); a page hidden
     // inside another, which a reader that seeks would find and one that walks from the start does
     // not, would be a song of its own.
     auto falsePage = [&](uint64_t at) {
@@ -229,10 +226,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
             continue;
         }
         if (!ForEachCapture(window, size, from + 1, at, falsePage)) break;
-        if (++pages > MAX_SONG_PAGES) {
-            fault = SongFault::ManyPages;
-            break;
-        }
+        pages++;
         const uint32_t pageSerial = static_cast<uint32_t>(ogg_page_serialno(&page));
         if (!started) {
             started = true;
@@ -263,13 +257,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
             else if (packets != 1 && bytes > MAX_SONG_PACKET_BYTES)
                 fault = SongFault::LargePacket;
             else if (packets == 2)
-                fault = LookAtSetup(packet.packet, bytes, id, found.work);
-            // Every packet must cost a read no more than its share of a frame, whatever it holds.
-            else if (packets > 2 &&
-                     SOUND_PACKET_WORK + found.work.Most(static_cast<long>(bytes)) > MAX_SONG_PACKET_WORK)
-                fault = SongFault::CostlyPackets;
-            else if (packets > 2)
-                found.largestPacket = std::max(found.largestPacket, static_cast<long>(bytes));
+                fault = LookAtSetup(packet.packet, bytes, id, found.stateBytes);
             if (fault == SongFault::None && layout && (packets == 0 || packets == 2)) {
                 // The headers a voice sets its decoder up with (never the comments, which may hold
                 // megabytes of pictures), and where decoding begins: the page that ends the setup
@@ -277,11 +265,10 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
                 (packets == 0 ? found.id : found.setup).assign(packet.packet, packet.packet + bytes);
                 if (packets == 2) {
                     found.soundPage = from;
-                    found.soundPageBytes = static_cast<uint32_t>(length);
                     afterSetup = 0;
                 }
             }
-            if (fault == SongFault::None && ++packets > MAX_SONG_PACKETS) fault = SongFault::ManyPackets;
+            packets++;
         }
         if (afterSetup >= 0) found.soundSkip = PacketsBeginningAt(page) - afterSetup;
         // The packet still being gathered is refused as soon as it is surely over its limit (by at
@@ -315,10 +302,8 @@ std::string SongFaultText(SongFault fault) {
     case SongFault::LargeCodebooks:
         return "its codebooks declare over " + std::to_string(MAX_SONG_CODEBOOK_ENTRIES) + " entries or " +
                std::to_string(MAX_SONG_CODEBOOK_VALUES) + " values";
-    case SongFault::ManyPages:
-        return "over " + std::to_string(MAX_SONG_PAGES) + " pages";
-    case SongFault::ManyPackets:
-        return "over " + std::to_string(MAX_SONG_PACKETS) + " packets";
+    case SongFault::LargeDecoder:
+        return "its decoder would hold over " + std::to_string(MAX_SONG_DECODER_BYTES >> 20) + " MB";
     case SongFault::Damaged:
         return "damaged in more than " + std::to_string(MAX_SONG_FALSE_PAGES) + " places";
     case SongFault::NotOgg:
@@ -329,10 +314,6 @@ std::string SongFaultText(SongFault fault) {
         return "over " + std::to_string(MAX_SONG_JUNK_BYTES >> 10) + " KB of bytes outside its pages";
     case SongFault::NestedPages:
         return "a page hidden inside another";
-    case SongFault::FloorZero:
-        return "it uses a floor of type 0, which no encoder has written since before Vorbis 1.0";
-    case SongFault::CostlyPackets:
-        return "a packet may cost more decoding than a frame allows";
     case SongFault::ChangedWhileRead:
         return "its file was changed while it was read";
     }

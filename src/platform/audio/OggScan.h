@@ -1,8 +1,7 @@
 // OggScan: a look over an Ogg Vorbis file's pages before the decoder is given it, refusing the
-// shapes that would cost the game far more time or memory than a song of its size should.
+// shapes that would cost the game far more memory than a song of its size should, or that its own
+// look and a reader that seeks would take for something else.
 #pragma once
-
-#include "PacketWork.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,9 @@ namespace vsm {
 class ByteSource;
 
 // What a song may hold; anything a Vorbis encoder writes for music is well inside them (its setup
-// headers declare at most about 11,000 codebook entries, its pages carry kilobytes).
+// headers declare at most about 11,000 codebook entries, its pages carry kilobytes). None of them is
+// about the time a song takes to decode: it is decoded on a thread of the audio layer, and judged by
+// the CPU time that takes (SoundDecoder.h).
 // - One logical stream: the decoder plays a file's first stream alone, and a chained or multiplexed
 //   file is not a plain song.
 // - At most 4096 comments and a comment header of at most 4 MB: the look gathers the header whole
@@ -23,36 +24,30 @@ class ByteSource;
 //   memory before it is decoded.
 // - Codebooks of at most 2^15 entries and 2^18 values in all, three times an encoder's most (its
 //   books declare 11,693 entries and 63,414 values at most): their tables are built in memory
-//   when the song is looked at, the format lets a few bytes declare millions of entries, and the
-//   larger a book, the longer each of its long codewords takes to find.
-// - No floor of type 0, which no encoder has written since before Vorbis 1.0.
-// - No packet whose decoding may cost more than MAX_SONG_PACKET_WORK units (PacketWork): a read
-//   always takes a whole packet, and an encoder's costliest takes about 29,000.
-// - At most 2^19 pages and 2^21 packets: each costs the decoder time whether it carries sound or
-//   not (an empty one carries none), and a song decoding through all of them at once must not
-//   stall the game. Three hours of an encoder's song at 96 kHz hold a fraction of either.
+//   once, when the song is looked at, and the format lets a few bytes declare millions of entries.
+// - A decoder state of at most 4 MB, as the setup header declares it (DecoderStateBytes): every
+//   voice builds one, its residues' tables among it, and a header of a few kilobytes may declare
+//   tables of a hundred megabytes. An encoder's songs declare at most about 0.6 MB, most of it the
+//   blocks of 8192 frames some of them use; their residues' tables hold a few hundred rows.
 constexpr int MAX_SONG_COMMENTS = 4096;
 constexpr size_t MAX_SONG_COMMENT_BYTES = size_t(4) << 20;
 constexpr size_t MAX_SONG_PACKET_BYTES = size_t(1) << 20;
 constexpr uint64_t MAX_SONG_CODEBOOK_ENTRIES = uint64_t(1) << 15;
 constexpr uint64_t MAX_SONG_CODEBOOK_VALUES = uint64_t(1) << 18;
-constexpr long MAX_SONG_PACKET_WORK = long(1) << 16;
-constexpr uint64_t MAX_SONG_PAGES = uint64_t(1) << 19;
-constexpr uint64_t MAX_SONG_PACKETS = uint64_t(1) << 21;
+constexpr uint64_t MAX_SONG_DECODER_BYTES = uint64_t(4) << 20;
 // - At most 16 false pages: capture patterns that begin no page the decoder takes (a wrong
 //   checksum, a page cut short by the end of the file, one of another version, or one inside
-//   another page's bytes). The decoder checksums every one it meets, and junk made of overlapping
-//   ones would cost it minutes over a few megabytes. None hidden whole inside another page: a
-//   reader that seeks would find it, and hear another song.
+//   another page's bytes). The look checks every one it meets for a page hidden inside, and junk
+//   made of overlapping ones would cost it minutes over a few megabytes. None hidden whole inside
+//   another page: a reader that seeks would find it, and hear another song.
 constexpr int MAX_SONG_FALSE_PAGES = 16;
 // - At most 1 MB of bytes that belong to no page: the decoder steps through them a capture
-//   pattern's first letter at a time.
+//   pattern's first letter at a time, at every pass of a looping song.
 constexpr size_t MAX_SONG_JUNK_BYTES = size_t(1) << 20;
 // - A rate of at most 384,000 samples a second, the fastest that audio equipment records at. The
 //   audio device is handed a rate as an int, and a voice keeps 0.8 s of sound queued at any rate,
-//   so what it holds and what a refill decodes grow with the rate: at this one in stereo it holds
-//   2.5 MB (its buffers and the room it reads into), and a refill after a half-second frame decodes
-//   192,000 frames. The decoder's own check is only that the rate is not 0.
+//   so what it holds grows with the rate: at this one in stereo, 1.2 MB of buffers. The decoder's
+//   own check is only that the rate is not 0.
 constexpr long MAX_SONG_RATE = 384000;
 
 // Why a song is refused before it is decoded.
@@ -62,10 +57,7 @@ enum class SongFault {
     LargeComments,    // over the comments' limits
     LargePacket,      // a packet over 1 MB
     LargeCodebooks,   // codebooks over their limits
-    FloorZero,        // a floor of type 0
-    CostlyPackets,    // a packet whose decoding may cost over MAX_SONG_PACKET_WORK
-    ManyPages,        // over MAX_SONG_PAGES pages
-    ManyPackets,      // over MAX_SONG_PACKETS packets
+    LargeDecoder,     // a decoder state over MAX_SONG_DECODER_BYTES
     Damaged,          // more false pages than the limit
     Junk,             // more bytes outside pages than the limit
     NestedPages,      // a whole page inside another's bytes
@@ -78,12 +70,10 @@ enum class SongFault {
 struct OggLayout {
     std::vector<uint8_t> id, setup; // its identification and setup headers (empty when it has none)
     uint64_t soundPage = 0;         // where the page that ends the setup header begins
-    uint32_t soundPageBytes = 0;    // and its length
     int soundSkip = 0;              // the packets a stream beginning there gives before the first sound
     uint32_t serial = 0;            // its stream number
     int64_t lastGranule = 0;        // the last page's granule position that is not negative
-    PacketWork work;                // what its sound packets cost to decode
-    long largestPacket = 0;         // the bytes of its largest sound packet
+    uint64_t stateBytes = 0;        // what a voice's decoder state holds at most (DecoderStateBytes)
 };
 
 // Looks the file over, reading a window of a few hundred kilobytes at a time; None when nothing in

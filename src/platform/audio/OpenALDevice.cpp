@@ -1,4 +1,5 @@
-// OpenALDevice: OpenAL Soft output with per-voice streaming decode from compressed sounds.
+// OpenALDevice: OpenAL Soft output, each voice's source fed by a thread of its own that decodes its
+// sound and keeps its queue full.
 #include "OpenALDevice.h"
 
 #include "../System.h"
@@ -11,35 +12,30 @@
 #include <AL/efx.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace vsm {
 
 namespace {
 
-// A voice's queue is measured in time, whatever its sound's rate: 0.8 s, 16 buffers of 50 ms. It is
-// filled at the start and topped up whole at every update, so that at least 0.75 s is queued
-// unplayed after each, and a frame of up to half a second is never heard. Above 96 kHz its buffers
-// hold kBufferFramesMost frames, and there are more of them: a buffer played is refilled by the next
-// update, and at 384 kHz one of 50 ms would cost that update over two milliseconds of decoding.
+// A voice's queue is measured in time, whatever its sound's rate: 0.8 s, 16 buffers of 50 ms. Its
+// thread refills each buffer the source has played, so that however long a frame of the game takes,
+// the sound goes on. Above 96 kHz its buffers hold kBufferFramesMost frames, and there are more of
+// them: a buffer's sound is decoded at once, between two looks at the voice's state.
 constexpr int kBuffers = 16;
 constexpr int kBuffersPerSecond = 20;
 constexpr int kBufferFramesMost = 4800;
-// Besides what was played since the last update, a read may decode this many buffers of 50 ms more
-// (CatchUpFrames), so that a queue a costly stretch of a song ran low fills again over a few frames.
-// At 384 kHz the densest song an encoder writes costs such an update several milliseconds: on the
-// game's device its CPU allowance spreads the catch-up over more frames.
-constexpr int kCatchUpBuffers = 2;
-// On a device held to CPU time, a read also stops (before its next packet) once it has taken the
-// thread this long: a start 4.5 ms at 48 kHz or less and 15 ms above, an update half a millisecond
-// and 125 ns for each frame played since the last, twice what the densest song an encoder writes
-// costs at any rate. A backstop to the units, for a song that costs more than they count.
-constexpr int64_t kStartCpuNs = 4'500'000;
-constexpr int64_t kFastStartCpuNs = 15'000'000;
-constexpr int64_t kUpdateCpuNs = 500'000;
-constexpr int64_t kPlayedFrameCpuNs = 125;
+// How often a playing voice's thread looks at what its source has played, on a device that plays to
+// a sound card: a small part of the queue, so that it is refilled long before it runs dry.
+constexpr auto kPoll = std::chrono::milliseconds(20);
+// How long a device that closes waits for its voices' threads to end: a thread inside a packet that
+// costs seconds is left to end by itself.
+constexpr auto kCloseWait = std::chrono::milliseconds(200);
 
 enum class VoiceState { Idle, Cued, Playing, Paused, Stopped };
 
@@ -54,6 +50,22 @@ QueueShape QueueFor(int rate) {
     return {frames, (kBuffers * fifty + frames - 1) / frames};
 }
 
+const char* ErrorText(ALenum error) {
+    switch (error) {
+    case AL_INVALID_NAME:
+        return "invalid name";
+    case AL_INVALID_VALUE:
+        return "invalid value";
+    case AL_INVALID_ENUM:
+        return "invalid enum";
+    case AL_INVALID_OPERATION:
+        return "invalid operation";
+    case AL_OUT_OF_MEMORY:
+        return "out of memory";
+    }
+    return "unknown error";
+}
+
 } // namespace
 
 struct OpenALDevice::Handles {
@@ -62,27 +74,228 @@ struct OpenALDevice::Handles {
     LPALCRENDERSAMPLESSOFT render = nullptr; // set on a loopback device
 };
 
-struct OpenALDevice::Voice {
+// What a voice's thread found that the game is to be told, on the frame loop: a sound stopped, or a
+// buffer OpenAL refused, with the sound started then.
+struct VoiceNews {
+    std::shared_ptr<TSound> sound;
+    std::shared_ptr<const SoundContent> content; // what was decoded
+    SoundStop stop = SoundStop::None;
+    ALenum refused = AL_NO_ERROR;
+};
+
+// One voice, shared by the game's calls and the voice's thread: everything here is read and written
+// under `mu`. The thread holds it only for its OpenAL calls and to hand over what it decoded.
+struct OpenALVoice {
+    std::mutex mu;
+    std::condition_variable wake;    // the thread waits on it for something to do
+    std::condition_variable settled; // Settle and the closing device wait on it
+
     ALuint source = 0;
     std::vector<ALuint> buffers;     // made as the rates it plays need them
     std::vector<ALuint> freeBuffers; // buffers not queued on the source
-    std::shared_ptr<TSound> sound;
-    std::unique_ptr<SoundDecoder> decoder;
-    int bufferFrames = 0;      // of a full buffer: 50 ms of the sound, or kBufferFramesMost
-    std::vector<char> staging; // room for the whole queue; from its start, sound read and not queued
-    int staged = 0;            // bytes of it
+
+    // What plays, as the last Start gave it; `generation` counts the starts and stops, so that the
+    // thread knows what it decoded for has gone.
+    uint64_t generation = 0;
+    std::shared_ptr<TSound> sound; // only the game's code looks into it
+    std::shared_ptr<const SoundContent> content;
     bool loop = false;
-    bool ended = false; // the decoder has nothing more to give
-    // Frames of buffers taken back after the update's refill, paid for at the next.
-    int64_t playedUnpaid = 0;
-    bool toldRefused = false; // that OpenAL refused a buffer, since the voice's start
-    VoiceRead lastRead;
+    int bufferFrames = 0; // of a full buffer: 50 ms of the sound, or kBufferFramesMost
     VoiceState state = VoiceState::Idle;
+    // The thread will queue nothing more of this start: its sound ended, stopped, or never set up.
+    bool finished = false;
+    bool toldRefused = false; // that OpenAL refused a buffer, since the start
+    std::vector<VoiceNews> news;
+
+    // The thread's waits: poked when there may be something new to do; idle once it found nothing;
+    // quit when the voice is destroyed; exited once the thread has let go of everything but this.
+    bool poked = false, idle = false, quit = false, exited = false;
+    bool poll = false; // look at the source every kPoll while playing
+
+    void Poke() {
+        poked = true;
+        idle = false;
+        wake.notify_one();
+    }
+
+    // Stops the source and takes every buffer back from it, and drops the sound. Rewound, not only
+    // stopped: a source that has played nothing since is then initial, and counts none of the
+    // buffers queued on it as played (a stopped one may count them all).
+    void Detach() {
+        alSourceRewind(source);
+        alSourcei(source, AL_BUFFER, 0);
+        freeBuffers = buffers;
+        generation++;
+        sound.reset();
+        content.reset();
+        finished = false;
+    }
 };
 
-OpenALDevice::OpenALDevice() : al_(std::make_unique<Handles>()) {}
-
 namespace {
+
+// A voice's thread: the decoder it keeps for the voice's current start, and the loop that keeps the
+// voice's queue full.
+class Feeder {
+  public:
+    explicit Feeder(OpenALVoice& v) : v_(v) {}
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(v_.mu);
+        while (!v_.quit) {
+            v_.poked = false;
+            if (Step(lock) || v_.poked || v_.quit) continue;
+            v_.idle = true;
+            v_.settled.notify_all();
+            const auto woken = [&] { return v_.poked || v_.quit; };
+            if (v_.poll && v_.state == VoiceState::Playing && !v_.finished)
+                v_.wake.wait_for(lock, kPoll, woken);
+            else
+                v_.wake.wait(lock, woken);
+            v_.idle = false;
+        }
+        Drop(lock);
+        v_.exited = true;
+        v_.idle = true;
+        v_.settled.notify_all();
+    }
+
+  private:
+    // Lets the decoder go, outside the lock: freeing a decoder's state takes a moment.
+    void Drop(std::unique_lock<std::mutex>& lock) {
+        std::unique_ptr<SoundDecoder> old = std::move(decoder_);
+        pending_ = 0;
+        if (!old) return;
+        lock.unlock();
+        old.reset();
+        lock.lock();
+    }
+
+    // One step of keeping the queue full; false when there was nothing to do.
+    bool Step(std::unique_lock<std::mutex>& lock) {
+        if (generation_ != v_.generation) {
+            // A new start, or a stop: what was decoded for the last one is thrown away.
+            generation_ = v_.generation;
+            Drop(lock);
+            ended_ = false;
+            setUp_ = v_.content != nullptr;
+            return true;
+        }
+        if (v_.state != VoiceState::Cued && v_.state != VoiceState::Playing) return false;
+        if (setUp_) return SetUp(lock);
+        if (!decoder_) return false;
+        bool progressed = false;
+        const bool playing = v_.state == VoiceState::Playing;
+        if (playing) progressed = Reclaim() > 0;
+        const int added = Queue();
+        progressed = progressed || added > 0;
+        if (ended_ && pending_ == 0 && !v_.finished) {
+            v_.finished = true;
+            progressed = true;
+        }
+        if (playing && PlayIfStopped(added)) progressed = true;
+        if (ended_ || pending_ > 0 || v_.freeBuffers.empty()) return progressed;
+        return Decode(lock);
+    }
+
+    bool SetUp(std::unique_lock<std::mutex>& lock) {
+        setUp_ = false;
+        const std::shared_ptr<const SoundContent> content = v_.content;
+        const uint64_t generation = generation_;
+        lock.unlock();
+        auto made = std::make_unique<SoundDecoder>(content);
+        lock.lock();
+        decoder_ = std::move(made);
+        if (generation != v_.generation) return true; // dropped at the next step
+        if (!decoder_->Ok()) {
+            decoder_.reset();
+            v_.finished = true;
+            return true;
+        }
+        loop_ = v_.loop;
+        bufferBytes_ = v_.bufferFrames * 2 * decoder_->Channels();
+        pcm_.resize(static_cast<size_t>(bufferBytes_));
+        return true;
+    }
+
+    // Decodes a buffer's sound, outside the lock: a packet of a costly song may take seconds, and the
+    // game's calls on the voice go on meanwhile.
+    bool Decode(std::unique_lock<std::mutex>& lock) {
+        const uint64_t generation = generation_;
+        lock.unlock();
+        const int n = decoder_->Read(pcm_.data(), bufferBytes_, loop_);
+        const bool ended = decoder_->Ended();
+        const SoundStop stop = decoder_->Stopped();
+        lock.lock();
+        if (generation != v_.generation) return true; // dropped at the next step
+        pending_ = n;
+        ended_ = ended;
+        if (stop != SoundStop::None) v_.news.push_back({v_.sound, v_.content, stop, AL_NO_ERROR});
+        return true;
+    }
+
+    // Takes back the buffers the source has played, at most `most` of them; returns how many.
+    int Reclaim(int most = 1 << 30) {
+        ALint processed = 0;
+        alGetSourcei(v_.source, AL_BUFFERS_PROCESSED, &processed);
+        processed = std::min(processed, most);
+        for (int i = 0; i < processed; i++) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(v_.source, 1, &b);
+            v_.freeBuffers.push_back(b);
+        }
+        return std::max(processed, 0);
+    }
+
+    // Queues what was decoded: a whole buffer, or the last part of a sound that ended. A buffer
+    // OpenAL refuses stays free and the sound decoded for it is kept, to be queued at a later step,
+    // and the game is told once a start. Returns the buffers queued.
+    int Queue() {
+        if (pending_ == 0 || v_.freeBuffers.empty()) return 0;
+        const ALuint b = v_.freeBuffers.back();
+        const ALenum format = decoder_->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alGetError(); // what was left from other calls
+        alBufferData(b, format, pcm_.data(), pending_, decoder_->Rate());
+        ALenum error = alGetError();
+        if (error == AL_NO_ERROR) {
+            alSourceQueueBuffers(v_.source, 1, &b);
+            error = alGetError();
+        }
+        if (error != AL_NO_ERROR) {
+            if (!v_.toldRefused) v_.news.push_back({v_.sound, v_.content, SoundStop::None, error});
+            v_.toldRefused = true;
+            return 0;
+        }
+        v_.freeBuffers.pop_back();
+        pending_ = 0;
+        return 1;
+    }
+
+    // Plays a playing voice's source that is not playing: it never began (its queue was empty when
+    // it was resumed), or it ran dry. alSourcePlay plays its whole queue from the first buffer: the
+    // buffers queued before this step's, which a stopped source has played, are taken back first.
+    bool PlayIfStopped(int added) {
+        ALint state = AL_STOPPED, queued = 0;
+        alGetSourcei(v_.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) return false;
+        alGetSourcei(v_.source, AL_BUFFERS_QUEUED, &queued);
+        if (state == AL_STOPPED) Reclaim(queued - added);
+        alGetSourcei(v_.source, AL_BUFFERS_QUEUED, &queued);
+        if (queued == 0) return false;
+        alSourcePlay(v_.source);
+        return true;
+    }
+
+    OpenALVoice& v_;
+    uint64_t generation_ = 0;
+    bool setUp_ = false; // the start's decoder is still to be made
+    std::unique_ptr<SoundDecoder> decoder_;
+    bool loop_ = false;
+    bool ended_ = false; // the decoder gives nothing more
+    int bufferBytes_ = 0;
+    std::vector<char> pcm_;
+    int pending_ = 0; // bytes of pcm_ decoded and not queued
+};
 
 // Makes the device's context current, with the attributes given and no effect sends; null (the
 // device closed) when it cannot.
@@ -110,7 +323,6 @@ std::unique_ptr<OpenALDevice> OpenALDevice::Open() {
     std::unique_ptr<OpenALDevice> d(new OpenALDevice());
     d->al_->device = device;
     d->al_->context = context;
-    d->cpuHeld_ = true;
     return d;
 }
 
@@ -136,20 +348,37 @@ std::unique_ptr<OpenALDevice> OpenALDevice::OpenLoopback(int rate) {
     d->al_->device = device;
     d->al_->context = context;
     d->al_->render = render;
+    d->loopback_ = true;
     return d;
 }
 
-void OpenALDevice::RenderLoopback(int16_t* out, int frames) {
-    if (al_->render && frames > 0) al_->render(al_->device, out, frames);
-}
+
+OpenALDevice::OpenALDevice() : al_(std::make_unique<Handles>()) {}
 
 OpenALDevice::~OpenALDevice() {
     alcMakeContextCurrent(al_->context);
-    for (auto& [id, v] : voices_) {
-        alSourceStop(v->source);
-        alSourcei(v->source, AL_BUFFER, 0);
-        alDeleteSources(1, &v->source);
-        alDeleteBuffers(static_cast<ALsizei>(v->buffers.size()), v->buffers.data());
+    for (auto& [id, e] : voices_) {
+        OpenALVoice& v = *e.voice;
+        const std::lock_guard<std::mutex> lock(v.mu);
+        v.quit = true;
+        v.Detach();
+        v.news.clear();
+        alDeleteSources(1, &v.source);
+        alDeleteBuffers(static_cast<ALsizei>(v.buffers.size()), v.buffers.data());
+        v.wake.notify_one();
+    }
+    // Each thread ends as soon as it is woken, unless it is decoding: it then ends once its decoding
+    // comes back, its voice and decoder its own, and never touches OpenAL again.
+    const auto until = std::chrono::steady_clock::now() + kCloseWait;
+    for (auto& [id, e] : voices_) {
+        OpenALVoice& v = *e.voice;
+        std::unique_lock<std::mutex> lock(v.mu);
+        const bool exited = v.settled.wait_until(lock, until, [&] { return v.exited; });
+        lock.unlock();
+        if (exited)
+            e.thread.join();
+        else
+            e.thread.detach();
     }
     voices_.clear();
     alcMakeContextCurrent(nullptr);
@@ -157,13 +386,35 @@ OpenALDevice::~OpenALDevice() {
     alcCloseDevice(al_->device);
 }
 
-OpenALDevice::Voice* OpenALDevice::Find(int voice) {
+void OpenALDevice::RenderLoopback(int16_t* out, int frames) {
+    if (!al_->render || frames <= 0) return;
+    Settle();
+    al_->render(al_->device, out, frames);
+}
+
+void OpenALDevice::Settle() {
+    for (auto& [id, e] : voices_) {
+        const std::lock_guard<std::mutex> lock(e.voice->mu);
+        e.voice->Poke();
+    }
+    for (auto& [id, e] : voices_) {
+        OpenALVoice& v = *e.voice;
+        std::unique_lock<std::mutex> lock(v.mu);
+        v.settled.wait(lock, [&] { return (v.idle && !v.poked) || v.exited; });
+    }
+}
+
+void OpenALDevice::SettleForTests() {
+    if (loopback_) Settle();
+}
+
+OpenALVoice* OpenALDevice::Find(int voice) {
     auto it = voices_.find(voice);
-    return it == voices_.end() ? nullptr : it->second.get();
+    return it == voices_.end() ? nullptr : it->second.voice.get();
 }
 
 int OpenALDevice::CreateVoice() {
-    auto v = std::make_unique<Voice>();
+    auto v = std::make_shared<OpenALVoice>();
     alGetError();
     alGenSources(1, &v->source);
     if (alGetError() != AL_NO_ERROR) return -1;
@@ -178,156 +429,51 @@ int OpenALDevice::CreateVoice() {
     alSource3f(v->source, AL_POSITION, 0, 0, 0);
     alSourcef(v->source, AL_ROLLOFF_FACTOR, 0);
     v->freeBuffers = v->buffers;
-    int id = nextVoice_++;
-    voices_[id] = std::move(v);
+    v->poll = !loopback_;
+    Entry e{v, {}};
+    try {
+        // The thread holds the voice: it outlives the device when its decoding does.
+        e.thread = std::thread([v] { Feeder(*v).Run(); });
+    } catch (const std::system_error&) {
+        alDeleteSources(1, &v->source);
+        alDeleteBuffers(static_cast<ALsizei>(v->buffers.size()), v->buffers.data());
+        return -1;
+    }
+    const int id = nextVoice_++;
+    voices_.emplace(id, std::move(e));
     return id;
 }
 
 void OpenALDevice::DestroyVoice(int voice) {
-    Voice* v = Find(voice);
-    if (!v) return;
-    Detach(*v);
-    alDeleteSources(1, &v->source);
-    alDeleteBuffers(static_cast<ALsizei>(v->buffers.size()), v->buffers.data());
-    voices_.erase(voice);
-}
-
-// Stops the source and takes every buffer back from it. Rewound, not only stopped: a source that
-// has played nothing since is then initial, and counts none of the buffers queued on it as played (a
-// stopped one may count them all).
-void OpenALDevice::Detach(Voice& v) {
-    alSourceRewind(v.source);
-    alSourcei(v.source, AL_BUFFER, 0);
-    v.freeBuffers = v.buffers;
-    v.decoder.reset();
-    v.sound.reset();
-    v.staged = 0;
-    v.ended = true;
-    v.playedUnpaid = 0;
-    v.lastRead = {};
-}
-
-int64_t OpenALDevice::Reclaim(Voice& v, int most) {
-    ALint processed = 0;
-    alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
-    processed = std::min(processed, most);
-    int64_t frames = 0;
-    while (processed-- > 0) {
-        ALuint b = 0;
-        alSourceUnqueueBuffers(v.source, 1, &b);
-        ALint bytes = 0, channels = 1, bits = 16;
-        alGetBufferi(b, AL_SIZE, &bytes);
-        alGetBufferi(b, AL_CHANNELS, &channels);
-        alGetBufferi(b, AL_BITS, &bits);
-        if (channels > 0 && bits >= 8) frames += bytes / (channels * (bits / 8));
-        v.freeBuffers.push_back(b);
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    OpenALVoice& v = *it->second.voice;
+    {
+        const std::lock_guard<std::mutex> lock(v.mu);
+        v.quit = true;
+        v.Detach();
+        v.news.clear();
+        alDeleteSources(1, &v.source);
+        alDeleteBuffers(static_cast<ALsizei>(v.buffers.size()), v.buffers.data());
+        v.wake.notify_one();
     }
-    return frames;
-}
-
-namespace {
-
-const char* ErrorText(ALenum error) {
-    switch (error) {
-    case AL_INVALID_NAME:
-        return "invalid name";
-    case AL_INVALID_ENUM:
-        return "invalid enum";
-    case AL_INVALID_VALUE:
-        return "invalid value";
-    case AL_INVALID_OPERATION:
-        return "invalid operation";
-    case AL_OUT_OF_MEMORY:
-        return "out of memory";
-    }
-    return "unknown error";
-}
-
-} // namespace
-
-int OpenALDevice::Refill(Voice& v, int64_t played, bool start) {
-    v.lastRead = {};
-    if (!v.decoder) return 0;
-    const int frameBytes = 2 * v.decoder->Channels();
-    const bool fast = v.decoder->Rate() > SOUND_SLOW_RATE_MOST;
-    // One read for all the room the queue has, held to a budget for the credit: what was played,
-    // not what is asked. A song that gives sound as an encoder writes it fills the room; a costly
-    // one gives what its budget pays for, and its queue may run dry (silence, never a long frame).
-    const int64_t room = static_cast<int64_t>(v.freeBuffers.size()) * v.bufferFrames - v.staged / frameBytes;
-    if (!v.ended && room > 0) {
-        const int64_t credit = start ? room : played + CatchUpFrames(v.decoder->Rate());
-        SoundBudget budget = v.decoder->BudgetFor(std::clamp<int64_t>(credit, 0, room));
-        if (start) budget.work = std::min(budget.work, fast ? SOUND_FAST_START_WORK : SOUND_START_WORK);
-        if (cpuHeld_)
-            budget.cpuNs =
-                start ? (fast ? kFastStartCpuNs : kStartCpuNs) : kUpdateCpuNs + kPlayedFrameCpuNs * played;
-        const int read =
-            v.decoder->Read(v.staging.data() + v.staged, static_cast<int>(room * frameBytes), v.loop, budget);
-        v.staged += read;
-        v.ended = v.decoder->Ended();
-        v.lastRead = {budget, v.decoder->LastRead(), read / frameBytes};
-    }
-    // Whole buffers are queued; a part of one when no more will come, or when the source has run dry:
-    // a moment of sound now rather than a longer silence. The room read into always has a free
-    // buffer for what is left after the whole ones.
-    const int bufferBytes = v.bufferFrames * frameBytes;
-    const ALenum format = frameBytes == 4 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    ALint queued = 0;
-    alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
-    int taken = 0, added = 0;
-    while (!v.freeBuffers.empty()) {
-        const int n = std::min(bufferBytes, v.staged - taken);
-        if (n <= 0 || (n < bufferBytes && !v.ended && queued > 0)) break;
-        const ALuint b = v.freeBuffers.back();
-        alGetError(); // what was left from other calls
-        alBufferData(b, format, v.staging.data() + taken, n, v.decoder->Rate());
-        ALenum error = alGetError();
-        if (error == AL_NO_ERROR) {
-            alSourceQueueBuffers(v.source, 1, &b);
-            error = alGetError();
-        }
-        if (error != AL_NO_ERROR) {
-            // The buffer stays free and its sound staged, for the next refill to queue.
-            if (!v.toldRefused)
-                Print("sound not queued: " + v.sound->path + ": OpenAL refused a buffer (" +
-                      ErrorText(error) + "); tried again each frame");
-            v.toldRefused = true;
-            break;
-        }
-        v.freeBuffers.pop_back();
-        queued++;
-        added++;
-        taken += n;
-    }
-    v.staged -= taken;
-    if (v.staged > 0 && taken > 0)
-        std::memmove(v.staging.data(), v.staging.data() + taken, static_cast<size_t>(v.staged));
-    const SoundStop stop = v.decoder->Stopped();
-    if (stop != SoundStop::None && v.sound->stopped == SoundStop::None &&
-        v.decoder->Content() == v.sound->content.get()) {
-        // Told once: the sound is not played again until its file changes.
-        v.sound->stopped = stop;
-        Print("sound stopped: " + v.sound->path + ": " + SoundStopText(stop));
-    }
-    return added;
+    // Never waited for here: the game's frame would wait for a packet that may take seconds.
+    it->second.thread.detach();
+    voices_.erase(it);
 }
 
 void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) {
-    Voice* v = Find(voice);
+    OpenALVoice* v = Find(voice);
     if (!v) return;
-    Detach(*v);
+    const std::lock_guard<std::mutex> lock(v->mu);
+    v->Detach();
     v->state = VoiceState::Stopped;
     if (!sound || !sound->Playable()) return;
-    v->decoder = std::make_unique<SoundDecoder>(sound->content);
-    if (!v->decoder->Ok()) {
-        v->decoder.reset();
-        return;
-    }
     v->sound = sound;
+    v->content = sound->content;
     v->loop = sound->Loops();
-    v->ended = false;
     v->toldRefused = false;
-    const QueueShape queue = QueueFor(v->decoder->Rate());
+    const QueueShape queue = QueueFor(sound->rate);
     if (v->buffers.size() < static_cast<size_t>(queue.buffers)) {
         std::vector<ALuint> more(static_cast<size_t>(queue.buffers) - v->buffers.size());
         alGetError();
@@ -337,17 +483,9 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     }
     v->bufferFrames = queue.bufferFrames;
     v->freeBuffers.assign(v->buffers.begin(),
-                          v->buffers.begin() +
-                              std::min<long>(queue.buffers, static_cast<long>(v->buffers.size())));
-    v->staging.resize(v->freeBuffers.size() *
-                      static_cast<size_t>(v->bufferFrames * 2 * v->decoder->Channels()));
-    Refill(*v, 0, true);
-    if (paused) {
-        v->state = VoiceState::Cued;
-    } else {
-        alSourcePlay(v->source);
-        v->state = VoiceState::Playing;
-    }
+                          v->buffers.begin() + std::min<long>(queue.buffers, static_cast<long>(v->buffers.size())));
+    v->state = paused ? VoiceState::Cued : VoiceState::Playing;
+    v->Poke();
 }
 
 int64_t OpenALDevice::QueueFrames(int rate) {
@@ -355,84 +493,91 @@ int64_t OpenALDevice::QueueFrames(int rate) {
     return int64_t(queue.bufferFrames) * queue.buffers;
 }
 
-int64_t OpenALDevice::CatchUpFrames(int rate) {
-    return int64_t(kCatchUpBuffers) * ((rate + kBuffersPerSecond - 1) / kBuffersPerSecond);
-}
-
-VoiceRead OpenALDevice::LastRead(int voice) {
-    Voice* v = Find(voice);
-    return v ? v->lastRead : VoiceRead{};
-}
-
 void OpenALDevice::Pause(int voice) {
-    Voice* v = Find(voice);
-    if (!v || v->state != VoiceState::Playing) return;
+    OpenALVoice* v = Find(voice);
+    if (!v) return;
+    const std::lock_guard<std::mutex> lock(v->mu);
+    if (v->state != VoiceState::Playing) return;
     alSourcePause(v->source);
     v->state = VoiceState::Paused;
 }
 
 void OpenALDevice::Resume(int voice) {
-    Voice* v = Find(voice);
-    if (!v || (v->state != VoiceState::Paused && v->state != VoiceState::Cued)) return;
+    OpenALVoice* v = Find(voice);
+    if (!v) return;
+    const std::lock_guard<std::mutex> lock(v->mu);
+    if (v->state != VoiceState::Paused && v->state != VoiceState::Cued) return;
     v->state = VoiceState::Playing;
-    // A source that ran dry before it was paused has stopped, its whole queue played: the next
-    // update takes the buffers back and starts it again on new ones (played now, it would play
-    // that queue again from its first buffer).
-    ALint state = AL_STOPPED;
+    // A source that ran dry before it was paused has stopped, its whole queue played: its thread
+    // takes the buffers back and starts it again on new ones (played now, it would play that queue
+    // again from its first buffer). So does one whose thread has queued nothing yet.
+    ALint state = AL_STOPPED, queued = 0;
     alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-    if (state != AL_STOPPED) alSourcePlay(v->source);
+    alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);
+    if (state != AL_STOPPED && queued > 0) alSourcePlay(v->source);
+    v->Poke();
 }
 
 void OpenALDevice::Stop(int voice) {
-    Voice* v = Find(voice);
+    OpenALVoice* v = Find(voice);
     if (!v) return;
-    Detach(*v);
+    const std::lock_guard<std::mutex> lock(v->mu);
+    v->Detach();
     v->state = VoiceState::Stopped;
+    v->Poke();
 }
 
 void OpenALDevice::SetVolume(int voice, float gain) {
-    Voice* v = Find(voice);
+    OpenALVoice* v = Find(voice);
     if (!v) return;
     if (!(gain >= 0)) gain = 0; // also NaN
+    const std::lock_guard<std::mutex> lock(v->mu);
     alSourcef(v->source, AL_GAIN, std::min(gain, 1.0f));
 }
 
 bool OpenALDevice::Playing(int voice) {
-    Voice* v = Find(voice);
-    if (!v || v->state != VoiceState::Playing) return false;
-    ALint state = AL_STOPPED;
-    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-    if (state == AL_STOPPED && v->ended) {
+    SettleForTests();
+    OpenALVoice* v = Find(voice);
+    if (!v) return false;
+    {
+        const std::lock_guard<std::mutex> lock(v->mu);
+        if (v->state != VoiceState::Playing) return false;
+        if (!v->finished) return true;
         ALint queued = 0, processed = 0;
         alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);
         alGetSourcei(v->source, AL_BUFFERS_PROCESSED, &processed);
-        if (processed >= queued) {
-            v->state = VoiceState::Stopped;
-            return false;
-        }
+        if (processed < queued) return true;
+        v->state = VoiceState::Stopped;
     }
-    return true;
+    // Why it ended, if it was stopped, is told before anyone hears that it did.
+    TellNews();
+    return false;
 }
 
 void OpenALDevice::Update() {
-    for (auto& [id, v] : voices_) {
-        if (v->state != VoiceState::Playing) continue;
-        const int64_t played = Reclaim(*v) + v->playedUnpaid;
-        v->playedUnpaid = 0;
-        const int added = Refill(*v, played, false);
-        ALint state = AL_STOPPED, queued = 0;
-        alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) continue;
-        // Not playing: it ran dry (perhaps since the reclaim above), or a failed call never started
-        // it. alSourcePlay plays its whole queue from the first buffer: the buffers queued before
-        // this refill's, which a stopped source has played, are taken back first.
-        alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);
-        v->playedUnpaid += Reclaim(*v, queued - added);
-        alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);
-        if (queued > 0)
-            alSourcePlay(v->source);
-        else if (v->ended)
-            v->state = VoiceState::Stopped;
+    SettleForTests();
+    TellNews();
+}
+
+void OpenALDevice::TellNews() {
+    std::vector<VoiceNews> news;
+    for (auto& [id, e] : voices_) {
+        const std::lock_guard<std::mutex> lock(e.voice->mu);
+        news.insert(news.end(), std::make_move_iterator(e.voice->news.begin()),
+                    std::make_move_iterator(e.voice->news.end()));
+        e.voice->news.clear();
+    }
+    for (const VoiceNews& n : news) {
+        if (!n.sound) continue;
+        if (n.refused != AL_NO_ERROR)
+            Print("sound not queued: " + n.sound->path + ": OpenAL refused a buffer (" + ErrorText(n.refused) +
+                  "); tried again until it takes it");
+        // Told once: the sound is not played again until its file changes. A sound looked at anew
+        // since is not what was stopped.
+        if (n.stop != SoundStop::None && n.sound->stopped == SoundStop::None && n.sound->content == n.content) {
+            n.sound->stopped = n.stop;
+            Print("sound stopped: " + n.sound->path + ": " + SoundStopText(n.stop));
+        }
     }
 }
 

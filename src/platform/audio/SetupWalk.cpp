@@ -1,7 +1,10 @@
-// SetupWalk: a Vorbis setup header read field by field, in the order the format lays it out.
+// SetupWalk: a Vorbis setup header read field by field, in the order the format lays it out, as
+// far as its residues.
 #include "SetupWalk.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace vsm {
 
@@ -59,27 +62,21 @@ template <typename Sized> bool WalkBook(BitReader& r, SetupBook& book, Sized siz
     book.dim = r.Read(16);
     book.entries = r.Read(24);
     if (r.over || !sized(book)) return false;
-    auto length = [&](int l) {
-        book.shortest = book.shortest == 0 ? l : std::min(book.shortest, l);
-        book.longest = std::max(book.longest, l);
-    };
     if (r.Read(1)) { // ordered: runs of lengths one longer each
         int l = static_cast<int>(r.Read(5)) + 1;
         for (uint32_t i = 0; i < book.entries && !r.over; l++) {
             if (l > 32) return false;
             const uint32_t run = r.Read(ILog(book.entries - i));
             if (run > book.entries - i) return false;
-            if (run > 0) length(l);
             i += run;
         }
     } else {
         const bool sparse = r.Read(1) != 0;
         for (uint32_t i = 0; i < book.entries && !r.over; i++)
-            if (!sparse || r.Read(1)) length(static_cast<int>(r.Read(5)) + 1);
+            if (!sparse || r.Read(1)) r.Skip(5);
     }
     const uint32_t map = r.Read(4);
     if (map == 1 || map == 2) {
-        book.values = true;
         r.Skip(64);
         const int bits = static_cast<int>(r.Read(4)) + 1;
         r.Skip(1);
@@ -92,15 +89,14 @@ template <typename Sized> bool WalkBook(BitReader& r, SetupBook& book, Sized siz
     return !r.over;
 }
 
-bool WalkFloor(BitReader& r, SetupFloor& floor) {
-    floor.type = static_cast<int>(r.Read(16));
-    if (floor.type == 0) {
-        floor.order = static_cast<int>(r.Read(8));
-        r.Skip(16 + 16 + 6 + 8);
+bool WalkFloor(BitReader& r) {
+    const uint32_t type = r.Read(16);
+    if (type == 0) {
+        r.Skip(8 + 16 + 16 + 6 + 8);
         r.Skip(8 * (uint64_t(r.Read(4)) + 1));
         return !r.over;
     }
-    if (floor.type != 1) return false;
+    if (type != 1) return false;
     const uint32_t partitions = r.Read(5);
     std::array<uint32_t, 32> partitionClass{};
     int classes = 0;
@@ -122,68 +118,20 @@ bool WalkFloor(BitReader& r, SetupFloor& floor) {
     return !r.over;
 }
 
-bool WalkResidue(BitReader& r, SetupResidue& residue) {
-    residue.type = static_cast<int>(r.Read(16));
-    if (residue.type > 2) return false;
-    residue.begin = r.Read(24);
-    residue.end = r.Read(24);
-    residue.partition = r.Read(24) + 1;
-    const uint32_t classifications = r.Read(6) + 1;
+bool WalkResidue(BitReader& r, SetupResidue& residue, size_t books) {
+    if (r.Read(16) > 2) return false;
+    r.Skip(24 + 24 + 24);
+    residue.classifications = r.Read(6) + 1;
     residue.classBook = static_cast<int>(r.Read(8));
-    std::vector<uint32_t> cascade(classifications);
+    if (static_cast<size_t>(residue.classBook) >= books) return false;
+    std::vector<uint32_t> cascade(residue.classifications);
     for (uint32_t& c : cascade) {
         c = r.Read(3);
         if (r.Read(1)) c |= r.Read(5) << 3;
-        residue.stages = std::max(residue.stages, ILog(c));
     }
-    residue.books.assign(classifications, {-1, -1, -1, -1, -1, -1, -1, -1});
-    for (uint32_t c = 0; c < classifications; c++)
-        for (int s = 0; s < 8; s++)
-            if (cascade[c] & (1u << s))
-                residue.books[c][static_cast<size_t>(s)] = static_cast<int>(r.Read(8));
+    for (uint32_t c : cascade)
+        r.Skip(8 * static_cast<uint64_t>(std::popcount(c)));
     return !r.over;
-}
-
-bool WalkMapping(BitReader& r, SetupMapping& mapping, int channels) {
-    if (r.Read(16) != 0) return false;
-    const int submaps = r.Read(1) ? static_cast<int>(r.Read(4)) + 1 : 1;
-    if (r.Read(1)) {
-        mapping.couplingSteps = static_cast<int>(r.Read(8)) + 1;
-        const int bits = ILog(static_cast<uint32_t>(channels - 1));
-        r.Skip(uint64_t(2 * bits) * static_cast<uint64_t>(mapping.couplingSteps));
-    }
-    if (r.Read(2) != 0) return false;
-    mapping.channelSubmap.assign(static_cast<size_t>(channels), 0);
-    if (submaps > 1)
-        for (int& s : mapping.channelSubmap)
-            s = static_cast<int>(r.Read(4));
-    for (int s = 0; s < submaps; s++) {
-        r.Skip(8);
-        const int floor = static_cast<int>(r.Read(8));
-        mapping.submapFloorResidue.emplace_back(floor, static_cast<int>(r.Read(8)));
-    }
-    return !r.over;
-}
-
-// Whether every index the header gives names something it declares.
-bool Consistent(const SetupFacts& f) {
-    const auto books = static_cast<int>(f.books.size());
-    for (const SetupResidue& r : f.residues) {
-        if (r.classBook >= books) return false;
-        for (const auto& stages : r.books)
-            for (int b : stages)
-                if (b >= books) return false;
-    }
-    for (const SetupMapping& m : f.mappings) {
-        for (int s : m.channelSubmap)
-            if (s >= static_cast<int>(m.submapFloorResidue.size())) return false;
-        for (auto [floor, residue] : m.submapFloorResidue)
-            if (floor >= static_cast<int>(f.floors.size()) || residue >= static_cast<int>(f.residues.size()))
-                return false;
-    }
-    for (const SetupMode& m : f.modes)
-        if (m.mapping >= static_cast<int>(f.mappings.size())) return false;
-    return true;
 }
 
 } // namespace
@@ -200,10 +148,8 @@ uint64_t LatticeValues(uint32_t entries, uint32_t dim) {
     }
 }
 
-SetupFacts WalkSetup(const uint8_t* setup, size_t size, int channels, uint64_t maxEntries,
-                     uint64_t maxValues) {
+SetupFacts WalkSetup(const uint8_t* setup, size_t size, uint64_t maxEntries, uint64_t maxValues) {
     SetupFacts f;
-    if (channels < 1) return f;
     BitReader r(setup, size);
     r.Skip(7 * 8);
     const uint32_t books = r.Read(8) + 1;
@@ -220,26 +166,30 @@ SetupFacts WalkSetup(const uint8_t* setup, size_t size, int channels, uint64_t m
     const uint32_t times = r.Read(6) + 1;
     for (uint32_t t = 0; t < times; t++)
         if (r.Read(16) != 0) return f;
-    auto walkEach = [&](auto& list, auto walkOne) {
-        const uint32_t count = r.Read(6) + 1;
-        for (uint32_t i = 0; i < count && !r.over; i++) {
-            list.emplace_back();
-            if (!walkOne(list.back())) return false;
-        }
-        return !r.over;
-    };
-    if (!walkEach(f.floors, [&](SetupFloor& x) { return WalkFloor(r, x); }) ||
-        !walkEach(f.residues, [&](SetupResidue& x) { return WalkResidue(r, x); }) ||
-        !walkEach(f.mappings, [&](SetupMapping& x) { return WalkMapping(r, x, channels); }) ||
-        !walkEach(f.modes, [&](SetupMode& x) {
-            x.longBlock = r.Read(1) != 0;
-            r.Skip(32);
-            x.mapping = static_cast<int>(r.Read(8));
-            return true;
-        }))
-        return f;
-    f.whole = r.Read(1) == 1 && !r.over && Consistent(f);
+    const uint32_t floors = r.Read(6) + 1;
+    for (uint32_t i = 0; i < floors && !r.over; i++)
+        if (!WalkFloor(r)) return f;
+    const uint32_t residues = r.Read(6) + 1;
+    for (uint32_t i = 0; i < residues && !r.over; i++)
+        if (!WalkResidue(r, f.residues.emplace_back(), f.books.size())) return f;
+    f.whole = !r.over;
     return f;
+}
+
+uint64_t DecoderStateBytes(const SetupFacts& setup, int channels, long longBlock) {
+    // Far past any limit: the sums below stop growing there instead of wrapping.
+    constexpr uint64_t kMost = uint64_t(1) << 50;
+    uint64_t bytes = 64 * 1024 + 32 * static_cast<uint64_t>(std::max(0, channels)) *
+                                        static_cast<uint64_t>(std::max(0L, longBlock));
+    for (const SetupResidue& r : setup.residues) {
+        const uint64_t dim = setup.books[static_cast<size_t>(r.classBook)].dim;
+        uint64_t rows = 1;
+        for (uint64_t d = 0; d < dim && rows < kMost && r.classifications > 1; d++)
+            rows *= r.classifications;
+        bytes += std::min(rows, kMost) * (8 + 4 * dim + 32);
+        if (bytes >= kMost) return kMost;
+    }
+    return bytes;
 }
 
 } // namespace vsm

@@ -1,6 +1,6 @@
 // SoundDecoder: libogg's page search and stream layer and libvorbis's synthesis, driven as the
-// libraries' own decoding example drives them, so that every byte given to the page search and
-// every packet taken is counted here, against the read's budget, before it is taken.
+// libraries' own decoding example drives them, so that the decoder reads nothing but the bytes that
+// were looked at, loops to exactly where its first pass began, and measures what its work costs.
 #include "SoundDecoder.h"
 
 #include "../ByteSource.h"
@@ -29,24 +29,9 @@ constexpr size_t kBlockBytes = size_t(16) << 10;
 constexpr size_t kHeldBlocks = 8;
 // The bytes given to the page search at a time.
 constexpr size_t kFeedBytes = 4096;
-// The most bytes a page can take: its header, 255 lacing values, 255 segments of 255 bytes.
-constexpr long kMaxPageBytes = 27 + 255 + 255 * 255;
 // A looping sound whose whole pass decodes to at most this much is kept decoded and looped from
 // memory: at 44.1 kHz stereo, three seconds. A song of a single sample then costs nothing a loop.
 constexpr size_t kLoopFromMemoryBytes = size_t(512) << 10;
-// The rule for a sound that gives almost no sound for its work, judged over each stretch of
-// reading of 1 MB of its file or 2^22 units of work, whichever comes first: it must give at least
-// one frame for every 16 bytes and every 64 units of work, and a whole pass must give a frame. An
-// encoder's densest songs take about 1.5 bytes a frame (192 kHz stereo noise at the highest
-// quality) and 24.5 units (PacketWork: its codewords cost more than its transform). So ordinary
-// songs have ten times the margin on the bytes and more than twice on the work; padding, junk,
-// empty pages and packets, and packets whose sound their granules cut away have none, and a shape
-// no encoder writes that costs more than 64 units a frame of sound is stopped too.
-constexpr uint64_t kJudgeBytes = uint64_t(1) << 20;
-constexpr uint64_t kJudgeWork = uint64_t(1) << 22;
-constexpr uint64_t kBytesPerFrame = 16;
-constexpr uint64_t kWorkPerFrame = 64;
-
 // A fingerprint of a block of the file: four lanes of eight-byte words, each step of a lane a
 // bijection of its state, so that a change of any one word always changes it.
 uint64_t Fingerprint(const uint8_t* p, size_t n) {
@@ -287,8 +272,8 @@ std::shared_ptr<VorbisStream> OpenStream(const OggLayout& layout, OpenResult& re
     auto stream = std::make_shared<VorbisStream>();
     result = stream->Open(layout);
     if (result != OpenResult::Ok) return stream;
-    // Work the look could not count is work no read can bound.
-    if (layout.work.blocks == std::array<long, 2>{}) {
+    // A state the look could not count is memory no voice can bound.
+    if (layout.stateBytes == 0) {
         result = OpenResult::NotVorbis;
         return stream;
     }
@@ -363,7 +348,9 @@ const char* SoundStopText(SoundStop stop) {
     case SoundStop::None:
         return "";
     case SoundStop::NoSound:
-        return "it gives almost no sound for its size";
+        return "it gives no sound";
+    case SoundStop::Costly:
+        return "decoding it takes over half a processor core";
     case SoundStop::FileChanged:
         return "its file was changed while it played";
     }
@@ -381,20 +368,9 @@ struct SoundDecoder::Impl {
     int channels = 0;
     int rate = 0;
     int frameBytes = 0;
-    long costliestPacketWork = 0; // a packet of the song's largest, of its longest block
-
-    // The read going on's CPU allowance (0: none), when it began and the work taken since the clock
-    // was last read.
-    int64_t cpuAllowed = 0, cpuFrom = 0;
-    long workUnclocked = 0;
 
     int skipLeft = 0;    // packets still to pass over before the first sound of a pass
-    uint64_t pos = 0;    // the next byte to give the page search
-    uint64_t syncAt = 0; // the first byte the page search holds and has not passed
-
-    // The read going on.
-    long bytesLeft = 0, workLeft = 0;
-    SoundReadCost cost;
+    uint64_t pos = 0; // the next byte to give the page search
 
     bool ended = false;
     SoundStop stopped = SoundStop::None;
@@ -405,8 +381,10 @@ struct SoundDecoder::Impl {
     bool keepingPass = true;
     bool fromMemory = false;
     size_t memoryAt = 0;
-    // The stretch of reading being judged.
-    uint64_t judgedBytes = 0, judgedWork = 0, judgedFrames = 0;
+    // The thread's CPU time the decoder took, and the stretch of sound being judged: the CPU time its
+    // reads took and the frames they gave. `clockFrom` is when the work going on began.
+    int64_t cpuNs = 0, stretchCpuNs = 0, clockFrom = 0;
+    uint64_t frames = 0, stretchFrames = 0;
 
     ~Impl() {
         if (oggReady) {
@@ -424,7 +402,7 @@ struct SoundDecoder::Impl {
     // Back to where the page that ends the setup header begins: the packets it gives after the
     // headers' are the first sound, on every pass alike.
     void Restart() {
-        pos = syncAt = content->layout.soundPage;
+        pos = content->layout.soundPage;
         skipLeft = content->layout.soundSkip;
         ogg_sync_reset(&sync);
         ogg_stream_reset(&stream);
@@ -473,22 +451,15 @@ struct SoundDecoder::Impl {
         return frames;
     }
 
-    enum class Step { Sound, Went, Starved, PassEnded, Changed };
+    enum class Step { Went, Packet, PassEnded, Changed, Failed };
 
     // One step of decoding when no sound is waiting: a packet taken, a page given to the stream,
-    // or bytes given to the page search, each paid for before it is done.
+    // or bytes given to the page search.
     Step Next() {
         ogg_packet packet;
         const int peeked = ogg_stream_packetpeek(&stream, &packet);
         if (peeked != 0) {
             const bool skip = skipLeft > 0;
-            const long block = peeked > 0 && !skip ? vorbis_packet_blocksize(&vorbis->Info(), &packet) : 0;
-            const long work = SOUND_PACKET_WORK + (block > 0 ? PacketWorkOf(block, packet.bytes) : 0);
-            if (work > workLeft || (block > 0 && ClockSpent())) return Step::Starved;
-            workLeft -= work;
-            workUnclocked += work;
-            cost.work += work;
-            cost.packets++;
             if (skip) skipLeft--;
             // A gap where pages are missing is told once, by the look that met it, and passed
             // over: decoding goes on after it. libogg's peek passes over a gap as its packetout
@@ -503,87 +474,52 @@ struct SoundDecoder::Impl {
             ogg_stream_packetout(&stream, &packet);
             if (!skip && vorbis_synthesis(&vorbis->Block(), &packet) == 0)
                 vorbis_synthesis_blockin(&vorbis->Dsp(), &vorbis->Block());
-            return Step::Went;
+            return Step::Packet;
         }
         // The page search, over what it holds; bytes that are no page are stepped over here, a
         // capture pattern's first letter at a time through junk.
         for (;;) {
-            // At a capture pattern the search checksums all the page it declares once it holds it:
-            // at most a page, and no more than it holds. Paid as work when the page proves false.
             ogg_page page;
-            const long mayCheck = syncAt != content->layout.soundPage && bytes.CaptureAt(syncAt)
-                                      ? static_cast<long>(std::min<uint64_t>(kMaxPageBytes, pos - syncAt))
-                                      : 0;
-            const long checkWork =
-                SoundCheckWork(cost.checked + static_cast<uint64_t>(mayCheck)) - SoundCheckWork(cost.checked);
-            if (checkWork > workLeft) return Step::Starved;
             const long step = ogg_sync_pageseek(&sync, &page);
             if (step > 0) {
-                syncAt += static_cast<uint64_t>(step);
                 // A page of another stream or version is refused by the stream layer, and passed over.
                 ogg_stream_pagein(&stream, &page);
                 return Step::Went;
             }
             if (step == 0) break;
-            workLeft -= checkWork;
-            cost.checked += static_cast<uint64_t>(mayCheck);
-            syncAt += static_cast<uint64_t>(-step);
         }
         if (pos >= bytes.Size()) return Step::PassEnded;
-        // The page where the sound begins is paid apart: it is read at the start of every pass.
-        const uint64_t pageEnd = content->layout.soundPage + content->layout.soundPageBytes;
-        const bool soundPage = pos < pageEnd;
-        if (!soundPage && bytesLeft <= 0) return Step::Starved;
-        const uint64_t room = soundPage ? pageEnd - pos : static_cast<uint64_t>(bytesLeft);
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kFeedBytes, room));
-        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(want));
-        if (!buffer) return Step::Starved;
-        const size_t n = bytes.Copy(pos, reinterpret_cast<uint8_t*>(buffer), want);
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(kFeedBytes));
+        if (!buffer) return Step::Failed;
+        const size_t n = bytes.Copy(pos, reinterpret_cast<uint8_t*>(buffer), kFeedBytes);
         if (n == 0) return Step::Changed; // cut short, or other bytes than were looked at
         ogg_sync_wrote(&sync, static_cast<long>(n));
         pos += n;
-        cost.bytes += n;
-        if (soundPage)
-            cost.soundPage += n;
-        else
-            bytesLeft -= static_cast<long>(n);
         return Step::Went;
     }
 
-    // What decoding a sound packet of `block` frames and `bytes` bytes costs, besides
-    // SOUND_PACKET_WORK.
-    long PacketWorkOf(long block, long bytes) const {
-        const PacketWork& work = content->layout.work;
-        const std::array<long, 2>& sizes = vorbis->Stream().blockSizes;
-        if (block == sizes[0] && block == sizes[1]) return work.Most(bytes);
-        return work.Of(block == sizes[1] ? 1 : 0, bytes);
-    }
-
-    // Whether the read has taken its CPU allowance. The clock is read once a few thousand units
-    // have been taken since it was last read (tens of microseconds), not at every packet: reading
-    // it costs about as much as decoding a packet of the smallest block.
-    bool ClockSpent() {
-        if (cpuAllowed <= 0 || workUnclocked < SOUND_CLOCK_EVERY_WORK) return false;
-        workUnclocked = 0;
-        if (ThreadCpuNs() - cpuFrom <= cpuAllowed) return false;
-        cost.clocked = true;
-        return true;
-    }
-
-    // Judges the stretch of reading so far, once it is long enough to judge.
-    void Judge(uint64_t frames) {
-        judgedBytes += cost.bytes;
-        judgedWork += static_cast<uint64_t>(cost.PaidWork());
-        judgedFrames += frames;
-        if (judgedBytes < kJudgeBytes && judgedWork < kJudgeWork) return;
-        if (judgedFrames * kBytesPerFrame < judgedBytes || judgedFrames * kWorkPerFrame < judgedWork)
-            Stop(SoundStop::NoSound);
-        judgedBytes = judgedWork = judgedFrames = 0;
+    // Counts the CPU time taken since clockFrom; true when the stretch being judged has taken more
+    // than its sound allows, and the sound is stopped.
+    bool OverCost() {
+        const int64_t now = ThreadCpuNs();
+        cpuNs += now - clockFrom;
+        stretchCpuNs += now - clockFrom;
+        clockFrom = now;
+        const double allowed =
+            SOUND_COST_SHARE * (static_cast<double>(stretchFrames) / rate + SOUND_COST_GRACE_SECONDS);
+        if (static_cast<double>(stretchCpuNs) > allowed * 1e9) {
+            Stop(SoundStop::Costly);
+            return true;
+        }
+        if (static_cast<double>(stretchFrames) >= SOUND_COST_STRETCH_SECONDS * rate)
+            stretchCpuNs = 0, stretchFrames = 0;
+        return false;
     }
 };
 
 SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
+    d.clockFrom = ThreadCpuNs();
     d.content = std::move(content);
     if (!d.content || !d.content->source) return;
     OpenResult opened = OpenResult::Ok;
@@ -595,13 +531,13 @@ SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(
     d.channels = d.vorbis->Info().channels;
     d.rate = static_cast<int>(d.vorbis->Info().rate);
     d.frameBytes = 2 * d.channels;
-    d.costliestPacketWork = SOUND_PACKET_WORK + d.content->layout.work.Most(d.content->layout.largestPacket);
     ogg_sync_init(&d.sync);
     ogg_stream_init(&d.stream, static_cast<int>(d.content->layout.serial));
     d.oggReady = true;
     d.bytes.Use(*d.content);
     d.Restart();
     d.open = true;
+    d.OverCost(); // the set-up's time, counted
 }
 
 SoundDecoder::SoundDecoder(const std::shared_ptr<const TSound>& sound)
@@ -627,25 +563,15 @@ bool SoundDecoder::Ended() const {
 SoundStop SoundDecoder::Stopped() const {
     return impl_->stopped;
 }
-SoundReadCost SoundDecoder::LastRead() const {
-    return impl_->cost;
+double SoundDecoder::CpuSeconds() const {
+    return static_cast<double>(impl_->cpuNs) / 1e9;
 }
-
-SoundBudget SoundDecoder::BudgetFor(int64_t frames) const {
-    const Impl& d = *impl_;
-    frames = std::clamp<int64_t>(frames, 0, int64_t(1) << 30);
-    return {static_cast<long>(SOUND_BASE_BYTES + SOUND_BYTES_PER_FRAME * frames),
-            static_cast<long>(2 * d.costliestPacketWork + SoundCheckWork(kMaxPageBytes) +
-                              (SOUND_WORK_PER_FRAME * d.channels + SOUND_SEARCH_WORK_PER_FRAME) * frames)};
+double SoundDecoder::SoundSeconds() const {
+    return impl_->rate > 0 ? static_cast<double>(impl_->frames) / impl_->rate : 0;
 }
 
 int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
-    return Read(out, maxBytes, loop, BudgetFor(Ok() ? maxBytes / impl_->frameBytes : 0));
-}
-
-int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
     Impl& d = *impl_;
-    d.cost = {};
     if (Ended() || maxBytes < d.frameBytes) return 0;
     maxBytes -= maxBytes % d.frameBytes;
     if (d.fromMemory) return d.FromMemory(out, maxBytes);
@@ -653,11 +579,7 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
         d.keepingPass = false;
         d.pass = {};
     }
-    d.bytesLeft = budget.bytes;
-    d.workLeft = budget.work;
-    d.cpuAllowed = budget.cpuNs;
-    d.workUnclocked = 0;
-    if (d.cpuAllowed > 0) d.cpuFrom = ThreadCpuNs();
+    d.clockFrom = ThreadCpuNs();
     int done = 0;
     while (done < maxBytes) {
         const int frames = d.TakePcm(out + done, (maxBytes - done) / d.frameBytes);
@@ -665,14 +587,24 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
             const int n = frames * d.frameBytes;
             d.Keep(out + done, static_cast<size_t>(n));
             d.passFrames += static_cast<uint64_t>(frames);
+            d.frames += static_cast<uint64_t>(frames);
+            d.stretchFrames += static_cast<uint64_t>(frames);
             done += n;
             continue;
         }
         const Impl::Step step = d.Next();
         if (step == Impl::Step::Went) continue;
-        if (step == Impl::Step::Starved) break;
+        // Each packet's cost is counted as it is taken: one may take seconds.
+        if (step == Impl::Step::Packet) {
+            if (d.OverCost()) break;
+            continue;
+        }
         if (step == Impl::Step::Changed) {
             d.Stop(SoundStop::FileChanged);
+            break;
+        }
+        if (step == Impl::Step::Failed) {
+            d.ended = true;
             break;
         }
         // The end of a pass.
@@ -691,7 +623,7 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop, SoundBudget budget) {
         }
         d.Restart();
     }
-    if (!d.fromMemory && !d.ended) d.Judge(static_cast<uint64_t>(done / d.frameBytes));
+    if (!d.fromMemory && !d.ended) d.OverCost();
     return done;
 }
 

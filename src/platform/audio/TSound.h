@@ -19,10 +19,11 @@ constexpr int64_t SOUND_HELD_BYTES = int64_t(512) << 10;
 // Why a voice stopped a sound before its end.
 enum class SoundStop {
     None,
-    NoSound,     // it gives almost no sound for the work it takes
+    NoSound,     // a whole pass of it gives no sound
+    Costly,      // decoding it takes more than half a core (SOUND_COST_SHARE)
     FileChanged, // its file no longer holds what was looked at when it loaded
 };
-// The reason told for a stopped sound, e.g. "it gives almost no sound for its size".
+// The reason told for a stopped sound, e.g. "it gives no sound".
 const char* SoundStopText(SoundStop stop);
 
 // libvorbis's picture of a stream, its decoding tables built (SoundDecoder.cpp).
