@@ -17,14 +17,20 @@
 
 namespace vsm::test {
 
-// A codebook written as an ordered one: its codeword lengths by entry, shortest first, filling the
-// code tree exactly (libvorbis refuses a tree with room left). With values, a lattice of one value
-// bit a dimension: each value 0 or `delta`.
+// How a codebook's codeword lengths are written: ordered (runs of lengths one longer each, shortest
+// first), one by one, or one by one with unused entries (a length of 0) flagged.
+enum class BookCoding { Ordered, Unordered, Sparse };
+
+// A codebook: its codeword lengths by entry, filling the code tree exactly (libvorbis refuses a tree
+// with room left), shortest first when ordered. With values, one value bit for each: a lattice of
+// each dimension (lookup 1), or each entry's own vector (lookup 2); each value 0 or `delta`.
 struct CraftedBook {
     uint32_t dim = 1;
     std::vector<uint8_t> lengths;
     bool values = true;
     float delta = 1.0f / 64;
+    int lookup = 1;
+    BookCoding coding = BookCoding::Ordered;
 };
 
 // A book of `entries` codewords (at least 2) whose tree is as deep as 32 bits allows: one codeword
@@ -70,12 +76,23 @@ inline CraftedBook FlatBook(int bits, uint32_t dim = 1, bool values = true) {
     return book;
 }
 
+// A floor of type 1's class: its dimension (1..8), its subclasses (0..3, as a power of two), its
+// master book when it has any, and a book (or -1: none) for each subclass.
+struct CraftedFloorClass {
+    int dim = 1, subclasses = 0, masterBook = 0;
+    std::vector<int> subBooks = {-1};
+};
+
 struct CraftedFloor {
     int type = 1;
     // Type 0: the LSP order and its bark map, and the book its coefficients are read with.
     int order = 0, barkMap = 0, rate = 44100, book = 0;
-    // Type 1: two posts only, the ends of the spectrum, at this level (0..255).
+    // Type 1: two posts, the ends of the spectrum, at this level (0..255), and more in partitions
+    // (each of one of the classes) that the sound packets written never use.
     int level = 200;
+    std::vector<int> partitions;
+    std::vector<CraftedFloorClass> classes;
+    int rangeBits = 8;
 };
 
 struct CraftedResidue {
@@ -92,6 +109,10 @@ struct CraftedResidue {
 struct CraftedMapping {
     int floor = 0, residue = 0;
     int couplingSteps = 0; // each couples channel 0 with channel 1
+    // More submaps than one: each channel's submap, and each submap's floor and residue (the sound
+    // packets written use a mapping of one submap).
+    std::vector<int> channelSubmap;
+    std::vector<std::pair<int, int>> submaps;
 };
 
 struct CraftedMode {
@@ -145,23 +166,33 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
         w.Put(0x564342, 24);
         w.Put(b.dim, 16);
         w.Put(entries, 24);
-        w.Put(1, 1); // ordered
-        uint32_t length = b.lengths.front();
-        w.Put(length - 1, 5);
-        for (uint32_t i = 0; i < entries; length++) {
-            uint32_t run = 0;
-            while (i + run < entries && b.lengths[i + run] == length)
-                run++;
-            w.Put(run, ILog(entries - i));
-            i += run;
+        if (b.coding == BookCoding::Ordered) {
+            w.Put(1, 1);
+            uint32_t length = b.lengths.front();
+            w.Put(length - 1, 5);
+            for (uint32_t i = 0; i < entries; length++) {
+                uint32_t run = 0;
+                while (i + run < entries && b.lengths[i + run] == length)
+                    run++;
+                w.Put(run, ILog(entries - i));
+                i += run;
+            }
+        } else {
+            w.Put(0, 1);
+            const bool sparse = b.coding == BookCoding::Sparse;
+            w.Put(sparse ? 1 : 0, 1);
+            for (uint8_t length : b.lengths) {
+                if (sparse) w.Put(length > 0 ? 1 : 0, 1);
+                if (length > 0) w.Put(length - 1u, 5);
+            }
         }
-        w.Put(b.values ? 1 : 0, 4);
+        w.Put(b.values ? static_cast<uint64_t>(b.lookup) : 0, 4);
         if (b.values) {
             w.Put(0, 32); // the least value, 0
             w.Put(CraftedFloat(b.delta), 32);
             w.Put(0, 4); // one bit a value
             w.Put(0, 1);
-            const uint64_t values = LatticeValues(entries, b.dim);
+            const uint64_t values = b.lookup == 1 ? LatticeValues(entries, b.dim) : uint64_t(entries) * b.dim;
             for (uint64_t v = 0; v < values; v++)
                 w.Put(v & 1, 1);
         }
@@ -180,9 +211,23 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
             w.Put(0, 4);   // one book
             w.Put(static_cast<uint64_t>(f.book), 8);
         } else {
-            w.Put(0, 5); // no partitions: the two end posts
+            w.Put(f.partitions.size(), 5);
+            for (int c : f.partitions)
+                w.Put(static_cast<uint64_t>(c), 4);
+            for (const CraftedFloorClass& c : f.classes) {
+                w.Put(static_cast<uint64_t>(c.dim - 1), 3);
+                w.Put(static_cast<uint64_t>(c.subclasses), 2);
+                if (c.subclasses > 0) w.Put(static_cast<uint64_t>(c.masterBook), 8);
+                for (int book : c.subBooks)
+                    w.Put(static_cast<uint64_t>(book + 1), 8);
+            }
             w.Put(0, 2); // multiplier 1
-            w.Put(8, 4); // range bits
+            w.Put(static_cast<uint64_t>(f.rangeBits), 4);
+            // Posts of every partition, each its own place, none at the ends.
+            uint64_t post = 1;
+            for (int c : f.partitions)
+                for (int d = 0; d < f.classes[static_cast<size_t>(c)].dim; d++)
+                    w.Put(post++, f.rangeBits);
         }
     }
     w.Put(s.residues.size() - 1, 6);
@@ -205,7 +250,8 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
     w.Put(s.mappings.size() - 1, 6);
     for (const CraftedMapping& m : s.mappings) {
         w.Put(0, 16);
-        w.Put(0, 1); // one submap
+        w.Put(m.submaps.empty() ? 0 : 1, 1);
+        if (!m.submaps.empty()) w.Put(m.submaps.size() - 1, 4);
         w.Put(m.couplingSteps > 0 && s.channels > 1 ? 1 : 0, 1);
         if (m.couplingSteps > 0 && s.channels > 1) {
             w.Put(static_cast<uint64_t>(m.couplingSteps - 1), 8);
@@ -216,9 +262,19 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
             }
         }
         w.Put(0, 2);
-        w.Put(0, 8);
-        w.Put(static_cast<uint64_t>(m.floor), 8);
-        w.Put(static_cast<uint64_t>(m.residue), 8);
+        if (m.submaps.empty()) {
+            w.Put(0, 8);
+            w.Put(static_cast<uint64_t>(m.floor), 8);
+            w.Put(static_cast<uint64_t>(m.residue), 8);
+            continue;
+        }
+        for (int submap : m.channelSubmap)
+            w.Put(static_cast<uint64_t>(submap), 4);
+        for (auto [floor, residue] : m.submaps) {
+            w.Put(0, 8);
+            w.Put(static_cast<uint64_t>(floor), 8);
+            w.Put(static_cast<uint64_t>(residue), 8);
+        }
     }
     w.Put(s.modes.size() - 1, 6);
     for (const CraftedMode& m : s.modes) {
@@ -235,7 +291,9 @@ inline std::vector<uint8_t> CraftedSetupHeader(const CraftedStream& s) {
 // each takes the next codeword of its length), most significant bit first into the packet.
 class CraftedCodes {
   public:
+    // Only an ordered book's codewords are written: a book coded otherwise is never read from.
     explicit CraftedCodes(const CraftedBook& book) : lengths_(book.lengths) {
+        if (book.coding != BookCoding::Ordered) return;
         codes_.resize(lengths_.size());
         uint64_t code = 0;
         for (size_t i = 0; i < lengths_.size(); i++) {
@@ -416,12 +474,17 @@ inline CraftedStream CraftedShapeStream(CraftedShape shape, uint32_t rate) {
     residue.classBook = 0;
     residue.stageBooks = {1};
     s.books = {FlatBook(1, 1, false), FlatBook(1)};
-    CraftedMapping mapping{0, 0, 1};
+    CraftedMapping mapping;
+    mapping.couplingSteps = 1;
     auto lsp = [&](int order) {
         CraftedBook book = FlatBook(1);
         book.delta = static_cast<float>(3.14159265358979 / (order + 1));
         s.books.push_back(book);
-        floor = CraftedFloor{0, order, 65535, 44100, static_cast<int>(s.books.size() - 1)};
+        floor = CraftedFloor{};
+        floor.type = 0;
+        floor.order = order;
+        floor.barkMap = 65535;
+        floor.book = static_cast<int>(s.books.size() - 1);
     };
     auto stages = [&](int count, const CraftedBook& book) {
         s.books.push_back(book);

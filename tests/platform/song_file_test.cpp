@@ -214,6 +214,25 @@ TEST(SongFile, AtItsNextStartASongsFileIsLookedAtAgain) {
     EXPECT_TRUE(sound->Playable());
     EXPECT_EQ(sound->content.get(), loaded.get());
 
+    // Grown by a whole block of 16 KB where every block it had was whole (silence after its last
+    // page, as a tool that pads a file leaves it): every block it had is the same, and it is
+    // looked over anew all the same.
+    {
+        std::vector<uint8_t> whole = song;
+        whole.resize((whole.size() / 16384 + 1) * 16384, 0);
+        ASSERT_TRUE(test::WriteBytes(path, whole));
+        EXPECT_TRUE(start().empty());
+        const std::shared_ptr<const SoundContent> blocks = sound->content;
+        ASSERT_EQ(blocks->blocks.size(), whole.size() / 16384);
+        whole.resize(whole.size() + 16384, 0);
+        ASSERT_TRUE(test::WriteBytes(path, whole));
+        EXPECT_TRUE(start().empty());
+        EXPECT_NE(sound->content.get(), blocks.get()) << "the grown file was taken for the one looked at";
+        EXPECT_EQ(sound->content->blocks.size(), whole.size() / 16384);
+        ASSERT_TRUE(test::WriteBytes(path, song));
+        EXPECT_TRUE(start().empty());
+    }
+
     // Its bytes changed in place, its size and time of writing kept (its rate said anew): the
     // time of its last change tells.
     {

@@ -74,7 +74,7 @@ std::vector<uint8_t> WithClassificationTables(const std::vector<std::pair<uint32
         s.residues.push_back(r);
     }
     s.floors = {test::CraftedFloor{}};
-    s.mappings = {test::CraftedMapping{0, 0, 0}};
+    s.mappings = {test::CraftedMapping{}};
     s.modes = {test::CraftedMode{false, 0}};
     return test::CraftedSong(s, 1);
 }
@@ -107,7 +107,7 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        SongFault fault; // None: loads
+        SongFault fault;   // None: loads
         bool plays = true; // once loaded, plays a minute of frames without being stopped
     };
     const size_t mb = size_t(1) << 20;
@@ -141,18 +141,19 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
          SongFault::LargeCodebooks},
         {"a codebook of 2^18 entries", test::CraftedShapeSong(CraftedShape::BigCodebook, 44100, 1),
          SongFault::LargeCodebooks},
-        // Beside the stream's own four entries of one value each: the entries' limit, and a book of
-        // 2^14 entries of 15 values under the values' limit, 16 over it.
+        // Beside the stream's own four entries of one value each: the entries' limit and an entry
+        // over it, and the values' limit (4,369 entries of 60 values) and a value over it (11 entries
+        // of 23,831).
         {"codebooks of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4)),
          SongFault::None},
         {"codebooks of an entry over the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 3)),
          SongFault::LargeCodebooks},
-        {"a codebook of 2^14 entries of 15 values", WithBook(test::FlatBook(14, 15)), SongFault::None},
-        {"a codebook of 2^14 entries of 16 values", WithBook(test::FlatBook(14, 16)),
+        {"codebooks of as many values as the limit", WithBook(test::LongCodewordsBook(4369, 60, false)),
+         SongFault::None},
+        {"codebooks of a value over the limit", WithBook(test::LongCodewordsBook(11, 23831, false)),
          SongFault::LargeCodebooks},
         // A decoder state: the tables of classifications it holds for every residue, used or not.
-        {"a hand-made stream of 64 residues of 29,791 rows each", TablesSong(),
-         SongFault::LargeDecoder},
+        {"a hand-made stream of 64 residues of 29,791 rows each", TablesSong(), SongFault::LargeDecoder},
         {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false)),
          SongFault::None},
         {"tables that make a decoder state of 4 bytes over the limit",
@@ -358,8 +359,7 @@ TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
         {"the blocks of 8192 frames of a hand-made stream",
          test::ReadBytes(test::SourceDir() + "/tests/platform/songs/dl13_s48.ogg")},
         {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1)},
-        {"a codebook of as many entries as the limit",
-         WithBook(test::LongCodewordsBook(kEntriesMost - 4))},
+        {"a codebook of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4))},
     };
     for (int rate : {8000, 44100, 192000})
         for (float quality : {-0.1f, 1.0f})

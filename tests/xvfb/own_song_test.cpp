@@ -199,12 +199,10 @@ TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
         // White noise: any break in it is silence.
         {"an ordinary song of ten seconds", [] { return EncodeOggTone(10, 44100, 2, 440, 0.5, 0.4f, true); },
          true},
-        {"a single sample, then empty pages up to the limit",
-         [] { return OneSampleSong((1 << 19) - 100); }},
+        {"a single sample, then empty pages up to the limit", [] { return OneSampleSong((1 << 19) - 100); }},
         {"every page the end of the stream at granule 0, up to the page limit",
          [] {
-             return EndOfStreamPagesSong(SplitVorbis(EncodeOggTone(10, 44100, 2, 440, 0)),
-                                         (1 << 19) - 100);
+             return EndOfStreamPagesSong(SplitVorbis(EncodeOggTone(10, 44100, 2, 440, 0)), (1 << 19) - 100);
          }},
         {"63 MB with granules -1, the first -10^9",
          [] {

@@ -352,7 +352,6 @@ std::unique_ptr<OpenALDevice> OpenALDevice::OpenLoopback(int rate) {
     return d;
 }
 
-
 OpenALDevice::OpenALDevice() : al_(std::make_unique<Handles>()) {}
 
 OpenALDevice::~OpenALDevice() {
@@ -483,7 +482,8 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
     }
     v->bufferFrames = queue.bufferFrames;
     v->freeBuffers.assign(v->buffers.begin(),
-                          v->buffers.begin() + std::min<long>(queue.buffers, static_cast<long>(v->buffers.size())));
+                          v->buffers.begin() +
+                              std::min<long>(queue.buffers, static_cast<long>(v->buffers.size())));
     v->state = paused ? VoiceState::Cued : VoiceState::Playing;
     v->Poke();
 }
@@ -570,11 +570,12 @@ void OpenALDevice::TellNews() {
     for (const VoiceNews& n : news) {
         if (!n.sound) continue;
         if (n.refused != AL_NO_ERROR)
-            Print("sound not queued: " + n.sound->path + ": OpenAL refused a buffer (" + ErrorText(n.refused) +
-                  "); tried again until it takes it");
+            Print("sound not queued: " + n.sound->path + ": OpenAL refused a buffer (" +
+                  ErrorText(n.refused) + "); tried again until it takes it");
         // Told once: the sound is not played again until its file changes. A sound looked at anew
         // since is not what was stopped.
-        if (n.stop != SoundStop::None && n.sound->stopped == SoundStop::None && n.sound->content == n.content) {
+        if (n.stop != SoundStop::None && n.sound->stopped == SoundStop::None &&
+            n.sound->content == n.content) {
             n.sound->stopped = n.stop;
             Print("sound stopped: " + n.sound->path + ": " + SoundStopText(n.stop));
         }

@@ -180,7 +180,7 @@ uint64_t DecoderStateBytes(const SetupFacts& setup, int channels, long longBlock
     // Far past any limit: the sums below stop growing there instead of wrapping.
     constexpr uint64_t kMost = uint64_t(1) << 50;
     uint64_t bytes = 64 * 1024 + 32 * static_cast<uint64_t>(std::max(0, channels)) *
-                                        static_cast<uint64_t>(std::max(0L, longBlock));
+                                     static_cast<uint64_t>(std::max(0L, longBlock));
     for (const SetupResidue& r : setup.residues) {
         const uint64_t dim = setup.books[static_cast<size_t>(r.classBook)].dim;
         uint64_t rows = 1;

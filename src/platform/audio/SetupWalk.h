@@ -44,11 +44,11 @@ SetupFacts WalkSetup(const uint8_t* setup, size_t size, uint64_t maxEntries, uin
 // The bytes a voice's decoder state holds at most for a whole walked header of `channels` channels whose
 // long blocks have `longBlock` frames, counted from what the header declares so that libvorbis
 // holds no more: 64 KB for its own structures and the stream layer's buffers, 32 bytes a frame of
-// the long block in each channel (its sound, transform and windows), and each residue's table of classifications, built in every state whether a mode uses
-// the residue or not: a row for each combination its classification book's words can spell (the
-// classifications to the power of the book's dimension), each row its pointer, the dimension's
-// numbers of 4 bytes, and 32 bytes for its allocation. The codebooks' tables are not a state's: the
-// song's voices share them, and the codebook limits bound them.
+// the long block in each channel (its sound, transform and windows), and each residue's table of
+// classifications, built in every state whether a mode uses the residue or not: a row for each combination
+// its classification book's words can spell (the classifications to the power of the book's dimension), each
+// row its pointer, the dimension's numbers of 4 bytes, and 32 bytes for its allocation. The codebooks' tables
+// are not a state's: the song's voices share them, and the codebook limits bound them.
 uint64_t DecoderStateBytes(const SetupFacts& setup, int channels, long longBlock);
 
 } // namespace vsm

@@ -369,7 +369,7 @@ struct SoundDecoder::Impl {
     int rate = 0;
     int frameBytes = 0;
 
-    int skipLeft = 0;    // packets still to pass over before the first sound of a pass
+    int skipLeft = 0; // packets still to pass over before the first sound of a pass
     uint64_t pos = 0; // the next byte to give the page search
 
     bool ended = false;
