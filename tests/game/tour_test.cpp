@@ -93,7 +93,7 @@ class Tour : public ::testing::Test {
 
         // Start-up seeds the game from the seed chosen here, and every run of a tour plays the
         // same game: a failure names its seed, and that seed plays the game again.
-        uint32_t seed = DEFAULT_TOUR_SEED;
+        seed = DEFAULT_TOUR_SEED;
         if (const char* chosen = std::getenv("VSM_TOUR_SEED"); chosen && *chosen) {
             const char* end = chosen + std::strlen(chosen);
             const auto [stop, error] = std::from_chars(chosen, end, seed);
@@ -193,6 +193,9 @@ class Tour : public ::testing::Test {
         EXPECT_THROW(
             {
                 StartUp();
+                // The seed a failure names replays the tour only if start-up took it: a fixture
+                // that set it under another name would leave the game seeded from the clock.
+                EXPECT_EQ(RndSeed(), seed) << "start-up did not seed the game with the tour's seed";
                 MainFlow();
             },
             ProgramEnd);
@@ -244,6 +247,8 @@ class Tour : public ::testing::Test {
     static constexpr const char* ENV_NAMES[] = {"VSM_RESOURCES", "XDG_DATA_HOME", "VSM_SEED"};
     std::map<std::string, std::string> savedEnv;
     std::filesystem::path savedCwd;
+    // The seed the tour sets for start-up and names in its failures.
+    uint32_t seed = DEFAULT_TOUR_SEED;
     // Names the seed in every failure of the test.
     std::optional<::testing::ScopedTrace> seedTrace;
 };
