@@ -166,6 +166,15 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None, false},
         {"a packet over 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb + 1), SongFault::LargePacket},
         {"a packet over 1 MB that never ends", endless, SongFault::LargePacket},
+        // Pages and packets in all, the headers' and the second of sound's among them: taken
+        // within the limits (whether such a song then plays is for its decoding's cost to tell).
+        {"empty pages a hundred under the limit", test::EmptyPagesSong(MAX_SONG_PAGES - 100, 0),
+         SongFault::None, false},
+        {"empty pages over the limit", test::EmptyPagesSong(MAX_SONG_PAGES, 0), SongFault::ManyPages},
+        {"empty packets a thousand under the limit",
+         test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255), SongFault::None, false},
+        {"empty packets over the limit", test::EmptyPagesSong(MAX_SONG_PACKETS / 255 + 1, 255),
+         SongFault::ManyPackets},
         {"junk between pages under the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096),
          SongFault::None},
         {"junk between pages over the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES + 65536),

@@ -175,7 +175,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     ogg_stream_state stream;
     bool started = false;
     uint32_t serial = 0;
-    uint64_t pages = 0, packets = 0; // the stream's, so far
+    uint64_t pages = 0, packets = 0;
     uint64_t junk = 0;
     // The body bytes given to the stream since the last page on which a packet ended, that page's
     // included: at least what the packet being gathered holds, and at most a page more.
@@ -226,7 +226,10 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
             continue;
         }
         if (!ForEachCapture(window, size, from + 1, at, falsePage)) break;
-        pages++;
+        if (++pages > MAX_SONG_PAGES) {
+            fault = SongFault::ManyPages;
+            break;
+        }
         const uint32_t pageSerial = static_cast<uint32_t>(ogg_page_serialno(&page));
         if (!started) {
             started = true;
@@ -268,7 +271,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
                     afterSetup = 0;
                 }
             }
-            packets++;
+            if (fault == SongFault::None && ++packets > MAX_SONG_PACKETS) fault = SongFault::ManyPackets;
         }
         if (afterSetup >= 0) found.soundSkip = PacketsBeginningAt(page) - afterSetup;
         // The packet still being gathered is refused as soon as it is surely over its limit (by at
@@ -302,6 +305,10 @@ std::string SongFaultText(SongFault fault) {
     case SongFault::LargeCodebooks:
         return "its codebooks declare over " + std::to_string(MAX_SONG_CODEBOOK_ENTRIES) + " entries or " +
                std::to_string(MAX_SONG_CODEBOOK_VALUES) + " values";
+    case SongFault::ManyPages:
+        return "over " + std::to_string(MAX_SONG_PAGES) + " pages";
+    case SongFault::ManyPackets:
+        return "over " + std::to_string(MAX_SONG_PACKETS) + " packets";
     case SongFault::LargeDecoder:
         return "its decoder would hold over " + std::to_string(MAX_SONG_DECODER_BYTES >> 20) + " MB";
     case SongFault::Damaged:

@@ -15,7 +15,8 @@ class ByteSource;
 // What a song may hold; anything a Vorbis encoder writes for music is well inside them (its setup
 // headers declare at most about 11,000 codebook entries, its pages carry kilobytes). None of them is
 // about the time a song takes to decode: it is decoded on a thread of the audio layer, and judged by
-// the CPU time that takes (SoundDecoder.h).
+// the CPU time that takes (SoundDecoder.h). They bound what the look itself holds and walks, and
+// the memory a song's decoder takes.
 // - One logical stream: the decoder plays a file's first stream alone, and a chained or multiplexed
 //   file is not a plain song.
 // - At most 4096 comments and a comment header of at most 4 MB: the look gathers the header whole
@@ -35,6 +36,12 @@ constexpr size_t MAX_SONG_PACKET_BYTES = size_t(1) << 20;
 constexpr uint64_t MAX_SONG_CODEBOOK_ENTRIES = uint64_t(1) << 15;
 constexpr uint64_t MAX_SONG_CODEBOOK_VALUES = uint64_t(1) << 18;
 constexpr uint64_t MAX_SONG_DECODER_BYTES = uint64_t(4) << 20;
+// - At most 2^19 pages and 2^21 packets: the look takes each of them out of the file in turn, as the
+//   song loads (on the frame loop, as a level loads), whether it carries sound or not: at the limits
+//   a few tens of milliseconds, about what a look over an ordinary song of 64 MB takes. Three hours
+//   of an encoder's song at 96 kHz hold a fraction of either.
+constexpr uint64_t MAX_SONG_PAGES = uint64_t(1) << 19;
+constexpr uint64_t MAX_SONG_PACKETS = uint64_t(1) << 21;
 // - At most 16 false pages: capture patterns that begin no page the decoder takes (a wrong
 //   checksum, a page cut short by the end of the file, one of another version, or one inside
 //   another page's bytes). The look checks every one it meets for a page hidden inside, and junk
@@ -58,6 +65,8 @@ enum class SongFault {
     LargePacket,      // a packet over 1 MB
     LargeCodebooks,   // codebooks over their limits
     LargeDecoder,     // a decoder state over MAX_SONG_DECODER_BYTES
+    ManyPages,        // over MAX_SONG_PAGES pages
+    ManyPackets,      // over MAX_SONG_PACKETS packets
     Damaged,          // more false pages than the limit
     Junk,             // more bytes outside pages than the limit
     NestedPages,      // a whole page inside another's bytes

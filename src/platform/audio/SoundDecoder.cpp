@@ -412,6 +412,7 @@ struct SoundDecoder::Impl {
 
     int FromMemory(char* out, int maxBytes) {
         if (pass.empty()) return 0;
+        frames += static_cast<uint64_t>(maxBytes / frameBytes);
         int done = 0;
         while (done < maxBytes) {
             const size_t n = std::min(pass.size() - memoryAt, static_cast<size_t>(maxBytes - done));
@@ -623,7 +624,9 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
         }
         d.Restart();
     }
-    if (!d.fromMemory && !d.ended) d.OverCost();
+    // Also the read in which the first pass ended and the sound went on from memory: it may have
+    // walked the whole file.
+    if (!d.ended) d.OverCost();
     return done;
 }
 

@@ -33,8 +33,9 @@ bool SameBytes(const SoundContent& content, const ByteSource& source);
 // A sound is stopped once its decoding has taken more of its thread's CPU time than half the time
 // of the sound it gave, and SOUND_COST_GRACE_SECONDS more: it would need more than half a core to
 // be heard, and the game's own frames need the rest. An encoder's densest song (384 kHz stereo noise
-// at the highest quality) takes about 1 % of a core here; a song that gives no sound for the work it
-// takes, or whose packets cost seconds each, is stopped within its first second or so of CPU time.
+// at the highest quality) takes about 3 % of a core here; a song that gives no sound for the work it
+// takes is stopped once it has taken a tenth of a second, one whose packets cost seconds each after
+// its first.
 // The grace pays for the decoder's set-up and the first packet of a pass, which gives no sound. The
 // sound is judged over stretches of SOUND_COST_STRETCH_SECONDS of sound, each afresh, so that a
 // costly stretch is not hidden by a cheap start.
