@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What bench/song-start.sh measured, start by start: when the level's song was set playing, how
-long until the game next looked at its queue (its next refill) and how much of the queue had played
-by then, and the breaks in the recorded song.
+long until its queue was next looked at (its next refill: by its voice's thread, which looks every
+20 ms) and how much of the queue had played by then, the longest between two looks, and the breaks in
+the recorded song.
 
 Usage: song-start-report.py <trace> <marks> <recording>
 <trace> is song_start_trace.c's; <marks> has a line a level start, "level <n> <clicked us> <left
@@ -32,18 +33,22 @@ def read_trace(path):
     return events
 
 
+# What a voice's start or stop does to its source: it stops it (alSourceStop) or rewinds it.
+HALTS = ("stop", "rewind")
+
+
 def song_start(events, clicked, left):
     """(play event, the feeds after it) of the level's song, or None. Of the sources still playing
-    when the level was left, the song is the one given its sound first (its voice's start stops the
-    source): an effect that happens to play on to the end begins later."""
+    when the level was left, the song is the one given its sound first (its voice's start stops or
+    rewinds the source): an effect that happens to play on to the end begins later."""
     best = None
     for evs in events.values():
-        given = [e["us"] for e in evs if e["kind"] == "stop" and clicked <= e["us"] <= left]
+        given = [e["us"] for e in evs if e["kind"] in HALTS and clicked <= e["us"] <= left]
         for i, e in enumerate(evs):
             if e["kind"] != "play" or not clicked <= e["us"] <= left:
                 continue
             after = [a for a in evs[i + 1:] if a["us"] <= left]
-            halted = [a for a in after if a["kind"] in ("pause", "stop") and a["us"] < left - 1000000]
+            halted = [a for a in after if a["kind"] in ("pause",) + HALTS and a["us"] < left - 1000000]
             feeds = [a for a in after if a["kind"] == "feed"]
             if halted or not feeds or feeds[-1]["us"] < left - 1000000:
                 continue

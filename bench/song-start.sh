@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Level starts of the real game under Xvfb, as a player makes them, with what the game plays
 # recorded (OpenAL Soft's wave writer) and its sources timed from outside (song_start_trace.c,
-# preloaded): for each start, the time from the moment the level's song is set playing to the
-# game's next look at its queue (the next refill), whether the queue had run dry by then, and the
-# breaks in the recorded song. The levels' song is white noise (a copy of the resources with
+# preloaded): for each start, the time from the moment the level's song is set playing to the next
+# look at its queue (the next refill, by the voice's thread), whether the queue had run dry by then,
+# the longest between two looks in the song's first 2 s, and the breaks in the recorded song. The levels' song is white noise (a copy of the resources with
 # sfx/game-song-1.ogg, the song of the endless, time-attack and first campaign boards, made noise),
 # so that a break in it is silence.
 #

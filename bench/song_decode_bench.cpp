@@ -1,43 +1,54 @@
 // Benchmark: a song a player may bring (custom-art/, a custom level's music) in the shapes that
 // cost a decoder most for their size, at 1 MB and where it matters 64 MB, beside the floor: an
 // ordinary song of the same size, and songs as an encoder writes them (44.1 kHz stereo tone and
-// noise at two qualities, 192 kHz noise); then the costliest songs the limits let through (empty
-// pages, empty packets, junk just under their limits, a cover of 2.9 MB, 4 MB of comments, the
-// largest codebooks), the shapes that cost most as they loop (a single sample, sound cut away by
-// granule positions, granules that send a seek back page by page, packets of the largest block),
-// the longest an encoder writes at 8 and 96 kHz, its densest noise made to say 384 kHz, and streams
-// written by hand in the shapes no encoder writes that cost most for a frame of sound
-// (CraftedVorbis.h: a floor of type 0, residues of many stages and long codewords, 256 coupling
-// steps, a codebook of 2^18 entries), at 44.1 and 384 kHz.
+// noise at two qualities, 192 kHz noise); then the costliest songs the limits let through (a cover
+// of 2.9 MB, 4 MB of comments, junk just under its limit) and codebooks past them, songs of as many
+// empty pages and packets as the look once took, the shapes that cost most as they loop (a single
+// sample, sound cut away by granule positions, granules that send a seek back page by page,
+// packets of the largest block), the longest an encoder writes at 8 and 96 kHz, its densest noise
+// made to say 384 kHz, streams written by hand in the shapes no encoder writes that cost most for a
+// second of sound (CraftedVorbis.h: a floor of type 0, residues of many stages and long codewords,
+// 256 coupling steps, a codebook of 2^18 entries) at 44.1 and 384 kHz, and the tests' hand-made
+// songs (tests/platform/songs: residues' tables of 74 MB a voice declared in 7 KB; packets of five
+// bytes that cost libvorbis a second or two each).
 //
-// Frames: a voice of an OpenAL loopback device at 44.1 kHz plays the song looped, in frames of the
-// game of 1/60 s: a frame's worth of sound mixed (untimed), then OpenALDevice::Update timed with
-// the thread's CPU clock; 600 frames, three times over. A frame's cost is the least of its three
-// (the same frame does the same work; a time slice lost to another process is not the decoder's);
-// worst_frame_ms is the most of those, with what that frame's read was let spend and spent, and
-// whether its CPU allowance ended it (clocked).
-// Start: the thread's CPU time of OpenALDevice::Start (the decoder's state made from the stream set
-// up at load, the queue of 0.8 s read as far as a start may, its buffers uploaded), the least of
-// three, beside the decoder's set-up alone.
-// Both on a device whose reads are held to CPU time as the game's are (second argument 1) and, for
-// the crafted songs and the encoder's noise at 384 kHz, held to their units of work alone (0).
+// Every voice is decoded on a thread of its own (OpenALDevice); the game's thread only hands it
+// its sound and asks how it goes. So:
+// Memory: the bytes the C library's allocator holds (mallinfo2, every thread's arena) for a voice's
+// decoder once set up (its state, which the look bounds) and once it has decoded the 0.8 s a queue
+// holds in buffers as a voice's thread reads them, beside what the look counted for the state
+// (OggLayout::stateBytes, DecoderStateBytes; for a song refused by that count, the count from its
+// headers). Runs first, while no other thread allocates.
+// Frame calls: what the game's thread pays for a voice that plays the song, looped, on a device
+// opened as the game opens it (OpenALDevice::Open, OpenAL Soft's null output: it plays to nothing in
+// real time), in frames of the game of 1/60 s slept out on the wall clock: the song cued
+// (OpenALDevice::Start, paused), resumed at the end of the first frame (as ResumeChannelAtFrameEnd
+// has it), then each frame OpenALDevice::Update and Playing, each timed by the thread's CPU clock
+// and the wall clock (a call that waits for the voice's lock waits on the wall clock only); beside
+// them the CPU time the process's other threads took a second of sound played (the voice's thread
+// and OpenAL's mixer). VSM_SONG_FRAMES frames (6 unless set).
 // Stream: ten seconds of sound decoded in buffers of 8192 frames, looping as the music does, the
-// thread's CPU time per second of sound: by the voice's decoder (not for the songs that differ
-// from the floor only in their headers), and for songs as an encoder writes them by
-// libvorbisfile's ov_read too.
-// Open: what the game does before the song plays (the file checked, LoadSound, then a decoder set
-// up and one read of 8192 frames), with the peak resident memory above where it started (VmHWM,
-// reset through /proc/self/clear_refs), the file included when it is held.
+// thread's CPU time per second of sound, and the share the decoder's own clock judges it by (its
+// set-up included; SOUND_COST_SHARE): by the voice's decoder (not for the songs that differ from the
+// floor only in their headers), and for songs as an encoder writes them by libvorbisfile's ov_read
+// too.
 // Look again: the thread's CPU time of a song's next start after its file was touched or had a byte
 // changed (the file looked at again), beside a start of the file untouched.
+// Open: what is done before the song plays (the file checked, LoadSound: the look, on the game's
+// thread; then a decoder set up, on the voice's thread), with the peak resident memory above where
+// it started (VmHWM, reset through /proc/self/clear_refs), the file included when it is held. Runs
+// last: it sets the allocator to give memory back at once.
 #include "BenchProcess.h"
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
 
 #include "platform/Audio.h"
+#include "platform/ByteSource.h"
+#include "platform/Files.h"
 #include "platform/Headless.h"
 #include "platform/audio/OggScan.h"
 #include "platform/audio/OpenALDevice.h"
+#include "platform/audio/SetupWalk.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
@@ -51,6 +62,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +73,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -92,12 +106,18 @@ const char* const kSizeNames[] = {"1MB", "64MB"};
 struct BenchSong {
     std::string label;
     std::function<std::vector<uint8_t>()> make;
-    // Headers: the base sound behind large headers, which cost the load and the start but decode as
-    // the floor does (not streamed). Encoder: as an encoder writes a song, decoded by libvorbisfile too.
-    // Crafted: written by hand in a shape no encoder writes, played by the device both as the game's
-    // (its reads held to CPU time) and by its units of work alone.
-    enum class Kind { Shape, Headers, Encoder, Crafted } kind = Kind::Shape;
+    // Headers: the base sound behind large headers, which cost the look but decode as the floor does
+    // (not streamed). Encoder: as an encoder writes a song, decoded by libvorbisfile too. Crafted:
+    // written by hand in a shape no encoder writes (CraftedVorbis.h). HandMade: the tests' own
+    // hand-made songs (tests/platform/songs).
+    enum class Kind { Shape, Headers, Encoder, Crafted, HandMade } kind = Kind::Shape;
 };
+
+// The counts of pages and packets the look once refused a song above. Nothing bounds them now (a
+// song of many costs no more than its sound, on its voice's thread); the songs that reached them
+// stay, as the most of each that was measured.
+constexpr size_t kPagesOnceMost = size_t(1) << 19;
+constexpr size_t kPacketsOnceMost = size_t(1) << 21;
 
 // The base sound (three seconds) behind the headers given.
 std::vector<uint8_t> WithHeaders(const vsm::test::VorbisPackets& v) {
@@ -121,7 +141,9 @@ BenchSong EncoderSong(int rate, float quality, bool noise) {
 
 // Every shape at 1 MB and some at 64 MB, then the costliest songs the limits let through, beside
 // the longest songs an encoder writes at its lowest and highest rates, and everyday songs as an
-// encoder writes them.
+// encoder writes them; then the crafted shapes and the tests' hand-made songs. The order is the one
+// the benchmark had before the songs were decoded on threads (the hand-made songs came after), so
+// that a case's number means the same song in both.
 const std::vector<BenchSong>& Songs() {
     static const std::vector<BenchSong> songs = [] {
         std::vector<BenchSong> out;
@@ -131,9 +153,9 @@ const std::vector<BenchSong>& Songs() {
                 out.push_back({std::string(vsm::test::ShapeName(shape)) + "_" + kSizeNames[size],
                                [shape, size] { return vsm::test::HostileOgg(shape, kSizes[size], 8); }});
         out.push_back(
-            {"EmptyPages_at_limit", [] { return vsm::test::EmptyPagesSong(vsm::MAX_SONG_PAGES - 100, 0); }});
-        out.push_back({"EmptyPackets_at_limit",
-                       [] { return vsm::test::EmptyPagesSong((vsm::MAX_SONG_PACKETS - 1000) / 255, 255); }});
+            {"EmptyPages_524188", [] { return vsm::test::EmptyPagesSong(kPagesOnceMost - 100, 0); }});
+        out.push_back({"EmptyPackets_2096100",
+                       [] { return vsm::test::EmptyPagesSong((kPacketsOnceMost - 1000) / 255, 255); }});
         out.push_back({"Junk_at_limit", [] {
                            return vsm::test::HostileOgg(SongShape::Junk, vsm::MAX_SONG_JUNK_BYTES - 4096);
                        }});
@@ -153,10 +175,10 @@ const std::vector<BenchSong>& Songs() {
                            return WithHeaders(v);
                        },
                        BenchSong::Kind::Headers});
-        // The largest codebooks the look takes, their decoding tables built at every start: one of
-        // 2^17 entries of 7 values beside the stream's own (under both limits), and the most entries:
-        // fifteen of 2^14 entries of 4 values. (Each book's entries a power of two: libvorbis refuses
-        // a book whose lengths leave codes unused.)
+        // Codebooks past the look's limits (MAX_SONG_CODEBOOK_ENTRIES, _VALUES), refused at the look:
+        // one of 2^17 entries of 7 values beside the stream's own, and fifteen of 2^14 entries of 4
+        // values. (Each book's entries a power of two: libvorbis refuses a book whose lengths leave
+        // codes unused.)
         for (auto [books, entries, dim] : {std::array<uint32_t, 3>{1, 1u << 17, 7}, {15, 1u << 14, 4}}) {
             const std::string label = "Codebooks_" + (books > 1 ? std::to_string(books) + "x" : "") + "2^" +
                                       std::to_string(std::countr_zero(entries)) + "x" + std::to_string(dim);
@@ -172,18 +194,18 @@ const std::vector<BenchSong>& Songs() {
         const size_t mb = size_t(1) << 20;
         out.push_back({"OneSample", [] { return vsm::test::OneSampleSong(0); }});
         out.push_back({"OneSample_20000_empty_pages", [] { return vsm::test::OneSampleSong(20000); }});
-        out.push_back({"OneSample_empty_pages_at_limit",
-                       [] { return vsm::test::OneSampleSong(vsm::MAX_SONG_PAGES - 100); }});
+        out.push_back(
+            {"OneSample_524188_empty_pages", [] { return vsm::test::OneSampleSong(kPagesOnceMost - 100); }});
         out.push_back({"EndOfStreamPages_907KB",
                        [] { return vsm::test::EndOfStreamPagesSong(vsm::test::BaseSound(), 10600); }});
-        out.push_back({"EndOfStreamPages_at_limit", [] {
+        out.push_back({"EndOfStreamPages_524188", [] {
                            const vsm::test::VorbisPackets silence =
                                vsm::test::SplitVorbis(vsm::test::EncodeOggTone(10, 44100, 2, 440, 0));
-                           return vsm::test::EndOfStreamPagesSong(silence, vsm::MAX_SONG_PAGES - 100);
+                           return vsm::test::EndOfStreamPagesSong(silence, kPagesOnceMost - 100);
                        }});
         out.push_back({"BackwardSeek_1MB", [mb] { return vsm::test::BackwardSeekSong(mb / 27); }});
-        out.push_back({"BackwardSeek_at_limit",
-                       [] { return vsm::test::BackwardSeekSong(vsm::MAX_SONG_PAGES - 1000); }});
+        out.push_back(
+            {"BackwardSeek_523288", [] { return vsm::test::BackwardSeekSong(kPagesOnceMost - 1000); }});
         for (size_t size : {34 * mb, 63 * mb})
             out.push_back({"Regranuled_" + std::to_string(size / mb) + "MB", [size] {
                                return vsm::test::WithGranules(
@@ -221,7 +243,7 @@ const std::vector<BenchSong>& Songs() {
                        },
                        BenchSong::Kind::Encoder});
         // Streams written by hand in the shapes no encoder writes that cost a decoder most for a
-        // frame of sound (CraftedVorbis.h), at 44.1 kHz (four seconds: more than is looped from
+        // second of sound (CraftedVorbis.h), at 44.1 kHz (four seconds: more than is looped from
         // memory) and at 384 kHz.
         using vsm::test::CraftedShape;
         for (CraftedShape shape :
@@ -236,6 +258,13 @@ const std::vector<BenchSong>& Songs() {
             out.push_back({std::string("Crafted_") + vsm::test::CraftedName(shape) + "_384kHz",
                            [shape] { return vsm::test::CraftedShapeSong(shape, 384000, 1); },
                            BenchSong::Kind::Crafted});
+        // The tests' hand-made songs: residues' tables of 74 MB a voice declared in 7 KB (refused
+        // at the look), and packets of five bytes that cost libvorbis a second or two each.
+        for (const char* name : {"mr64_s44", "dl13_s48"})
+            out.push_back(
+                {std::string("HandMade_") + name,
+                 [name] { return vsm::test::ReadBytes(std::string(VSM_SONGS_DIR "/") + name + ".ogg"); },
+                 BenchSong::Kind::HandMade});
         return out;
     }();
     return songs;
@@ -270,7 +299,7 @@ const std::string& SongFile(int song) {
 }
 
 // memory: the allocator set to give memory back at once, so that a peak measures what was used;
-// once set it stays for the process, so the benchmarks that time reads run before.
+// once set it stays for the process, so BM_OpenSong, which sets it, runs last.
 int Setup(benchmark::State& state, bool memory = false) {
     if (memory) {
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -288,60 +317,133 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-void BM_OpenSong(benchmark::State& state) {
-    const std::string& path = SongFile(Setup(state, true));
-    const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
-    double peakMB = 0;
-    int played = 0;
-    QuietOutput quiet;
-    std::vector<char> pcm(8192 * 4);
-    for (auto _ : state) {
-        state.PauseTiming(); // the peak's reset and reading cost as much as the whole RSS
-        if (!ResetPeak()) {
-            state.SkipWithError("/proc/self/clear_refs cannot be written");
-            break;
-        }
-        const long before = StatusKB("VmRSS");
-        state.ResumeTiming();
-        {
-            vsm::SoundPtr sound = vsm::LoadSound(path, vsm::SOUND_LOOP);
-            int bytes = 0;
-            if (sound) {
-                vsm::SoundDecoder decoder(sound);
-                if (decoder.Ok()) bytes += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            }
-            played = bytes > 0 ? 1 : 0;
-            benchmark::DoNotOptimize(bytes);
-        }
-        state.PauseTiming();
-        peakMB = std::max(peakMB, static_cast<double>(StatusKB("VmHWM") - before) / 1024.0);
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = peakMB;
-    state.counters["plays"] = played;
-    state.counters["file_MB"] = fileMB;
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The benchmark's song, loaded as a level loads its music; null, and the benchmark skipped, when
-// the song is refused.
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the C library's allocator holds for the program, in every thread's arena.
+int64_t HeldBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+}
+
+// Why the look refuses the song: its fault (None when it takes it) and what is told, kept for the
+// run, as SkipWithError keeps the text it is given.
+struct Refused {
+    vsm::SongFault fault = vsm::SongFault::None;
+    std::string text;
+};
+const Refused& Refusal(int song) {
+    static std::vector<Refused> why(Songs().size());
+    static std::vector<bool> known(Songs().size());
+    const auto i = static_cast<size_t>(song);
+    if (!known[i]) {
+        known[i] = true;
+        std::shared_ptr<const vsm::ByteSource> file =
+            vsm::ReadOnlyFile::Open(SongFile(song), vsm::MAX_SOUND_BYTES);
+        vsm::OggInfo info;
+        if (!vsm::LookAtSound(file, info))
+            why[i] = {info.fault,
+                      "refused: " + (info.fault != vsm::SongFault::None ? vsm::SongFaultText(info.fault)
+                                                                        : "no playable stream")};
+    }
+    return why[i];
+}
+
+// The song, loaded as a level loads its music, once a run (a look at a song of 64 MB takes up to a
+// second; BM_OpenSong times it); null when it is refused.
+vsm::SoundPtr Loaded(int song) {
+    static std::vector<vsm::SoundPtr> sounds(Songs().size());
+    static std::vector<bool> loaded(Songs().size());
+    const auto i = static_cast<size_t>(song);
+    if (!loaded[i]) sounds[i] = vsm::LoadSound(SongFile(song), vsm::SOUND_LOOP);
+    loaded[i] = true;
+    return sounds[i];
+}
+
+// The benchmark's song (Loaded); null, and the benchmark skipped with the reason, when it is refused.
 vsm::SoundPtr LoadedSong(benchmark::State& state) {
-    vsm::SoundPtr sound = vsm::LoadSound(SongFile(Setup(state)), vsm::SOUND_LOOP);
-    if (!sound) state.SkipWithError("refused");
+    const int song = Setup(state);
+    vsm::SoundPtr sound = Loaded(song);
+    if (!sound) state.SkipWithError(Refusal(song).text.c_str());
     return sound;
 }
 
+// What a voice's decoder state of the song holds as its headers declare it (DecoderStateBytes), read
+// from the headers themselves: the look tells it only of a song it takes.
+uint64_t DeclaredStateBytes(const std::vector<uint8_t>& song) {
+    const vsm::test::VorbisPackets v = vsm::test::SplitVorbis(song);
+    if (v.id.size() < 30) return 0;
+    const vsm::SetupFacts facts = vsm::WalkSetup(
+        v.setup.data(), v.setup.size(), vsm::MAX_SONG_CODEBOOK_ENTRIES, vsm::MAX_SONG_CODEBOOK_VALUES);
+    if (!facts.whole) return 0;
+    return vsm::DecoderStateBytes(facts, v.id[11], long(1) << (v.id[28] >> 4));
+}
+
+// The frames of a voice's buffer at the rate, as its thread decodes them: 50 ms, at most 4800.
+int BufferFrames(int rate) {
+    return std::min((rate + 19) / 20, 4800);
+}
+
+// A voice's memory beside what the look counted for its decoder state (counted_MB): state_MB the
+// decoder once set up over the song's bytes held in memory (libvorbis's state, the stream layer's
+// and the decoder's own: what the count bounds, measured as the tests measure it), voice_MB the
+// decoder as a voice makes it once it has decoded what a queue holds (a song read from its file
+// holds a window of the file's blocks, and a looping song its first pass while it may be short
+// enough to loop from memory; its buffer of sound included). A song the look refuses has no voice:
+// counted_MB is then, for a song refused for that count, the count from its headers.
+void BM_VoiceMemory(benchmark::State& state) {
+    const int song = Setup(state);
+    QuietOutput quiet;
+    const vsm::SoundPtr sound = Loaded(song);
+    double counted = 0, stateBytes = 0, voiceBytes = 0;
+    if (sound)
+        counted = static_cast<double>(sound->content->layout.stateBytes);
+    else if (Refusal(song).fault == vsm::SongFault::LargeDecoder)
+        counted = static_cast<double>(DeclaredStateBytes(vsm::test::ReadBytes(SongFile(song))));
+    int stopped = 0;
+    for (auto _ : state) {
+        if (!sound) continue;
+        auto inMemory = std::make_shared<vsm::SoundContent>(*sound->content);
+        inMemory->source = std::make_shared<vsm::HeldBytes>(vsm::test::ReadBytes(SongFile(song)));
+        inMemory->blocks.clear();
+        int64_t before = HeldBytes();
+        auto decoder = std::make_unique<vsm::SoundDecoder>(inMemory);
+        stateBytes = static_cast<double>(HeldBytes() - before);
+        decoder.reset();
+        inMemory.reset();
+        before = HeldBytes();
+        decoder = std::make_unique<vsm::SoundDecoder>(sound);
+        const int frameBytes = 2 * sound->channels;
+        std::vector<char> pcm(static_cast<size_t>(BufferFrames(sound->rate) * frameBytes));
+        for (int64_t given = 0; given < vsm::OpenALDevice::QueueFrames(sound->rate) && !decoder->Ended();)
+            given += decoder->Read(pcm.data(), static_cast<int>(pcm.size()), true) / frameBytes;
+        voiceBytes = static_cast<double>(HeldBytes() - before);
+        stopped = static_cast<int>(decoder->Stopped());
+    }
+    if (!sound) state.SetLabel(Songs()[static_cast<size_t>(song)].label + " (" + Refusal(song).text + ")");
+    state.counters["counted_MB"] = counted / (1 << 20);
+    state.counters["state_MB"] = stateBytes / (1 << 20);
+    state.counters["voice_MB"] = voiceBytes / (1 << 20);
+    state.counters["refused"] = sound ? 0 : 1;
+    state.counters["stopped"] = stopped;
+}
+
 // Up to `frames` frames of sound read by the voice's decoder in buffers of 8192 frames, looping;
-// the frames given (fewer when it gives nothing for a thousand reads in a row, or stops). Not
-// inlined, so that callgrind can count it alone (--toggle-collect).
+// the frames given (fewer when it stops or ends). Not inlined, so that callgrind can count it alone
+// (--toggle-collect).
 [[gnu::noinline]] int64_t DecodeWithVoiceDecoder(vsm::SoundDecoder& decoder, int64_t frames,
                                                  std::vector<char>& pcm) {
     const int frameBytes = 2 * decoder.Channels();
     int64_t given = 0;
-    for (int idle = 0; given < frames && idle < 1000 && !decoder.Ended();) {
-        const int bytes = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-        given += bytes / frameBytes;
-        idle = bytes > 0 ? 0 : idle + 1;
-    }
+    while (given < frames && !decoder.Ended())
+        given += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true) / frameBytes;
     return given;
 }
 
@@ -359,15 +461,19 @@ vsm::SoundPtr LoadedSong(benchmark::State& state) {
     return given;
 }
 
-// Ten seconds of sound read in buffers of 8192 frames, as a voice reads them; the thread's CPU time
-// per second of sound given (a read may give less than a buffer), and the seconds given (the last
-// buffer may go past ten). A song that stops or ends first counts what it gave.
+// Ten seconds of sound read in buffers of 8192 frames (a voice's thread reads 50 ms at a time, the
+// same decoding in smaller pieces); the thread's CPU time per second of sound given (a read may give less
+// than a buffer), and the seconds given (the last buffer may go past ten). A song that stops or ends first
+// counts what it gave; stopped says why it stopped (SoundStop: 2, its decoding too costly), cpu_s what the
+// decoder's own clock counted by then, and cpu_share the share of a core it judged the song by (its set-up
+// included).
 void BM_StreamSong(benchmark::State& state) {
     QuietOutput quiet;
     const vsm::SoundPtr sound = LoadedSong(state);
     if (!sound) return;
     std::vector<char> pcm(static_cast<size_t>(8192 * 2 * sound->channels));
-    double perSecond = 0, soundSeconds = 0;
+    double perSecond = 0, soundSeconds = 0, decoderCpu = 0, share = 0;
+    int stopped = 0;
     for (auto _ : state) {
         vsm::SoundDecoder decoder(sound);
         const double start = ThreadCpuSeconds();
@@ -375,9 +481,15 @@ void BM_StreamSong(benchmark::State& state) {
         const double spent = ThreadCpuSeconds() - start;
         soundSeconds = static_cast<double>(given) / sound->rate;
         perSecond = given > 0 ? spent / soundSeconds : 0;
+        decoderCpu = decoder.CpuSeconds();
+        share = decoder.SoundSeconds() > 0 ? decoderCpu / decoder.SoundSeconds() : 0;
+        stopped = static_cast<int>(decoder.Stopped());
     }
     state.counters["ms_per_sound_s"] = perSecond * 1000;
     state.counters["sound_s"] = soundSeconds;
+    state.counters["cpu_s"] = decoderCpu;
+    state.counters["cpu_share"] = share;
+    state.counters["stopped"] = stopped;
 }
 
 // The same by libvorbisfile (ov_read, its file opened with ov_fopen outside the timing), for songs
@@ -407,112 +519,114 @@ void BM_StreamVorbisfile(benchmark::State& state) {
     state.counters["sound_s"] = soundSeconds;
 }
 
-constexpr int kOutRate = 44100;
-constexpr int kFrameMix = kOutRate / 60; // a frame of the game at 60 a second
-constexpr int kFrames = 600;
+// The frames of the game a voice is heard for in BM_FrameCalls: VSM_SONG_FRAMES, else a tenth of a
+// second's worth, in which a voice's thread fills its queue and looks at it a few times over.
+int FramesToPlay() {
+    const char* set = std::getenv("VSM_SONG_FRAMES");
+    const int frames = set ? std::atoi(set) : 0;
+    return frames > 0 ? frames : 6;
+}
 
-// A loopback device with one voice, its reads held to CPU time as the game's device holds them
-// unless the benchmark's second argument is 0; skips the benchmark when OpenAL has no loopback here.
-struct Loopback {
+// The device the game opens, with one voice (OpenAL Soft's null output, which main chooses); skips
+// the benchmark when none opens.
+struct GameDevice {
     std::unique_ptr<vsm::OpenALDevice> device;
     int voice = -1;
-    explicit Loopback(benchmark::State& state) : device(vsm::OpenALDevice::OpenLoopback(kOutRate)) {
+    explicit GameDevice(benchmark::State& state) : device(vsm::OpenALDevice::Open()) {
         if (device) voice = device->CreateVoice();
-        if (voice < 0) state.SkipWithError("OpenAL has no loopback device here");
-        if (device) device->HoldReadsToCpuTime(state.range(1) != 0);
-        if (state.range(1) == 0)
-            state.SetLabel(Songs()[static_cast<size_t>(state.range(0))].label + " (units alone)");
+        if (voice < 0) state.SkipWithError("no OpenAL device opens here");
+    }
+    // Waits for the voice's thread to come back from a packet that may take seconds, so that it
+    // takes no core from the benchmarks after.
+    ~GameDevice() {
+        if (voice < 0) return;
+        device->Stop(voice);
+        device->Settle();
     }
     bool Ok() const { return voice >= 0; }
 };
 
-// What a voice's read took and was let take. bytes: the file's bytes given to the page search, of
-// them sound_page those of the page where the sound begins, which is paid apart; checked: bytes
-// checksummed at false pages; work: the packets' units. Against the budget (budget_bytes,
-// budget_work) count paid_bytes and paid_work, as the decoder counts them; clocked: the read's CPU
-// allowance ended it; frames: the frames of sound it gave.
-void ReadCounters(benchmark::State& state, const vsm::VoiceRead& read) {
-    const vsm::SoundReadCost& cost = read.cost;
-    state.counters["bytes"] = static_cast<double>(cost.bytes);
-    state.counters["sound_page"] = static_cast<double>(cost.soundPage);
-    state.counters["checked"] = static_cast<double>(cost.checked);
-    state.counters["work"] = static_cast<double>(cost.work);
-    state.counters["paid_bytes"] = static_cast<double>(cost.PaidBytes());
-    state.counters["paid_work"] = static_cast<double>(cost.PaidWork());
-    state.counters["budget_bytes"] = static_cast<double>(read.budget.bytes);
-    state.counters["budget_work"] = static_cast<double>(read.budget.work);
-    state.counters["clocked"] = cost.clocked ? 1 : 0;
-    state.counters["frames"] = static_cast<double>(read.frames);
+// One call of the game's thread, by its thread's CPU clock and the wall clock, in seconds.
+struct CallTime {
+    double cpu = 0, wall = 0;
+};
+template <typename Call> CallTime Timed(Call call) {
+    const double cpu = ThreadCpuSeconds(), wall = WallSeconds();
+    call();
+    return {ThreadCpuSeconds() - cpu, WallSeconds() - wall};
 }
 
-// The song played by a voice, looped, through frames of the game, three times over: a frame's
-// cost is the least of its three, and worst_frame_ms the most of those, with what that frame's
-// read took and was let take (ReadCounters). stopped_at is the frame the voice stopped playing in
-// (0: it played every frame).
-void BM_Frames(benchmark::State& state) {
+// The game's thread's calls for a voice that plays the song, looped, frame by frame on the wall
+// clock: cue_us and resume_us the start (CPU time; resume_wall_us on the wall clock), then each
+// frame's Update and Playing: calls_us their mean CPU time a frame and worst_calls_us the most,
+// wall_us the median on the wall clock and worst_wall_us the most (a time slice lost to another
+// process is counted there too); again_us the mean CPU time of the same calls made again at once
+// (the first, after the frame was slept out, finds the caches cold), clocks_us what reading the two
+// clocks costs, around nothing. threads_ms is the CPU time the process's other threads took a
+// second of sound (the voice's thread and OpenAL's mixer); stopped_at the frame the voice stopped
+// playing in (0: it played every frame), stopped why (SoundStop: 2, its decoding too costly; 1, no
+// sound).
+void BM_FrameCalls(benchmark::State& state) {
     QuietOutput quiet;
     const vsm::SoundPtr sound = LoadedSong(state);
     if (!sound) return;
-    std::vector<double> cost(kFrames, std::numeric_limits<double>::infinity());
-    std::vector<vsm::VoiceRead> reads(kFrames);
-    std::vector<int16_t> mix(2 * kFrameMix);
+    GameDevice game(state);
+    if (!game.Ok()) return;
+    const int frames = FramesToPlay();
+    const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / 60));
+    std::vector<CallTime> calls(static_cast<size_t>(frames));
+    CallTime cue, resume;
+    double again = 0;  // the same calls made again at once
+    double clocks = 0; // the clocks' own reading, around nothing
+    double others = 0, played = 0;
     int stoppedAt = 0;
-    Loopback loopback(state);
-    if (!loopback.Ok()) return;
     for (auto _ : state) {
-        for (int run = 0; run < 3; run++) {
-            sound->stopped = vsm::SoundStop::None; // stopped in the run before: played again
-            loopback.device->Start(loopback.voice, sound, false);
-            stoppedAt = 0;
-            for (int frame = 0; frame < kFrames; frame++) {
-                loopback.device->RenderLoopback(mix.data(), kFrameMix);
-                const double start = ThreadCpuSeconds();
-                loopback.device->Update();
-                cost[frame] = std::min(cost[frame], ThreadCpuSeconds() - start);
-                reads[frame] = loopback.device->LastRead(loopback.voice);
-                if (stoppedAt == 0 && !loopback.device->Playing(loopback.voice)) stoppedAt = frame + 1;
-            }
+        sound->stopped = vsm::SoundStop::None;
+        const double process = ProcessCpuSeconds(), own = ThreadCpuSeconds(), begun = WallSeconds();
+        auto next = std::chrono::steady_clock::now();
+        cue = Timed([&] { game.device->Start(game.voice, sound, true); });
+        for (int f = 0; f < frames; f++) {
+            next += frame;
+            std::this_thread::sleep_until(next);
+            // The end of the frame the song was asked in: the frame shown, the voice resumed.
+            if (f == 0) resume = Timed([&] { game.device->Resume(game.voice); });
+            bool playing = true;
+            calls[static_cast<size_t>(f)] = Timed([&] {
+                game.device->Update();
+                playing = game.device->Playing(game.voice);
+            });
+            if (!playing && stoppedAt == 0) stoppedAt = f + 1;
+            again += Timed([&] {
+                         game.device->Update();
+                         game.device->Playing(game.voice);
+                     }).cpu;
+            clocks += Timed([] {}).cpu;
         }
+        others = (ProcessCpuSeconds() - process) - (ThreadCpuSeconds() - own);
+        played = WallSeconds() - begun;
     }
-    const size_t worst = static_cast<size_t>(std::max_element(cost.begin(), cost.end()) - cost.begin());
+    std::vector<double> cpu, wall;
+    for (const CallTime& c : calls) {
+        cpu.push_back(c.cpu);
+        wall.push_back(c.wall);
+    }
     double sum = 0;
-    for (double c : cost)
+    for (double c : cpu)
         sum += c;
-    state.counters["worst_frame_ms"] = cost[worst] * 1000;
-    state.counters["mean_frame_ms"] = sum * 1000 / kFrames;
-    ReadCounters(state, reads[worst]);
+    std::sort(wall.begin(), wall.end());
+    state.counters["cue_us"] = cue.cpu * 1e6;
+    state.counters["resume_us"] = resume.cpu * 1e6;
+    state.counters["resume_wall_us"] = resume.wall * 1e6;
+    state.counters["calls_us"] = sum * 1e6 / frames;
+    state.counters["again_us"] = again * 1e6 / frames;
+    state.counters["clocks_us"] = clocks * 1e6 / frames;
+    state.counters["worst_calls_us"] = *std::max_element(cpu.begin(), cpu.end()) * 1e6;
+    state.counters["wall_us"] = wall[wall.size() / 2] * 1e6;
+    state.counters["worst_wall_us"] = wall.back() * 1e6;
+    state.counters["threads_ms"] = others * 1000 / played;
     state.counters["stopped_at"] = stoppedAt;
-}
-
-// A voice's start, three times over: start_ms the least thread CPU
-// time of OpenALDevice::Start, setup_ms the least of the decoder's set-up from the headers alone;
-// and what the start's read took and was let take (ReadCounters).
-void BM_Start(benchmark::State& state) {
-    QuietOutput quiet;
-    const vsm::SoundPtr sound = LoadedSong(state);
-    if (!sound) return;
-    double start = std::numeric_limits<double>::infinity(), setup = start;
-    vsm::VoiceRead read;
-    Loopback loopback(state);
-    if (!loopback.Ok()) return;
-    for (auto _ : state) {
-        for (int run = 0; run < 3; run++) {
-            const double t0 = ThreadCpuSeconds();
-            auto decoder = std::make_unique<vsm::SoundDecoder>(sound->content);
-            setup = std::min(setup, ThreadCpuSeconds() - t0);
-            benchmark::DoNotOptimize(decoder->Ok());
-            decoder.reset();
-            loopback.device->Stop(loopback.voice); // the run before's decoder let go of outside the timing
-            sound->stopped = vsm::SoundStop::None;
-            const double t1 = ThreadCpuSeconds();
-            loopback.device->Start(loopback.voice, sound, false);
-            start = std::min(start, ThreadCpuSeconds() - t1);
-            read = loopback.device->LastRead(loopback.voice);
-        }
-    }
-    state.counters["start_ms"] = start * 1000;
-    state.counters["setup_ms"] = setup * 1000;
-    ReadCounters(state, read);
+    state.counters["stopped"] = static_cast<int>(sound->stopped);
 }
 
 // The songs a start looks at again: the ordinary song at 48.7 MB and at 64 MB, the most a song's
@@ -535,13 +649,14 @@ const std::string& LookAgainFile(int song) {
     if (path.empty()) {
         const LookAgainSong& s = kLookAgainSongs[static_cast<size_t>(song)];
         path = Dir() + "/LookAgain_" + s.label + ".ogg";
-        // The pages' headers come on top of the sound asked for: asked again, less them.
-        std::vector<uint8_t> bytes = vsm::test::HostileOgg(SongShape::Ordinary, s.bytes);
-        bytes = vsm::test::HostileOgg(
-            SongShape::Ordinary,
-            static_cast<size_t>(static_cast<double>(s.bytes) * 0.999 * static_cast<double>(s.bytes) /
-                                static_cast<double>(bytes.size())));
-        vsm::test::WriteBytes(path, bytes);
+        // The pages' headers come on top of the sound asked for: asked less them, in the share they
+        // take of the ordinary song of 64 MB (made once a run already; its headers' few kilobytes
+        // more are inside the margin).
+        const double asked = static_cast<double>(kSizes[1]);
+        const double made = static_cast<double>(std::filesystem::file_size(SongFile(1)));
+        vsm::test::WriteBytes(path, vsm::test::HostileOgg(SongShape::Ordinary,
+                                                          static_cast<size_t>(static_cast<double>(s.bytes) *
+                                                                              0.999 * asked / made)));
     }
     return path;
 }
@@ -595,6 +710,50 @@ void BM_LookAgain(benchmark::State& state) {
     state.counters["plays"] = plays ? 1 : 0;
 }
 
+// What is done before a song plays: LoadSound (the look, on the game's thread), then a voice's
+// decoder set up (on the voice's thread); look_ms and setup_ms the least thread CPU time of each,
+// peak_MB the most resident memory above where it started, taken whether the decoder set up.
+void BM_OpenSong(benchmark::State& state) {
+    const int song = Setup(state, true);
+    const std::string& path = SongFile(song);
+    const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    double peakMB = 0, look = std::numeric_limits<double>::infinity(), setup = look;
+    int taken = 0;
+    QuietOutput quiet;
+    for (auto _ : state) {
+        state.PauseTiming(); // the peak's reset and reading cost as much as the whole RSS
+        if (!ResetPeak()) {
+            state.SkipWithError("/proc/self/clear_refs cannot be written");
+            break;
+        }
+        const long before = StatusKB("VmRSS");
+        state.ResumeTiming();
+        {
+            const double t0 = ThreadCpuSeconds();
+            vsm::SoundPtr sound = vsm::LoadSound(path, vsm::SOUND_LOOP);
+            const double t1 = ThreadCpuSeconds();
+            taken = 0;
+            if (sound) {
+                const vsm::SoundDecoder decoder(sound);
+                setup = std::min(setup, ThreadCpuSeconds() - t1);
+                taken = decoder.Ok() ? 1 : 0;
+            }
+            look = std::min(look, t1 - t0);
+            benchmark::DoNotOptimize(taken);
+        }
+        state.PauseTiming();
+        peakMB = std::max(peakMB, static_cast<double>(StatusKB("VmHWM") - before) / 1024.0);
+        state.ResumeTiming();
+    }
+    if (!taken && !Refusal(song).text.empty())
+        state.SetLabel(Songs()[static_cast<size_t>(song)].label + " (" + Refusal(song).text + ")");
+    state.counters["look_ms"] = look * 1000;
+    state.counters["setup_ms"] = std::isinf(setup) ? 0 : setup * 1000;
+    state.counters["peak_MB"] = peakMB;
+    state.counters["taken"] = taken;
+    state.counters["file_MB"] = fileMB;
+}
+
 void LookAgainCases(benchmark::internal::Benchmark* b) {
     for (int song = 0; song < static_cast<int>(std::size(kLookAgainSongs)); song++)
         for (int change = 0; change < static_cast<int>(std::size(kFileChangeNames)); change++)
@@ -604,17 +763,6 @@ void LookAgainCases(benchmark::internal::Benchmark* b) {
 void Cases(benchmark::internal::Benchmark* b) {
     for (int song = 0; song < static_cast<int>(Songs().size()); song++)
         b->Args({song});
-}
-
-// Every song on a device held to CPU time, and by their units alone the crafted ones and those an
-// encoder writes whose reads the clock may end (above 192 kHz).
-void DeviceCases(benchmark::internal::Benchmark* b) {
-    for (int song = 0; song < static_cast<int>(Songs().size()); song++) {
-        b->Args({song, 1});
-        const BenchSong& s = Songs()[static_cast<size_t>(song)];
-        if (s.kind == BenchSong::Kind::Crafted || s.label.find("384kHz") != std::string::npos)
-            b->Args({song, 0});
-    }
 }
 
 void StreamCases(benchmark::internal::Benchmark* b) {
@@ -627,13 +775,23 @@ void EncoderCases(benchmark::internal::Benchmark* b) {
         if (Songs()[static_cast<size_t>(song)].kind == BenchSong::Kind::Encoder) b->Args({song});
 }
 
-BENCHMARK(BM_Frames)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Start)->Apply(DeviceCases)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StreamSong)->Apply(StreamCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_StreamVorbisfile)->Apply(EncoderCases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+// Memory first, while no voice's thread allocates; the open last, as it sets the allocator.
+BENCHMARK(BM_VoiceMemory)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FrameCalls)->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamSong)->Apply(StreamCases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamVorbisfile)->Apply(EncoderCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookAgain)->Apply(LookAgainCases)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OpenSong)->Apply(Cases)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_OpenSong)->Apply(Cases)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The frames are timed on the device the game opens, made to play to nothing (OpenAL Soft's
+    // null output, as the game's tests run it): no sound card is needed, and nothing is heard.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,14 +1,16 @@
 // song_start_trace: a library preloaded into the real game (LD_PRELOAD) that writes down, for every
-// OpenAL source, when it was set playing, paused and stopped, and when the game next looked at how
-// many of its buffers had played (what every refill of a voice begins with), with how many were
-// queued then. bench/song-start.sh builds it and reads what it wrote; the game is not rebuilt, so
-// the same library times any build of it.
+// OpenAL source, when it was set playing, paused, stopped and rewound (a voice's start and stop
+// rewind its source), and when its buffers played were next counted (what every refill of a voice
+// begins with, on the voice's own thread), with how many were queued then. bench/song-start.sh
+// builds it and reads what it wrote; the game is not rebuilt, so the same library times any build
+// of it.
 //
 // Lines, to the file named by VSM_SONG_TRACE, each with microseconds of the wall clock (as
 // `date +%s%6N` gives them, so that the driving script's own moments line up with them):
 //   play <source> <us>          alSourcePlay
 //   pause <source> <us>         alSourcePause
 //   stop <source> <us>          alSourceStop
+//   rewind <source> <us>        alSourceRewind
 //   feed <source> <us> <played> <queued>   alGetSourcei(AL_BUFFERS_PROCESSED)
 #define _GNU_SOURCE
 #include <AL/al.h>
@@ -54,6 +56,11 @@ void AL_APIENTRY alSourcePause(ALuint source) {
 void AL_APIENTRY alSourceStop(ALuint source) {
     Note("stop", source);
     FORWARD("alSourceStop", void (*)(ALuint))(source);
+}
+
+void AL_APIENTRY alSourceRewind(ALuint source) {
+    Note("rewind", source);
+    FORWARD("alSourceRewind", void (*)(ALuint))(source);
 }
 
 void AL_APIENTRY alGetSourcei(ALuint source, ALenum param, ALint* value) {
