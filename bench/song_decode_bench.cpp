@@ -3,7 +3,7 @@
 // ordinary song of the same size, and songs as an encoder writes them (44.1 kHz stereo tone and
 // noise at two qualities, 192 kHz noise); then the costliest songs the limits let through (a cover
 // of 2.9 MB, 4 MB of comments, junk just under its limit) and codebooks past them, songs of as many
-// empty pages and packets as the look once took, the shapes that cost most as they loop (a single
+// empty pages and packets as the look takes, the shapes that cost most as they loop (a single
 // sample, sound cut away by granule positions, granules that send a seek back page by page,
 // packets of the largest block), the longest an encoder writes at 8 and 96 kHz, its densest noise
 // made to say 384 kHz, streams written by hand in the shapes no encoder writes that cost most for a
@@ -113,11 +113,10 @@ struct BenchSong {
     enum class Kind { Shape, Headers, Encoder, Crafted, HandMade } kind = Kind::Shape;
 };
 
-// The counts of pages and packets the look once refused a song above. Nothing bounds them now (a
-// song of many costs no more than its sound, on its voice's thread); the songs that reached them
-// stay, as the most of each that was measured.
-constexpr size_t kPagesOnceMost = size_t(1) << 19;
-constexpr size_t kPacketsOnceMost = size_t(1) << 21;
+// The most pages and packets the look takes: a song of as many of either as that, the costliest of
+// its kind the look walks.
+constexpr size_t kPagesOnceMost = vsm::MAX_SONG_PAGES;
+constexpr size_t kPacketsOnceMost = vsm::MAX_SONG_PACKETS;
 
 // The base sound (three seconds) behind the headers given.
 std::vector<uint8_t> WithHeaders(const vsm::test::VorbisPackets& v) {
