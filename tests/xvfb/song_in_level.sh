@@ -6,13 +6,22 @@
 # then the game is asked to close (SIGTERM, as a window manager's close does) and the time it takes
 # to end is measured.
 #
-# Usage: song_in_level.sh <game executable> <resources folder> <work folder> <song file> <level> [stalls]
+# Usage: song_in_level.sh <game executable> <resources folder> <work folder> <song file> <level> [option...]
 # <level> is an endless level's document; its copy in custom-levels names the song.
-# With "stalls", what the game plays is recorded in <work folder>/sound.wav, and the game's frames
-# are made slow now and then from the moment the level loads its song on (stall_display.py: the
-# level's first frame is held up for 1.2 s, longer than the song's queue lasts, then one frame every
-# 1.5 s for 0.45 s, five stops in all); <work folder>/stalls tells when, and <work folder>/sound-at-close
-# holds the recording's size in bytes when the game was asked to close.
+# <work folder>/told tells when the game opened the song and each line it printed about it
+# (song_told.py). Options:
+#   stalls  What the game plays is recorded in <work folder>/sound.wav, and the game's frames are made
+#           slow now and then from the moment the level loads its song on (stall_display.py: the
+#           level's first frame is held up for 1.2 s, longer than the song's queue lasts, then one
+#           frame every 1.5 s for 0.45 s, five stops in all); <work folder>/stalls tells when, and
+#           <work folder>/sound-at-close holds the recording's size in bytes when the game was asked
+#           to close.
+#   screen-stalls=<ms>  The same recording, with the level's first frame held up for <ms>, and then
+#           the first frame of each screen change: Escape opens the pause menu over the level, whose
+#           music plays on, and Escape closes it, each with the display stopped for <ms> as the key
+#           is taken. Three stops in all.
+#   told    The close request waits until the game has printed a line about the song, up to 60 s
+#           after the sweep.
 # Writes <work folder>/result: "frames <presented while the pointer moved> seconds <of moving>
 # close_ms <from the request to the end> status <the game's exit status> peak_kb <the game's
 # resident memory at its highest, VmHWM, just before the request>". Exit status: 0 when the
@@ -26,10 +35,24 @@ resources="$2"
 work="$3"
 song="$4"
 level="$5"
-stalls="${6:-}"
+shift 5
+stalls=""     # the stops planned: "<stops> <stop ms> <every ms> <first stop ms>"
+held_ms=""    # with screen-stalls, how long each stop holds a screen change's first frame
+wait_told=""
+for option in "$@"; do
+  case "$option" in
+    stalls) stalls="5 450 1500 1200" ;;
+    screen-stalls=*)
+      held_ms="${option#screen-stalls=}"
+      stalls="1 $held_ms 0 $held_ms"
+      ;;
+    told) wait_told=1 ;;
+    *) echo "song_in_level: unknown option $option" >&2; exit 64 ;;
+  esac
+done
 here="$(dirname "${BASH_SOURCE[0]}")"
 
-for tool in Xvfb xdotool import convert $([ -n "$stalls" ] && echo python3); do
+for tool in Xvfb xdotool import convert python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "song_in_level: $tool is not installed" >&2; exit 77; }
 done
 
@@ -48,15 +71,16 @@ export VSM_FRAME_TIMES="$work/frame-times"
 game_sound=""
 [ -n "$stalls" ] && game_sound="$work/sound.wav"
 vsm_start_game_on_own_display song_in_level "$game" "$resources" "$work"
-# The helper that stops the display never leaves it stopped, also when this script ends early.
+# The helpers that watch the song are ended with the script; the one that stops the display never
+# leaves it stopped.
 staller=""
-stop_stalls() {
-  [ -n "$staller" ] || return 0
-  kill "$staller" 2>/dev/null
-  wait "$staller"
-  staller=""
+teller=""
+stop_helper() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null
+  wait "$1"
 }
-trap 'stop_stalls; vsm_kill_own_display' EXIT
+trap 'stop_helper "$staller"; stop_helper "$teller"; vsm_kill_own_display' EXIT
 mkdir -p "$work/shots"
 keep_pointer_moving
 
@@ -68,6 +92,39 @@ cp "$song" "$user/custom-art/own-song.ogg"
 
 level_list() { is_night 400 250 && is_gold 152 400; }
 in_game() { is_sky 760 40; }
+# The pause menu's dark panel over the board, at two corners where the level shows meadow and wood.
+paused() { in_game && is_night 260 380 && is_night 540 380; }
+playing() { in_game && ! paused; }
+
+# A moment, in microseconds since the game's process started (to the kernel's 10 ms tick), as the
+# helpers tell theirs. The game's swaps are timed from a moment a little later, once its libraries
+# are loaded (VSM_FRAME_TIMES): a stretch counted by them is shifted by that, not shortened.
+since_game_start() {
+  local up ticks
+  read -r up _ </proc/uptime
+  ticks="$(sed 's/.*) //' "/proc/$game_pid/stat" | cut -d ' ' -f 20)"
+  awk -v up="$up" -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%d", (up - ticks / hz) * 1e6 }'
+}
+
+# start_helper <variable> <log> <command...>: starts a helper that makes its log once it watches the
+# song, before the song can be opened: Python's start, which a loaded machine stretches to seconds.
+# It may also end at once, refusing what it was given. Its pid goes in the variable at once, so that
+# the script ends it whatever happens.
+start_helper() {
+  local variable="$1" log="$2" pid
+  shift 2
+  "$@" &
+  pid=$!
+  printf -v "$variable" %s "$pid"
+  watching() { [ -e "$log" ] || vsm_gone "$pid"; }
+  vsm_wait_until 120 watching || fail "$(basename "$2") did not start watching the song within 120 s"
+  if [ ! -e "$log" ]; then
+    wait "$pid"
+    local status=$?
+    printf -v "$variable" %s ""
+    fail "$(basename "$2") ended (status $status) before it watched the song"
+  fi
+}
 
 name_first_player Mira
 # Quick play, then Endless: the two labels share one spot.
@@ -78,29 +135,31 @@ sleep 1
 click 460 510
 sleep 1.5
 shot "$work/shots/level-list.png"
+start_helper teller "$work/told" python3 "$here/song_told.py" "$user/custom-art/own-song.ogg" \
+  "$work/game.log" "$game_pid" "$work/told"
 if [ -n "$stalls" ]; then
-  python3 "$here/stall_display.py" "$user/custom-art/own-song.ogg" "$game_sound" "$xvfb_pid" "$game_pid" \
-    "$work/stalls" 5 450 1500 1200 &
-  staller=$!
-  # Its log is made once it watches the song, before the song can be opened: Python's start, which a
-  # loaded machine stretches to seconds. It may also end at once, refusing the recording.
-  watching() { [ -e "$work/stalls" ] || vsm_gone "$staller"; }
-  vsm_wait_until 120 watching ||
-    fail "stall_display.py did not start watching the song within 120 s"
-  if [ ! -e "$work/stalls" ]; then
-    wait "$staller"
-    status=$?
-    staller=""
-    fail "stall_display.py ended (status $status) before it watched the song"
-  fi
+  # shellcheck disable=SC2086 # the planned stops are four words
+  start_helper staller "$work/stalls" python3 "$here/stall_display.py" "$user/custom-art/own-song.ogg" \
+    "$game_sound" "$xvfb_pid" "$game_pid" "$work/stalls" $stalls ${held_ms:+Escape}
 fi
 click_until 280 310 in_game 3 30
 sleep 2
 
+if [ -n "$held_ms" ]; then
+  # Each Escape is sent by the helper, which stops the display as the game takes it: the pause
+  # menu's first frame, then the level's first frame after it, are held.
+  kill -USR1 "$staller"
+  wait_for 60 paused || fail "Escape did not open the pause menu within 60 s"
+  shot "$work/shots/paused.png"
+  sleep 1
+  kill -USR1 "$staller"
+  wait_for 60 playing || fail "Escape did not close the pause menu within 60 s"
+fi
+
 # The pointer sweeps over the board, as a hand moving the held piece does: every move is a frame
-# to draw. The presented frames' times are counted over the sweep, by the wall clock.
-presented() { [ -f "$VSM_FRAME_TIMES" ] && wc -l <"$VSM_FRAME_TIMES" || echo 0; }
-before="$(presented)"
+# to draw. The frames presented over the sweep are counted once the game has ended, from their
+# times: the game writes them out only every 60 frames.
+sweep_from="$(since_game_start)"
 start=$SECONDS
 sweep=8
 x=300
@@ -110,13 +169,23 @@ while [ $((SECONDS - start)) -lt "$sweep" ]; do
   sleep 0.05
 done
 moved=$((SECONDS - start))
-frames=$(($(presented) - before))
+sweep_to="$(since_game_start)"
 shot "$work/shots/playing.png"
 
 if [ -n "$staller" ]; then
-  vsm_wait_until 10 vsm_gone "$staller" || fail "the display was still being stopped after the sweep"
+  # Every stop is made within a few seconds of the level's start; the last ones may still be under
+  # way on a loaded machine.
+  read -r stops _ <<<"$stalls"
+  [ -n "$held_ms" ] && stops=3
+  all_stops() { [ "$(grep -c '^stall ' "$work/stalls")" -ge "$stops" ]; }
+  vsm_wait_until 10 all_stops || fail "the display was still being stopped after the sweep"
+  kill "$staller"
   wait "$staller" || fail "the display was not stopped as asked"
   staller=""
+fi
+if [ -n "$wait_told" ]; then
+  told() { grep -q '^told ' "$work/told"; }
+  vsm_wait_until 60 told || fail "the game printed no line about the song within 60 s after the sweep"
 fi
 
 peak="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$game_pid/status")"
@@ -130,6 +199,12 @@ ended="$(date +%s%N)"
 wait "$game_pid"
 status=$?
 game_pid=""
+# The teller ends once it has read the game's last words.
+vsm_wait_until 10 vsm_gone "$teller" || fail "song_told.py still ran 10 s after the game ended"
+wait "$teller"
+teller=""
+frames="$(awk -v from="$sweep_from" -v to="$sweep_to" '$1 >= from && $1 < to { n++ } END { print n + 0 }' \
+  "$VSM_FRAME_TIMES")"
 echo "frames $frames seconds $moved close_ms $(((ended - asked) / 1000000)) status $status peak_kb ${peak:-0}" \
   >"$work/result"
 exit 0

@@ -1,35 +1,50 @@
 #!/usr/bin/env python3
 """Makes the game's frames slow from outside, as a loaded machine does: stops its X server for a
 moment (SIGSTOP, then SIGCONT) while the game's sound goes on. The game's main thread waits on the
-server at its next swap, its sound device's mixer thread does not; what the device plays meanwhile
-is what the game queued before.
+server at its next swap, its sound device's mixer thread and its voices' threads do not; what the
+device plays meanwhile is what those threads queue.
 
 The first stop comes the moment the game opens the song file (inotify): the level loads its song
 as it loads, before its first swap, so the level's first frame is the one held up, as it is on a
 loaded machine; it may be held longer than the others (<first stop ms>, by default <stop ms>). The
-others follow, each `every` ms after the one before began.
+others follow, each `every` ms after the one before began. Each SIGUSR1 asks for one more stop of
+<stop ms>, made at once (after the planned one under way): with <key>, that key is sent to the
+display just before it, so that the frame held is the first of the screen the key opens. xdotool
+ends its connection with a round trip, so the server has taken the key before it is stopped.
 
 Usage: stall_display.py <song file> <wav file> <X server pid> <game pid> <log> <stops> <stop ms> <every ms>
-       [<first stop ms>]
+       [<first stop ms> [<key>]]
 The wav file is the one OpenAL Soft's wave writer is filling with what the game plays. <log> is
-made, empty, as soon as the song is watched (wait for it before the song can be opened); then it
-gets "opened <frames recorded> <when>" when the game opens the song, and a line a stop: "stall
-<frames recorded when stopped> <frames recorded when continued> <when stopped> <when continued>".
-The moments are in microseconds since the game's process started (to the kernel's 10 ms tick).
-The game's own clock, which VSM_FRAME_TIMES counts by, starts a little later, once its libraries
-are loaded: tens of ms, hundreds on a loaded machine. The frames recorded are counted from the wav
-file's size, which lags what was played by what the writer holds back (4 KB, 23 ms).
-Exit status: 0 when every stop was made; 1 when the song was not opened within 120 s or the wav
+made, empty, as soon as the song is watched (wait for it before the song can be opened, or asking
+for a stop); then it gets "opened <frames recorded> <when>" when the game opens the song, a line a
+stop: "stall <frames recorded when stopped> <frames recorded when continued> <when stopped> <when
+continued>", and every 20 ms, stops included, "at <frames recorded> <when>": how the recording
+keeps up with the clock. The moments are in microseconds since the game's process started (to the
+kernel's 10 ms tick). The game's own clock, which VSM_FRAME_TIMES counts by, starts a little
+later, once its libraries are loaded: tens of ms, hundreds on a loaded machine. The frames recorded
+are counted from the wav file's size, which lags what was played by what the writer holds back
+(4 KB, 23 ms).
+It runs until it is asked to end (SIGTERM), at most 600 s. Exit status: 0 when every stop planned
+and asked for was made by then; 1 when not, when the song was not opened within 120 s or the wav
 file is not a recording; 64 on a wrong command line. The server is never left stopped."""
 import ctypes
 import os
 import select
 import signal
 import struct
+import subprocess
 import sys
 import time
 
 IN_OPEN = 0x20
+# How often the recording's length is looked at.
+LOOK_S = 0.02
+# The longest it runs.
+LIFE_S = 600
+
+
+class Ended(Exception):
+    """The caller asked it to end."""
 
 
 def recording_layout(path):
@@ -79,40 +94,82 @@ def watch_opening(path):
 
 
 def main(argv):
-    if len(argv) not in (9, 10):
+    if len(argv) not in (9, 10, 11):
         print(__doc__, file=sys.stderr)
         return 64
     song, wav, server, game, log = argv[1], argv[2], int(argv[3]), int(argv[4]), argv[5]
     stops, stop_s, every_s = int(argv[6]), int(argv[7]) / 1000, int(argv[8]) / 1000
-    first_s = int(argv[9]) / 1000 if len(argv) == 10 else stop_s
+    first_s = int(argv[9]) / 1000 if len(argv) >= 10 else stop_s
+    key = argv[10] if len(argv) == 11 else None
     layout = recording_layout(wav)
     if layout is None:
         print("stall_display: %s is not a recording" % wav, file=sys.stderr)
         return 1
     start = game_started(game)
-    # A request to end, during a stop too, continues the server first.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    asked = [0]
+
+    def ask(*_):
+        asked[0] += 1
+
+    def end(*_):
+        raise Ended()
+
+    # A request to end, during a stop too, continues the server first (the stop's finally).
+    signal.signal(signal.SIGTERM, end)
+    signal.signal(signal.SIGUSR1, ask)
     watch = watch_opening(song)
     with open(log, "w") as out:
-        if watch < 0 or not select.select([watch], [], [], 120)[0]:
-            print("stall_display: the game did not open %s" % song, file=sys.stderr)
-            return 1
-        first = time.monotonic()
-        out.write("opened %d %d\n" % (frames_recorded(wav, layout), (first - start) * 1e6))
-        for n in range(stops):
-            time.sleep(max(0.0, first + n * every_s - time.monotonic()))
+        def us(moment):
+            return (moment - start) * 1e6
+
+        def look(moment):
+            out.write("at %d %d\n" % (frames_recorded(wav, layout), us(moment)))
+
+        def stop(length, key):
+            if key:
+                subprocess.run(["xdotool", "key", key], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 os.kill(server, signal.SIGSTOP)
                 stopped = time.monotonic()
                 stopped_at = frames_recorded(wav, layout)
-                time.sleep(first_s if n == 0 else stop_s)
+                while True:
+                    now = time.monotonic()
+                    look(now)
+                    if now >= stopped + length:
+                        break
+                    time.sleep(min(LOOK_S, stopped + length - now))
             finally:
                 os.kill(server, signal.SIGCONT)
             continued = time.monotonic()
-            out.write("stall %d %d %d %d\n" % (stopped_at, frames_recorded(wav, layout),
-                                               (stopped - start) * 1e6, (continued - start) * 1e6))
+            out.write("stall %d %d %d %d\n" % (stopped_at, frames_recorded(wav, layout), us(stopped), us(continued)))
             out.flush()
-    return 0
+
+        # The planned stops not made yet (all of them until the song is opened), and the asked
+        # ones made.
+        planned, made = [None] * stops, 0
+        try:
+            out.flush()
+            if watch < 0 or not select.select([watch], [], [], 120)[0]:
+                print("stall_display: the game did not open %s" % song, file=sys.stderr)
+                return 1
+            first = time.monotonic()
+            out.write("opened %d %d\n" % (frames_recorded(wav, layout), us(first)))
+            out.flush()
+            planned = [first + n * every_s for n in range(stops)]
+            while time.monotonic() < first + LIFE_S:
+                now = time.monotonic()
+                if planned and now >= planned[0]:
+                    stop(first_s if len(planned) == stops else stop_s, None)
+                    planned.pop(0)
+                elif made < asked[0]:
+                    stop(stop_s, key)
+                    made += 1
+                else:
+                    look(now)
+                    time.sleep(LOOK_S)
+        except Ended:
+            pass
+        return 0 if not planned and made == asked[0] else 1
 
 
 if __name__ == "__main__":
