@@ -8,6 +8,13 @@ else()
   set(VSM_RESOURCES_DIR ${CMAKE_BINARY_DIR}/resources CACHE INTERNAL "built resources folder")
 endif()
 
+# ThreadSanitizer and AddressSanitizer each lay out the process's memory their own way (their own
+# shadow memory and allocator), so one executable cannot carry both: each has a build tree of its own.
+if(VSM_TSAN AND VSM_SANITIZE)
+  message(FATAL_ERROR "VSM_TSAN and VSM_SANITIZE cannot be combined in one build; configure a "
+    "separate build tree for each.")
+endif()
+
 function(vsm_target_defaults target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -18,6 +25,11 @@ function(vsm_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(VSM_TSAN)
+    # Frame pointers give the reports whole stacks for both accesses of a race, cheaply.
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()
 
