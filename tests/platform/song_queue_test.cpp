@@ -20,11 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vsm {
@@ -508,6 +513,93 @@ TEST(SongQueue, AVoicePausedAndResumedGoesOnWhereItWasAlsoAfterItsQueueRanDry) {
         EXPECT_FALSE(device->Playing(voice));
         // Every frame of the song heard once: none of it again.
         EXPECT_NEAR(LoudSeconds(pcm, outRate), seconds, 0.01);
+    }
+}
+
+// A song read as it plays whose reads, once held, do not come back until let go: a voice's thread
+// inside a packet that takes seconds, for as long as the test likes.
+class HeldReads final : public ByteSource {
+  public:
+    explicit HeldReads(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+        std::unique_lock<std::mutex> lock(mu_);
+        if (held_) {
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !held_; });
+        }
+        returned_++;
+        changed_.notify_all();
+        return MemoryBytes(bytes_.data(), bytes_.size()).ReadAt(offset, out, n);
+    }
+    void Hold() {
+        const std::lock_guard<std::mutex> lock(mu_);
+        held_ = true;
+    }
+    void LetGo() {
+        const std::lock_guard<std::mutex> lock(mu_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    // Waits, for at most what a machine much busier than this one needs, until a read is held, or
+    // until a held read has come back; false when it never was.
+    bool Entered() {
+        return WaitFor([&] { return entered_; });
+    }
+    bool CameBack(int after) {
+        return WaitFor([&] { return returned_ > after; });
+    }
+    int Returned() const {
+        const std::lock_guard<std::mutex> lock(mu_);
+        return returned_;
+    }
+
+  private:
+    bool WaitFor(const std::function<bool()>& done) {
+        std::unique_lock<std::mutex> lock(mu_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), done);
+    }
+    std::vector<uint8_t> bytes_;
+    mutable std::mutex mu_;
+    mutable std::condition_variable changed_;
+    mutable bool held_ = false, entered_ = false;
+    mutable int returned_ = 0;
+};
+
+TEST(SongQueue, NeitherAVoiceDestroyedNorADeviceClosedWaitsForAVoiceStillDecoding) {
+    // The game's frame goes on whatever a voice's thread is inside, and the program's end (the device
+    // closed as it ends) is not held up by a song whose packet takes seconds: the thread ends by
+    // itself once its decoding comes back, touching nothing of what was closed.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    for (bool closeDevice : {false, true}) {
+        SCOPED_TRACE(closeDevice ? "the device closed" : "the voice destroyed");
+        auto reads = std::make_shared<HeldReads>(NoiseSong(2.0, outRate, 2));
+        const std::shared_ptr<TSound> sound = test::SoundFrom(reads, 0);
+        ASSERT_NE(sound, nullptr);
+        ASSERT_TRUE(sound->content->source->Data() == nullptr) << "the song is not read as it plays";
+        std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
+        ASSERT_NE(device, nullptr);
+        const int voice = device->CreateVoice();
+        ASSERT_GE(voice, 0);
+        reads->Hold();
+        device->Start(voice, sound, false);
+        ASSERT_TRUE(reads->Entered()) << "the voice's thread never read the song";
+        const int returned = reads->Returned();
+        // Asked on a thread of the test's, which is given what a machine much busier than this one
+        // needs: while a read is held, a close that waited for it would never come back.
+        auto closed = std::async(std::launch::async, [&] {
+            if (closeDevice)
+                device.reset();
+            else
+                device->DestroyVoice(voice);
+        });
+        const bool done = closed.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        reads->LetGo();
+        closed.wait();
+        EXPECT_TRUE(done) << "it waited for the voice's decoding";
+        EXPECT_TRUE(reads->CameBack(returned)) << "the held read never came back";
     }
 }
 
