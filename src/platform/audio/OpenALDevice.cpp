@@ -118,6 +118,18 @@ struct OpenALVoice {
         wake.notify_one();
     }
 
+    // Tells the thread to end, and deletes the source and its buffers: the thread touches OpenAL no
+    // more, whenever its decoding comes back.
+    void Quit() {
+        const std::lock_guard<std::mutex> lock(mu);
+        quit = true;
+        Detach();
+        news.clear();
+        alDeleteSources(1, &source);
+        alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        wake.notify_one();
+    }
+
     // Stops the source and takes every buffer back from it, and drops the sound. Rewound, not only
     // stopped: a source that has played nothing since is then initial, and counts none of the
     // buffers queued on it as played (a stopped one may count them all).
@@ -356,16 +368,8 @@ OpenALDevice::OpenALDevice() : al_(std::make_unique<Handles>()) {}
 
 OpenALDevice::~OpenALDevice() {
     alcMakeContextCurrent(al_->context);
-    for (auto& [id, e] : voices_) {
-        OpenALVoice& v = *e.voice;
-        const std::lock_guard<std::mutex> lock(v.mu);
-        v.quit = true;
-        v.Detach();
-        v.news.clear();
-        alDeleteSources(1, &v.source);
-        alDeleteBuffers(static_cast<ALsizei>(v.buffers.size()), v.buffers.data());
-        v.wake.notify_one();
-    }
+    for (auto& [id, e] : voices_)
+        e.voice->Quit();
     // Each thread ends as soon as it is woken, unless it is decoding: it then ends once its decoding
     // comes back, its voice and decoder its own, and never touches OpenAL again.
     const auto until = std::chrono::steady_clock::now() + kCloseWait;
@@ -446,16 +450,7 @@ int OpenALDevice::CreateVoice() {
 void OpenALDevice::DestroyVoice(int voice) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
-    OpenALVoice& v = *it->second.voice;
-    {
-        const std::lock_guard<std::mutex> lock(v.mu);
-        v.quit = true;
-        v.Detach();
-        v.news.clear();
-        alDeleteSources(1, &v.source);
-        alDeleteBuffers(static_cast<ALsizei>(v.buffers.size()), v.buffers.data());
-        v.wake.notify_one();
-    }
+    it->second.voice->Quit();
     // Never waited for here: the game's frame would wait for a packet that may take seconds.
     it->second.thread.detach();
     voices_.erase(it);
