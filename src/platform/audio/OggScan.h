@@ -28,8 +28,8 @@ class ByteSource;
 //   once, when the song is looked at, and the format lets a few bytes declare millions of entries.
 // - A decoder state of at most 4 MB, as the setup header declares it (DecoderStateBytes): every
 //   voice builds one, its residues' tables among it, and a header of a few kilobytes may declare
-//   tables of a hundred megabytes. An encoder's songs declare at most about 0.6 MB, most of it the
-//   blocks of 8192 frames some of them use; their residues' tables hold a few hundred rows.
+//   tables of a hundred megabytes. An encoder's songs declare a few hundred kilobytes, most of it
+//   their blocks; their residues' tables hold a few hundred rows.
 constexpr int MAX_SONG_COMMENTS = 4096;
 constexpr size_t MAX_SONG_COMMENT_BYTES = size_t(4) << 20;
 constexpr size_t MAX_SONG_PACKET_BYTES = size_t(1) << 20;
