@@ -118,6 +118,11 @@ struct BenchSong {
 constexpr size_t kPagesOnceMost = vsm::MAX_SONG_PAGES;
 constexpr size_t kPacketsOnceMost = vsm::MAX_SONG_PACKETS;
 
+// The bytes of a song's file, as the game's loader reads them; empty when it cannot be read.
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    return vsm::LoadFileBytes(path, vsm::MAX_SOUND_BYTES).value_or(std::vector<uint8_t>{});
+}
+
 // The base sound (three seconds) behind the headers given.
 std::vector<uint8_t> WithHeaders(const vsm::test::VorbisPackets& v) {
     std::vector<uint8_t> out;
@@ -260,10 +265,9 @@ const std::vector<BenchSong>& Songs() {
         // The tests' hand-made songs: residues' tables of 74 MB a voice declared in 7 KB (refused
         // at the look), and packets of five bytes that cost libvorbis a second or two each.
         for (const char* name : {"mr64_s44", "dl13_s48"})
-            out.push_back(
-                {std::string("HandMade_") + name,
-                 [name] { return vsm::test::ReadBytes(std::string(VSM_SONGS_DIR "/") + name + ".ogg"); },
-                 BenchSong::Kind::HandMade});
+            out.push_back({std::string("HandMade_") + name,
+                           [name] { return FileBytes(std::string(VSM_SONGS_DIR "/") + name + ".ogg"); },
+                           BenchSong::Kind::HandMade});
         return out;
     }();
     return songs;
@@ -405,12 +409,12 @@ void BM_VoiceMemory(benchmark::State& state) {
     if (sound)
         counted = static_cast<double>(sound->content->layout.stateBytes);
     else if (Refusal(song).fault == vsm::SongFault::LargeDecoder)
-        counted = static_cast<double>(DeclaredStateBytes(vsm::test::ReadBytes(SongFile(song))));
+        counted = static_cast<double>(DeclaredStateBytes(FileBytes(SongFile(song))));
     int stopped = 0;
     for (auto _ : state) {
         if (!sound) continue;
         auto inMemory = std::make_shared<vsm::SoundContent>(*sound->content);
-        inMemory->source = std::make_shared<vsm::HeldBytes>(vsm::test::ReadBytes(SongFile(song)));
+        inMemory->source = std::make_shared<vsm::HeldBytes>(FileBytes(SongFile(song)));
         inMemory->blocks.clear();
         int64_t before = HeldBytes();
         auto decoder = std::make_unique<vsm::SoundDecoder>(inMemory);

@@ -4,12 +4,15 @@
 #pragma once
 
 #include "platform/ByteSource.h"
+#include "platform/Files.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vsm::test {
@@ -48,6 +51,13 @@ class CountedBytes final : public ByteSource {
   private:
     std::vector<uint8_t> bytes_;
 };
+
+// One of the hand-made songs of tests/platform/songs (README.md there says what each is), as its
+// file holds it; empty when it cannot be read.
+inline std::vector<uint8_t> HandMadeSong(const std::string& name) {
+    return LoadFileBytes(SourceDir() + "/tests/platform/songs/" + name, MAX_SOUND_BYTES)
+        .value_or(std::vector<uint8_t>{});
+}
 
 struct SongPlayed {
     int64_t bytes = 0; // of sound given

@@ -40,7 +40,7 @@ const uint32_t kEntriesMost = static_cast<uint32_t>(MAX_SONG_CODEBOOK_ENTRIES);
 // classified with a sparse book of 32,767 entries of dimension 3 over 31 classifications: libvorbis
 // builds each residue's table of 31^3 = 29,791 rows in every decoder state, about 74 MB.
 std::vector<uint8_t> TablesSong() {
-    return test::ReadBytes(test::SourceDir() + "/tests/platform/songs/mr64_s44.ogg");
+    return test::HandMadeSong("mr64_s44.ogg");
 }
 
 // A plain crafted song (four codebook entries of one value each) with `book` beside its own.
@@ -365,8 +365,7 @@ TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
     };
     std::vector<Case> cases = {
         {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false))},
-        {"the blocks of 8192 frames of a hand-made stream",
-         test::ReadBytes(test::SourceDir() + "/tests/platform/songs/dl13_s48.ogg")},
+        {"the blocks of 8192 frames of a hand-made stream", test::HandMadeSong("dl13_s48.ogg")},
         {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1)},
         {"a codebook of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4))},
     };

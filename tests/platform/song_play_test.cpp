@@ -48,7 +48,7 @@ std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_
 // over a partition's values turns 65,535 times for each partition, stage and channel, reading
 // nothing). Taken by the look: nothing in it is large.
 std::vector<uint8_t> SecondsAPacketSong() {
-    return test::ReadBytes(test::SourceDir() + "/tests/platform/songs/dl13_s48.ogg");
+    return test::HandMadeSong("dl13_s48.ogg");
 }
 
 // White noise: the costliest sound for an encoder, the most bytes for each frame. Two seconds at
