@@ -46,6 +46,9 @@ class AudioDevice {
     virtual void Update() {}
     // Told of every sound LoadSound loaded while this device is open (the headless one logs it).
     virtual void SoundLoaded(const class TSound& /*sound*/) {}
+    // The device went away while open (a headset pulled, the sound server restarted): nothing it
+    // plays is heard, and it will not come back by itself.
+    virtual bool Lost() const { return false; }
 };
 
 class Backend {

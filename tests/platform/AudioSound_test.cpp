@@ -5,6 +5,7 @@
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "platform/audio/TSound.h"
+#include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
 #include <AL/alc.h>
@@ -15,9 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace vsm {
 namespace {
@@ -97,9 +102,11 @@ void PumpFor(double seconds) {
     }
 }
 
-// Points OpenAL Soft at its wave writer in a scratch folder; returns the wave file's path.
-std::string UseWaveWriter(const std::string& dir) {
-    std::string wav = dir + "/out.wav", conf = dir + "/alsoft.conf";
+// Points OpenAL Soft at its wave writer writing to `wav`, or to a file in the scratch folder; returns
+// the wave file's path.
+std::string UseWaveWriter(const std::string& dir, std::string wav = "") {
+    if (wav.empty()) wav = dir + "/out.wav";
+    const std::string conf = dir + "/alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav << "\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -194,6 +201,60 @@ int ContextWithoutEffectSends() {
     return sends == 0 ? 0 : Fail("the context has effect sends");
 }
 
+// The process's CPU time, in seconds.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Plays a looping song through the wave writer into `file` and writes the CPU time the process took
+// over 2 s of frames, and the lines told, to `report`. A wave writer whose writes fail (/dev/full)
+// is OpenAL Soft's own path for a device that goes away: its sources stop and will not play again.
+int SongOnADevice(const char* file, const std::string& report) {
+    std::string dir = test::ScratchDir("lost-device");
+    UseWaveWriter(dir, file);
+    UseRealBackend();
+    if (!SetAudioDriver("OpenAL")) return Fail("the wave writer did not open");
+    if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2))) return Fail("no clip");
+    SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
+    if (!song) return Fail("the song did not load");
+    ChannelPtr channel;
+    double cpu = 0;
+    const std::vector<std::string> told = test::Printed([&] {
+        channel = PlaySound(song);
+        PumpFor(0.5); // the device is seen lost within this, on /dev/full
+        const double before = ProcessCpuSeconds();
+        PumpFor(2.0);
+        cpu = ProcessCpuSeconds() - before;
+    });
+    const bool playing = ChannelPlaying(channel) != 0;
+    CloseAudio();
+    std::ofstream out(report);
+    out << cpu << "\n" << playing << "\n";
+    for (const std::string& line : told)
+        out << line << "\n";
+    return 0;
+}
+
+struct DeviceReport {
+    double cpu = -1;
+    bool playing = false;
+    std::vector<std::string> told;
+};
+
+DeviceReport ReadReport(const std::string& path) {
+    DeviceReport r;
+    std::ifstream in(path);
+    in >> r.cpu >> r.playing;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        r.told.push_back(line);
+    return r;
+}
+
 class OpenALSound : public ::testing::Test {
   protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -213,6 +274,35 @@ TEST_F(OpenALSound, TheContextHasNoEffectSends) {
 
 TEST_F(OpenALSound, WithoutADevicePlayIsSilentAndNothingFails) {
     EXPECT_EXIT(std::exit(NoDeviceIsSilentButWorks()), ::testing::ExitedWithCode(0), "");
+}
+
+// A device that goes away as a song plays costs no more than one that plays: the song's thread
+// waits for its next look instead of decoding and playing again at once, the game is told once, and
+// the channel no longer plays.
+TEST_F(OpenALSound, ALostDeviceIsToldOnceAndCostsNoMoreThanAWorkingOne) {
+    // Not a scratch folder: each child's exit clears the scratch folders it knows of, the parent's too.
+    // Each child runs this test again from its start, so the parent's folder reaches it by name.
+    const char* given = std::getenv("VSM_LOST_DEVICE_REPORTS");
+    const std::string dir =
+        given ? given
+              : (std::filesystem::temp_directory_path() / ("vsm-lost-device-" + std::to_string(getpid())))
+                    .string();
+    std::filesystem::create_directories(dir);
+    setenv("VSM_LOST_DEVICE_REPORTS", dir.c_str(), 1);
+    const std::string working = dir + "/working", lost = dir + "/lost";
+    EXPECT_EXIT(std::exit(SongOnADevice("/dev/null", working)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(SongOnADevice("/dev/full", lost)), ::testing::ExitedWithCode(0), "");
+    const DeviceReport w = ReadReport(working), l = ReadReport(lost);
+    std::filesystem::remove_all(dir);
+    std::printf("CPU over 2 s of frames: working device %.3f s, lost device %.3f s\n", w.cpu, l.cpu);
+    ASSERT_GE(w.cpu, 0);
+    ASSERT_GE(l.cpu, 0);
+    EXPECT_TRUE(w.told.empty());
+    EXPECT_TRUE(w.playing);
+    EXPECT_EQ(l.told, std::vector<std::string>{"sound device lost"});
+    EXPECT_FALSE(l.playing);
+    // The working device mixes in real time and its song's thread decodes; the lost one does neither.
+    EXPECT_LE(l.cpu, w.cpu + 0.05);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ struct AudioGlobals {
     std::string driver;
     uint64_t serial = 0; // serial of the open device; 0 while none is open
     uint64_t lastSerial = 0;
+    // The OpenAL device went away while open: the next song's start opens the default one anew.
+    bool reopen = false;
     std::vector<int> orphans; // voices of dropped channels that were still playing
     // Channels to resume when the frame being drawn is shown, in the order asked.
     std::vector<std::weak_ptr<TChannel>> atFrameEnd;
@@ -59,6 +61,21 @@ AudioDevice* Device() {
     AudioGlobals& g = G();
     if (!g.device && !OpenDriver("OpenAL")) OpenDriver("FreeAudio");
     return g.device.get();
+}
+
+// A device that went away (a headset pulled, the sound server restarted) is replaced as the next song
+// starts, so that sound comes back with it once a device is there; until then the silent driver
+// plays, and each song's start tries again. Only a song's start does: an effect asked for on a frame
+// does not wait for a device to open.
+void ReopenLostDevice() {
+    AudioGlobals& g = G();
+    if (g.device && g.device->Lost()) g.reopen = true;
+    if (!g.reopen) return;
+    if (OpenDriver("OpenAL")) {
+        g.reopen = false;
+        return;
+    }
+    OpenDriver("FreeAudio");
 }
 
 // Gives the channel a voice on the open device; false when the device has no voice left.
@@ -154,6 +171,7 @@ ChannelPtr StartOn(const SoundPtr& sound, const ChannelPtr& channel, bool paused
     if (!sound) return nullptr;
     if (channel) NoLongerWaiting(channel);
     LookAgain(*sound);
+    if (sound->Loops()) ReopenLostDevice();
     ChannelPtr ch = channel ? channel : AllocChannel();
     if (!ch || !Bind(*ch)) return nullptr;
     G().device->Start(ch->voice, sound, paused);
@@ -215,6 +233,7 @@ bool SetAudioDriver(const std::string& name) {
             wanted = d;
     }
     if (wanted.empty()) return false;
+    G().reopen = false; // the player's choice stands
     if (G().device && G().driver == wanted) return true;
     return OpenDriver(wanted);
 }

@@ -7,17 +7,24 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace vsm {
 
 struct OpenALVoice;
+struct OpenALShared;
 
 // The frame loop never decodes: a voice's thread sets its decoder up and keeps its queue full, so a
 // frame however long is never heard, and a song however costly never holds a frame up. The game's
-// calls (Start, Pause, Resume, Stop, SetVolume, Playing) act on the source at once, under the voice's
-// lock, which its thread holds only for its OpenAL calls, never while it decodes: a start or a stop
-// makes whatever the thread is decoding for the voice's last sound be thrown away when it comes back.
+// calls (Start, Pause, Resume, Stop, SetVolume, Playing) act on the source at once. One lock guards
+// every OpenAL call, whichever thread makes it, with the error it leaves read before the lock is let
+// go (OpenAL keeps one error for the whole context), and the voices' state; a thread holds it only
+// for its OpenAL calls, never while it decodes. A start or a stop makes whatever the thread is
+// decoding for the voice's last sound be thrown away when it comes back.
+//
+// A voice has a thread only while it has sound to decode: one that is stopped, paused, cued with its
+// queue full or whose sound is all queued has none. A short sound the game plays once (an effect)
+// has its first 0.8 s decoded beside the game as it loads, so that a start queues it and plays it at
+// once, from the frame it was asked in.
 class OpenALDevice : public AudioDevice {
   public:
     // Opens the default OpenAL device; null when none opens (no sound card, no server).
@@ -28,17 +35,18 @@ class OpenALDevice : public AudioDevice {
     // its calls that looks at the voices or mixes them waits for their threads to do all they can
     // first (Settle), so what it plays does not depend on how the threads were scheduled.
     static std::unique_ptr<OpenALDevice> OpenLoopback(int rate);
-    // Waits for the voices' threads for a moment, and leaves one still inside a packet (a song
-    // crafted to cost seconds a packet) to end by itself, touching nothing of the device.
+    // Waits for the voices' threads for one moment in all, and leaves one still inside a packet (a
+    // song crafted to cost seconds a packet) to end by itself, touching nothing of the device.
     ~OpenALDevice() override;
 
     std::string Name() const override { return "OpenAL"; }
-    // Returns -1 when OpenAL has no source left or no thread can be started.
+    // Returns -1 when OpenAL has no source left.
     int CreateVoice() override;
-    // The voice's thread ends by itself once its decoding comes back.
+    // The voice's thread, if it has one, ends by itself once its decoding comes back.
     void DestroyVoice(int voice) override;
-    // Hands the sound to the voice's thread, which sets its decoder up and fills the queue; the
-    // voice is heard once its first buffer is queued, or, cued, from the Resume.
+    // Queues the sound's first 0.8 s at once when they were decoded as it loaded, and hands the rest
+    // to the voice's thread, which sets its decoder up and fills the queue; the voice is heard once
+    // its first buffer is queued, or, cued, from the Resume.
     void Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) override;
     void Pause(int voice) override;
     // Plays what is queued at once; a voice whose queue is still empty, or ran dry while paused, is
@@ -46,25 +54,25 @@ class OpenALDevice : public AudioDevice {
     void Resume(int voice) override;
     void Stop(int voice) override;
     void SetVolume(int voice, float gain) override;
+    // False for every voice once the device is lost.
     bool Playing(int voice) override;
     // Tells, once each, what the voices' threads found since: a sound stopped (its decoding too
-    // costly, its file changed, no sound in it), a buffer OpenAL refused.
+    // costly, its file changed, no sound in it), a buffer OpenAL refused, the device lost.
     void Update() override;
+    // Has the first 0.8 s of a sound played once and held in memory decoded beside the game.
+    void SoundLoaded(const TSound& sound) override;
+    bool Lost() const override;
     // Mixes the next `frames` frames of a loopback device into out (stereo, interleaved); does
     // nothing on a device that plays to a sound card.
     void RenderLoopback(int16_t* out, int frames);
     // Wakes every voice's thread and waits until each has done all it can: its decoder set up, its
-    // queue filled as far as its sound and OpenAL let it, a voice that ran dry played again.
+    // queue filled as far as its sound and OpenAL let it, a voice that ran dry played again; and
+    // until every sound handed to be decoded as it loaded has been.
     void Settle();
     // The frames a voice's queue holds for a sound of that rate: 0.8 s.
     static int64_t QueueFrames(int rate);
 
   private:
-    struct Handles;
-    struct Entry {
-        std::shared_ptr<OpenALVoice> voice;
-        std::thread thread;
-    };
     OpenALDevice();
     OpenALVoice* Find(int voice);
     // Settles first on a loopback device.
@@ -72,10 +80,11 @@ class OpenALDevice : public AudioDevice {
     // Prints what the voices' threads found since it was last told (Update).
     void TellNews();
 
-    std::unique_ptr<Handles> al_;
-    std::map<int, Entry> voices_;
+    std::shared_ptr<OpenALShared> shared_;
+    std::map<int, std::shared_ptr<OpenALVoice>> voices_;
     int nextVoice_ = 1;
     bool loopback_ = false;
+    bool toldLost_ = false;
 };
 
 } // namespace vsm
