@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -642,6 +643,59 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
         std::vector<int16_t> fade(2 * static_cast<size_t>(outRate / 10));
         device->RenderLoopback(fade.data(), outRate / 10);
     }
+}
+
+// The threads of this process.
+int Threads() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        n++;
+    return n;
+}
+
+TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMeanwhile) {
+    // The song cache drops a song's channel and starts the song on a new one each time a screen asks
+    // for it, here every half second, while each packet of the hand-made song takes seconds: the
+    // voice that found it too costly is long gone when it comes back. Its verdict is told all the
+    // same, once, and the song is not decoded by one more thread for each start meanwhile: a sound is
+    // decoded by one thread at a time, the others wait for its verdict. On a device that mixes in
+    // real time, so that the voices' threads run as they would in the game.
+    std::unique_ptr<OpenALDevice> device = OpenALDevice::Open();
+    if (!device) GTEST_SKIP() << "no OpenAL device opens here";
+    const std::shared_ptr<TSound> sound = test::SoundFrom(test::HandMadeSong("dl13_s48.ogg"), SOUND_LOOP);
+    ASSERT_NE(sound, nullptr);
+    sound->path = "dl13.ogg";
+    const int before = Threads();
+    int most = before, starts = 0, voice = -1;
+    std::vector<std::string> told;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int tick = 0; std::chrono::steady_clock::now() < limit; tick++) {
+        if (tick % 5 == 0) {
+            // Counted as each start is replaced: a destroyed voice's thread that waited ends at once.
+            most = std::max(most, Threads());
+            if (sound->stopped != SoundStop::None) break;
+            if (voice >= 0) device->DestroyVoice(voice);
+            voice = device->CreateVoice();
+            ASSERT_GE(voice, 0);
+            device->Start(voice, sound, false);
+            starts++;
+        }
+        const std::vector<std::string> lines = test::Printed([&] { device->Update(); });
+        told.insert(told.end(), lines.begin(), lines.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("%d starts before the verdict; at most %d threads more than before\n", starts, most - before);
+    EXPECT_EQ(told, std::vector<std::string>{"sound stopped: dl13.ogg: " +
+                                             std::string(SoundStopText(SoundStop::Costly))});
+    EXPECT_GE(starts, 2) << "the song was judged before the game started it again";
+    // The thread still inside the dropped voice's packet, and the newest voice's, waiting for it.
+    EXPECT_LE(most - before, 2);
+    // Once told, it is not started again: its voice's thread ends, and the device's close waits for none.
+    device->Start(voice, sound, false);
+    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Threads() > before && std::chrono::steady_clock::now() < ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Threads(), before) << "a voice's thread did not end";
 }
 
 } // namespace
