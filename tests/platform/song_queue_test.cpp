@@ -16,10 +16,12 @@
 #include "platform/audio/TSound.h"
 #include "support/TestAssets.h"
 
+#include <AL/al.h>
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -696,6 +698,43 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     while (Threads() > before && std::chrono::steady_clock::now() < ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Threads(), before) << "a voice's thread did not end";
+}
+
+TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
+    // OpenAL keeps one error for the whole context: whichever thread calls next may read it, or clear
+    // it. A thread beside the device makes failing calls the whole time (and, carelessly, never reads
+    // what they leave), holding the device's lock for each as every caller must: the voice's queue is
+    // never refused, nothing is told, and every sample is heard.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const double seconds = 1.5;
+    const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, 48000, 2), false);
+    std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
+    ASSERT_NE(device, nullptr);
+    const int voice = device->CreateVoice();
+    ASSERT_GE(voice, 0);
+    std::atomic<bool> done{false};
+    std::atomic<long> failed{0};
+    std::thread other([&] {
+        while (!done) {
+            const std::unique_lock<std::mutex> lock = device->HoldOpenAL();
+            alSourcePlay(0xDEADu); // no such source: AL_INVALID_NAME, left for the next caller
+            failed++;
+        }
+    });
+    std::vector<int16_t> pcm;
+    const std::vector<std::string> told = test::Printed([&] {
+        device->Start(voice, sound, false);
+        PlayToItsEnd(*device, voice, outRate, 10, pcm);
+    });
+    done = true;
+    other.join();
+    EXPECT_GT(failed.load(), 0);
+    EXPECT_TRUE(told.empty()) << told.front();
+    const Heard heard = Listen(pcm);
+    ASSERT_GE(heard.first, 0) << "nothing was heard";
+    EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
+    EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
 }
 
 } // namespace

@@ -430,6 +430,7 @@ class Feeder {
         alGetSourcei(v_.source, AL_BUFFERS_PROCESSED, &processed);
         processed = std::min(processed, most);
         int taken = 0;
+        alGetError(); // what a careless caller left is not this unqueue's
         for (int i = 0; i < processed; i++) {
             ALuint b = 0;
             alSourceUnqueueBuffers(v_.source, 1, &b);
@@ -778,6 +779,10 @@ void OpenALDevice::Start(int voice, const std::shared_ptr<TSound>& sound, bool p
         v.state = VoiceState::Stopped;
         Print("sound not played: " + sound->path + ": no thread could be started to decode it");
     }
+}
+
+std::unique_lock<std::mutex> OpenALDevice::HoldOpenAL() {
+    return std::unique_lock<std::mutex>(shared_->mu);
 }
 
 int64_t OpenALDevice::QueueFrames(int rate) {

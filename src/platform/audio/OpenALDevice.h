@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace vsm {
 
@@ -71,6 +72,9 @@ class OpenALDevice : public AudioDevice {
     void Settle();
     // The frames a voice's queue holds for a sound of that rate: 0.8 s.
     static int64_t QueueFrames(int rate);
+    // The lock every OpenAL call on the device's context is made under. Code beside the device that
+    // calls OpenAL holds it for each call, so that no error it leaves is read as the device's own.
+    std::unique_lock<std::mutex> HoldOpenAL();
 
   private:
     OpenALDevice();
