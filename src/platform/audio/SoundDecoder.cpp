@@ -200,7 +200,6 @@ enum class OpenResult { Ok, NotVorbis, Unplayable };
 struct VorbisStream {
     vorbis_info info;
     vorbis_comment comment;
-    std::array<long, 2> blockSizes{};
     VorbisStream() {
         vorbis_info_init(&info);
         vorbis_comment_init(&comment);
@@ -227,7 +226,6 @@ struct VorbisStream {
         if (!header(kEmptyComments, sizeof kEmptyComments, 1) ||
             !header(layout.setup.data(), layout.setup.size(), 2))
             return OpenResult::NotVorbis;
-        blockSizes = {vorbis_info_blocksize(&info, 0), vorbis_info_blocksize(&info, 1)};
         return OpenResult::Ok;
     }
 };
@@ -254,7 +252,6 @@ class VorbisState {
         return true;
     }
 
-    VorbisStream& Stream() { return *stream_; }
     vorbis_info& Info() { return stream_->info; }
     vorbis_dsp_state& Dsp() { return dspState_; }
     vorbis_block& Block() { return blockState_; }
@@ -554,9 +551,6 @@ int SoundDecoder::Channels() const {
 }
 int SoundDecoder::Rate() const {
     return impl_->rate;
-}
-const SoundContent* SoundDecoder::Content() const {
-    return impl_->content.get();
 }
 bool SoundDecoder::Ended() const {
     return impl_->ended || !Ok();

@@ -58,8 +58,6 @@ class SoundDecoder {
     bool Ok() const;
     int Channels() const;
     int Rate() const;
-    // The content it decodes.
-    const SoundContent* Content() const;
     // Decodes up to maxBytes of interleaved signed 16-bit little-endian samples into out, going
     // back to the start of the sound at its end when loop is set (to the first sound packet, never
     // by granule positions). Returns the bytes written: fewer than asked only once Ended(). A sound
