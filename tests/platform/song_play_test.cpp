@@ -51,6 +51,15 @@ std::vector<uint8_t> SecondsAPacketSong() {
     return test::HandMadeSong("dl13_s48.ogg");
 }
 
+// A hand-made stream (tests/platform/songs/pulse_s48.ogg, 49 KB): 48 kHz stereo, a minute in blocks
+// of 8192 frames. Its packets are cheap and sound, but for one silent packet 3.85 s into every four
+// seconds of sound that takes libvorbis more than a second (the residue of dl13_s48.ogg, over 2,000
+// one-value partitions): a third of a core on average, in bursts far longer than a voice's queue,
+// which runs dry at each of them.
+std::vector<uint8_t> BurstsSong() {
+    return test::HandMadeSong("pulse_s48.ogg");
+}
+
 // White noise: the costliest sound for an encoder, the most bytes for each frame. Two seconds at
 // each rate, channels and quality, made once for the tests that share them.
 struct Encoded {
@@ -256,16 +265,21 @@ TEST(SongPlay, ASongWhosePassGivesNoSoundIsStopped) {
     EXPECT_EQ(played.bytes, 0);
 }
 
-TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedWithinItsFirstPackets) {
+TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedAtTheFirstPacketItCannotPayFor) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
+        double soundFrom, soundTo; // the seconds of sound given before it is stopped
     };
     const Case cases[] = {
-        {"seconds a packet", SecondsAPacketSong()},
+        {"seconds a packet", SecondsAPacketSong(), 0, 0.4},
         // Each packet a transform of 8192 frames whose sound the granules cut away: nothing to hear
         // for a thousand of them.
-        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(256 * 1024, 13, true)},
+        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(256 * 1024, 13, true),
+         0, 0.4},
+        // Cheap on average, but its first burst costs more than the voice's queue holds: stopped
+        // there, having played what came before it.
+        {"a burst of more than a second every four seconds", BurstsSong(), 3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,15 +287,17 @@ TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedWithinItsFirstPa
         ASSERT_NE(sound, nullptr) << "the look refused it";
         SoundDecoder decoder(sound);
         ASSERT_TRUE(decoder.Ok());
+        // Reads of 50 ms, as a voice's thread makes them, for up to 20 s of sound.
         std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 4));
-        for (int read = 0; read < 100 && !decoder.Ended(); read++)
+        for (int read = 0; read < 400 && !decoder.Ended(); read++)
             decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
         EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
-        // Judged as soon as its cost passes what the sound it gave allows: within the packet that
+        // Judged as soon as its cost passes the credit its sound earned: within the packet that
         // passes it, which may take seconds.
         std::printf("%s: stopped after %.2f s of CPU time, %.3f s of sound\n", c.name, decoder.CpuSeconds(),
                     decoder.SoundSeconds());
-        EXPECT_LT(decoder.SoundSeconds(), 0.4);
+        EXPECT_GE(decoder.SoundSeconds(), c.soundFrom);
+        EXPECT_LT(decoder.SoundSeconds(), c.soundTo);
     }
 }
 
@@ -310,6 +326,7 @@ TEST(SongPlay, AStoppedSongIsToldOnceAndNotPlayedAgain) {
     const Case cases[] = {
         {"no sound", test::EncodeOggTone(0, 44100, 2), SoundStop::NoSound},
         {"seconds a packet", SecondsAPacketSong(), SoundStop::Costly},
+        {"a burst of more than a second every four seconds", BurstsSong(), SoundStop::Costly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -378,10 +378,14 @@ struct SoundDecoder::Impl {
     bool keepingPass = true;
     bool fromMemory = false;
     size_t memoryAt = 0;
-    // The thread's CPU time the decoder took, and the stretch of sound being judged: the CPU time its
-    // reads took and the frames they gave. `clockFrom` is when the work going on began.
-    int64_t cpuNs = 0, stretchCpuNs = 0, clockFrom = 0;
-    uint64_t frames = 0, stretchFrames = 0;
+    // The thread's CPU time the decoder took, and the frames of sound it gave. `clockFrom` is when the
+    // work going on began.
+    int64_t cpuNs = 0, clockFrom = 0;
+    uint64_t frames = 0;
+    // The CPU time its decoding may still take, in nanoseconds: full at the start, earned by the sound
+    // given, at most what the queue's length earns (SOUND_COST_SHARE, SOUND_QUEUE_SECONDS).
+    double creditNs = kCreditMostNs;
+    static constexpr double kCreditMostNs = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS * 1e9;
 
     ~Impl() {
         if (oggReady) {
@@ -409,7 +413,7 @@ struct SoundDecoder::Impl {
 
     int FromMemory(char* out, int maxBytes) {
         if (pass.empty()) return 0;
-        frames += static_cast<uint64_t>(maxBytes / frameBytes);
+        Gave(static_cast<uint64_t>(maxBytes / frameBytes));
         int done = 0;
         while (done < maxBytes) {
             const size_t n = std::min(pass.size() - memoryAt, static_cast<size_t>(maxBytes - done));
@@ -496,22 +500,22 @@ struct SoundDecoder::Impl {
         return Step::Went;
     }
 
-    // Counts the CPU time taken since clockFrom; true when the stretch being judged has taken more
-    // than its sound allows, and the sound is stopped.
+    // Counts frames of sound given, and the credit they earn.
+    void Gave(uint64_t n) {
+        frames += n;
+        creditNs = std::min(kCreditMostNs, creditNs + SOUND_COST_SHARE * static_cast<double>(n) / rate * 1e9);
+    }
+
+    // Charges the CPU time taken since clockFrom to the credit; true when that spent it, and the sound
+    // is stopped.
     bool OverCost() {
         const int64_t now = ThreadCpuNs();
         cpuNs += now - clockFrom;
-        stretchCpuNs += now - clockFrom;
+        creditNs -= static_cast<double>(now - clockFrom);
         clockFrom = now;
-        const double allowed =
-            SOUND_COST_SHARE * (static_cast<double>(stretchFrames) / rate + SOUND_COST_GRACE_SECONDS);
-        if (static_cast<double>(stretchCpuNs) > allowed * 1e9) {
-            Stop(SoundStop::Costly);
-            return true;
-        }
-        if (static_cast<double>(stretchFrames) >= SOUND_COST_STRETCH_SECONDS * rate)
-            stretchCpuNs = 0, stretchFrames = 0;
-        return false;
+        if (creditNs >= 0) return false;
+        Stop(SoundStop::Costly);
+        return true;
     }
 };
 
@@ -582,18 +586,15 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
             const int n = frames * d.frameBytes;
             d.Keep(out + done, static_cast<size_t>(n));
             d.passFrames += static_cast<uint64_t>(frames);
-            d.frames += static_cast<uint64_t>(frames);
-            d.stretchFrames += static_cast<uint64_t>(frames);
+            d.Gave(static_cast<uint64_t>(frames));
             done += n;
             continue;
         }
         const Impl::Step step = d.Next();
-        if (step == Impl::Step::Went) continue;
-        // Each packet's cost is counted as it is taken: one may take seconds.
-        if (step == Impl::Step::Packet) {
-            if (d.OverCost()) break;
-            continue;
-        }
+        // Every step's cost is charged as it is taken: a packet may take seconds, and the page
+        // search may walk a whole file of empty pages or junk before the next one.
+        if (d.OverCost()) break;
+        if (step == Impl::Step::Went || step == Impl::Step::Packet) continue;
         if (step == Impl::Step::Changed) {
             d.Stop(SoundStop::FileChanged);
             break;
