@@ -11,6 +11,7 @@
 #include "platform/ByteSource.h"
 #include "platform/Files.h"
 #include "platform/Headless.h"
+#include "platform/audio/OggScan.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
@@ -308,12 +309,49 @@ TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
     cases.push_back({"8 kHz tone, three hours", 8000, 2, test::EncoderSong(3 * 3600, 8000, 2, -0.1f, true)});
     cases.push_back({"44.1 kHz, an hour", 44100, 2, test::EncoderSong(3600, 44100, 2, 1.0f, true)});
     cases.push_back({"a single sample", 44100, 2, test::OneSampleSong(0)});
+    // The share of a core the costliest of them took, to show how far inside SOUND_COST_SHARE it
+    // stays in this build.
+    double costliest = 0;
+    const char* costliestName = "";
     for (const Encoded& c : cases) {
         SCOPED_TRACE(c.name);
         const test::SongPlayed played = PlayAsVoice(SoundFrom(c.bytes), 600);
         EXPECT_EQ(played.stop, SoundStop::None);
         EXPECT_FALSE(played.ended);
         EXPECT_GT(played.bytes, 0);
+        if (played.soundSeconds > 0 && played.cpuSeconds / played.soundSeconds > costliest)
+            costliest = played.cpuSeconds / played.soundSeconds, costliestName = c.name.c_str();
+    }
+    std::printf("the costliest: %s, %.1f %% of a core\n", costliestName, 100 * costliest);
+}
+
+TEST(SongPlay, SongsOfAsManyPagesAndPacketsAsTheLookTakesAreNotStoppedForTheirWalk) {
+    // Each walks hundreds of thousands of pages or millions of packets between its sounds, in tens
+    // of milliseconds: their cost is the stream layer's, not the decoder's own counting of it.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a single sample, then as many empty pages as the look takes",
+         test::OneSampleSong(MAX_SONG_PAGES - 100)},
+        {"as many empty packets as the look takes, then a second of sound",
+         test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255)},
+        {"a second of sound, then as many empty pages as the look takes",
+         test::BackwardSeekSong(MAX_SONG_PAGES - 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<TSound> sound = SoundFrom(c.bytes);
+        ASSERT_NE(sound, nullptr) << "the look refused it";
+        // Reads of 50 ms for ten seconds of sound: every pass of each, walk and all, more than once.
+        SoundDecoder decoder(sound);
+        std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 2 * decoder.Channels()));
+        for (int read = 0; read < 200 && !decoder.Ended(); read++)
+            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+        EXPECT_EQ(decoder.Stopped(), SoundStop::None);
+        std::printf("%s: %.3f s of CPU time for %.1f s of sound\n", c.name, decoder.CpuSeconds(),
+                    decoder.SoundSeconds());
     }
 }
 

@@ -278,12 +278,27 @@ std::shared_ptr<VorbisStream> OpenStream(const OggLayout& layout, OpenResult& re
     return stream;
 }
 
-// The thread's CPU time, in nanoseconds.
+// The thread's CPU time, in nanoseconds. A system call: about a microsecond and a half here, longer
+// than the stream layer takes to pass over an empty page.
 int64_t ThreadCpuNs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+// The monotonic clock, in nanoseconds: read without a system call, in a few tens of nanoseconds. A
+// thread's CPU time never runs ahead of it.
+int64_t WallNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// After a step of decoding, the thread's CPU time is read only once the wall clock has moved this
+// far since it was last read (or half the credit left, if that is less): until then the steps cannot
+// have spent the credit. A song of half a million empty pages is walked in some 40 ms, and would take
+// ten times that with the CPU clock read at every page; one of two million empty packets, more.
+constexpr int64_t kCpuReadEveryNs = 1000000;
 
 // Samples as 16-bit integers, rounded to the nearest (ties to even, as the FPU rounds) and clamped.
 inline int16_t ToSample(float v) {
@@ -379,8 +394,8 @@ struct SoundDecoder::Impl {
     bool fromMemory = false;
     size_t memoryAt = 0;
     // The thread's CPU time the decoder took, and the frames of sound it gave. `clockFrom` is when the
-    // work going on began.
-    int64_t cpuNs = 0, clockFrom = 0;
+    // work going on began, on the thread's CPU clock and (`wallFrom`) on the wall clock.
+    int64_t cpuNs = 0, clockFrom = 0, wallFrom = 0;
     uint64_t frames = 0;
     // The CPU time its decoding may still take, in nanoseconds: full at the start, earned by the sound
     // given, at most what the queue's length earns (SOUND_COST_SHARE, SOUND_QUEUE_SECONDS).
@@ -512,16 +527,30 @@ struct SoundDecoder::Impl {
         const int64_t now = ThreadCpuNs();
         cpuNs += now - clockFrom;
         creditNs -= static_cast<double>(now - clockFrom);
-        clockFrom = now;
+        StartClocks(now);
         if (creditNs >= 0) return false;
         Stop(SoundStop::Costly);
         return true;
+    }
+
+    // The same after a step of decoding, the CPU clock read only once the credit could be spent
+    // (kCpuReadEveryNs). The steps are charged in full before sound earns credit, so that the cap on
+    // the credit is met as if every step had been charged as it was taken.
+    bool StepOverCost() {
+        const double wall = static_cast<double>(WallNs() - wallFrom);
+        if (wall < std::min(static_cast<double>(kCpuReadEveryNs), creditNs / 2)) return false;
+        return OverCost();
+    }
+
+    void StartClocks(int64_t cpu) {
+        clockFrom = cpu;
+        wallFrom = WallNs();
     }
 };
 
 SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    d.clockFrom = ThreadCpuNs();
+    d.StartClocks(ThreadCpuNs());
     d.content = std::move(content);
     if (!d.content || !d.content->source) return;
     OpenResult opened = OpenResult::Ok;
@@ -578,11 +607,12 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
         d.keepingPass = false;
         d.pass = {};
     }
-    d.clockFrom = ThreadCpuNs();
+    d.StartClocks(ThreadCpuNs());
     int done = 0;
     while (done < maxBytes) {
         const int frames = d.TakePcm(out + done, (maxBytes - done) / d.frameBytes);
         if (frames > 0) {
+            if (d.OverCost()) break;
             const int n = frames * d.frameBytes;
             d.Keep(out + done, static_cast<size_t>(n));
             d.passFrames += static_cast<uint64_t>(frames);
@@ -591,9 +621,9 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
             continue;
         }
         const Impl::Step step = d.Next();
-        // Every step's cost is charged as it is taken: a packet may take seconds, and the page
+        // Every step's cost is judged as it is taken: a packet may take seconds, and the page
         // search may walk a whole file of empty pages or junk before the next one.
-        if (d.OverCost()) break;
+        if (d.StepOverCost()) break;
         if (step == Impl::Step::Went || step == Impl::Step::Packet) continue;
         if (step == Impl::Step::Changed) {
             d.Stop(SoundStop::FileChanged);
@@ -614,6 +644,7 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
         }
         if (d.keepingPass) {
             d.fromMemory = true;
+            if (d.OverCost()) break;
             done += d.FromMemory(out + done, maxBytes - done);
             break;
         }
