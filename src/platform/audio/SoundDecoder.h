@@ -30,19 +30,20 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
 // held in memory, which keeps no fingerprints.
 bool SameBytes(const SoundContent& content, const ByteSource& source);
 
-// The sound a voice's queue holds ahead of what is heard, in seconds: the device queues this much of
-// every sound it plays, so that a decoding that falls behind by less goes unheard.
+// The sound a voice's queue holds ahead of what is heard, in seconds: the device (OpenALDevice)
+// queues this much of every sound it plays, so that a decoding held up for less goes unheard.
 constexpr double SOUND_QUEUE_SECONDS = 0.8;
 
-// A sound's decoding may take at most this share of its thread's CPU time, measured against the
-// sound it gives, and never more ahead of it than the queue holds: a credit of CPU time that starts
-// full, grows by SOUND_COST_SHARE of each second of sound given, holds at most SOUND_COST_SHARE of
-// SOUND_QUEUE_SECONDS (0.4 s), and loses the CPU time each step of decoding took (the set-up, each
-// page search step, each packet). The sound is stopped as soon as it is spent: a sound that needs
-// more than half a core, in bursts longer than the queue or on average, breaks off where it is heard,
-// and the game's own frames need the rest of the core. An encoder's densest song (384 kHz stereo
-// noise at the highest quality) takes about 3 % of a core here; a song whose packets cost seconds is
-// stopped after the first, one whose packets cost a second once in a while at the first of them.
+// A sound's decoding may take at most this share of a core, measured by its thread's CPU time
+// against the sound it gives, and never more of it at once than the queue covers: a credit of CPU
+// time that starts full, grows by SOUND_COST_SHARE of each second of sound given, holds at most
+// SOUND_COST_SHARE of SOUND_QUEUE_SECONDS (0.4 s), and loses the CPU time each step of decoding
+// took (the set-up, each page search step, each packet). The sound is stopped as soon as it is
+// spent: a sound that needs more than half a core, in bursts longer than the queue or on average,
+// breaks off where it is heard, and the game's own frames need the rest of the core. An encoder's
+// densest song (384 kHz stereo noise at the highest quality) takes about 3 % of a core here; a song
+// whose packets cost seconds is stopped after the first, one whose packets cost a second once in a
+// while at the first of them.
 constexpr double SOUND_COST_SHARE = 0.5;
 
 // One decoding pass over a sound; each playing voice owns one. Keeps the content alive, and reads
