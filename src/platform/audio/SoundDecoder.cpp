@@ -612,6 +612,7 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
     while (done < maxBytes) {
         const int frames = d.TakePcm(out + done, (maxBytes - done) / d.frameBytes);
         if (frames > 0) {
+            // What the steps before it took is charged before its sound earns credit.
             if (d.OverCost()) break;
             const int n = frames * d.frameBytes;
             d.Keep(out + done, static_cast<size_t>(n));
