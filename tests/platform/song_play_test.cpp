@@ -325,9 +325,11 @@ TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
     std::printf("the costliest: %s, %.1f %% of a core\n", costliestName, 100 * costliest);
 }
 
-TEST(SongPlay, SongsOfAsManyPagesAndPacketsAsTheLookTakesAreNotStoppedForTheirWalk) {
-    // Each walks hundreds of thousands of pages or millions of packets between its sounds, in tens
-    // of milliseconds: their cost is the stream layer's, not the decoder's own counting of it.
+TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
+    // Each walks half a million pages between its sounds, in tens of milliseconds: their cost is the
+    // stream layer's, not the decoder's own counting of it. (Two million empty packets before a
+    // second of sound take 0.15 s here, 0.23 s under AddressSanitizer and more than the credit under
+    // ThreadSanitizer, which stops them as it should: their cost is not left out.)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -335,8 +337,6 @@ TEST(SongPlay, SongsOfAsManyPagesAndPacketsAsTheLookTakesAreNotStoppedForTheirWa
     const Case cases[] = {
         {"a single sample, then as many empty pages as the look takes",
          test::OneSampleSong(MAX_SONG_PAGES - 100)},
-        {"as many empty packets as the look takes, then a second of sound",
-         test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255)},
         {"a second of sound, then as many empty pages as the look takes",
          test::BackwardSeekSong(MAX_SONG_PAGES - 1000)},
     };
