@@ -64,6 +64,7 @@ struct SongPlayed {
     int reads = 0;
     SoundStop stop = SoundStop::None;
     bool ended = false;
+    double cpuSeconds = 0, soundSeconds = 0; // as the decoder counted them
 };
 
 // Up to `reads` reads, fewer when the decoder ends first.
@@ -79,6 +80,8 @@ inline SongPlayed PlayAsVoice(const std::shared_ptr<const TSound>& sound, int re
         played.bytes += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), loop);
     played.stop = decoder.Stopped();
     played.ended = decoder.Ended();
+    played.cpuSeconds = decoder.CpuSeconds();
+    played.soundSeconds = decoder.SoundSeconds();
     return played;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ByteSource.h"
 #include "platform/Files.h"
 #include "platform/Headless.h"
+#include "platform/audio/OggScan.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
@@ -49,6 +50,15 @@ std::vector<uint8_t> Regranuled(std::vector<uint8_t> song, int64_t first, int64_
 // nothing). Taken by the look: nothing in it is large.
 std::vector<uint8_t> SecondsAPacketSong() {
     return test::HandMadeSong("dl13_s48.ogg");
+}
+
+// A hand-made stream (tests/platform/songs/pulse_s48.ogg, 49 KB): 48 kHz stereo, a minute in blocks
+// of 8192 frames. Its packets are cheap and sound, but for one silent packet 3.85 s into every four
+// seconds of sound that takes libvorbis more than a second (the residue of dl13_s48.ogg, over 2,000
+// one-value partitions): a third of a core on average, in bursts far longer than a voice's queue,
+// which runs dry at each of them.
+std::vector<uint8_t> BurstsSong() {
+    return test::HandMadeSong("pulse_s48.ogg");
 }
 
 // White noise: the costliest sound for an encoder, the most bytes for each frame. Two seconds at
@@ -256,16 +266,21 @@ TEST(SongPlay, ASongWhosePassGivesNoSoundIsStopped) {
     EXPECT_EQ(played.bytes, 0);
 }
 
-TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedWithinItsFirstPackets) {
+TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedAtTheFirstPacketItCannotPayFor) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
+        double soundFrom, soundTo; // the seconds of sound given before it is stopped
     };
     const Case cases[] = {
-        {"seconds a packet", SecondsAPacketSong()},
+        {"seconds a packet", SecondsAPacketSong(), 0, 0.4},
         // Each packet a transform of 8192 frames whose sound the granules cut away: nothing to hear
         // for a thousand of them.
-        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(256 * 1024, 13, true)},
+        {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(256 * 1024, 13, true),
+         0, 0.4},
+        // Cheap on average, but its first burst costs more than the voice's queue holds: stopped
+        // there, having played what came before it.
+        {"a burst of more than a second every four seconds", BurstsSong(), 3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,15 +288,17 @@ TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedWithinItsFirstPa
         ASSERT_NE(sound, nullptr) << "the look refused it";
         SoundDecoder decoder(sound);
         ASSERT_TRUE(decoder.Ok());
+        // Reads of 50 ms, as a voice's thread makes them, for up to 20 s of sound.
         std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 4));
-        for (int read = 0; read < 100 && !decoder.Ended(); read++)
+        for (int read = 0; read < 400 && !decoder.Ended(); read++)
             decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
         EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
-        // Judged as soon as its cost passes what the sound it gave allows: within the packet that
+        // Judged as soon as its cost passes the credit its sound earned: within the packet that
         // passes it, which may take seconds.
         std::printf("%s: stopped after %.2f s of CPU time, %.3f s of sound\n", c.name, decoder.CpuSeconds(),
                     decoder.SoundSeconds());
-        EXPECT_LT(decoder.SoundSeconds(), 0.4);
+        EXPECT_GE(decoder.SoundSeconds(), c.soundFrom);
+        EXPECT_LT(decoder.SoundSeconds(), c.soundTo);
     }
 }
 
@@ -292,12 +309,49 @@ TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
     cases.push_back({"8 kHz tone, three hours", 8000, 2, test::EncoderSong(3 * 3600, 8000, 2, -0.1f, true)});
     cases.push_back({"44.1 kHz, an hour", 44100, 2, test::EncoderSong(3600, 44100, 2, 1.0f, true)});
     cases.push_back({"a single sample", 44100, 2, test::OneSampleSong(0)});
+    // The share of a core the costliest of them took, to show how far inside SOUND_COST_SHARE it
+    // stays in this build.
+    double costliest = 0;
+    const char* costliestName = "";
     for (const Encoded& c : cases) {
         SCOPED_TRACE(c.name);
         const test::SongPlayed played = PlayAsVoice(SoundFrom(c.bytes), 600);
         EXPECT_EQ(played.stop, SoundStop::None);
         EXPECT_FALSE(played.ended);
         EXPECT_GT(played.bytes, 0);
+        if (played.soundSeconds > 0 && played.cpuSeconds / played.soundSeconds > costliest)
+            costliest = played.cpuSeconds / played.soundSeconds, costliestName = c.name.c_str();
+    }
+    std::printf("the costliest: %s, %.1f %% of a core\n", costliestName, 100 * costliest);
+}
+
+TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
+    // Each walks half a million pages between its sounds, in tens of milliseconds: their cost is the
+    // stream layer's, not the decoder's own counting of it. (Two million empty packets before a
+    // second of sound take 0.15 s here, 0.23 s under AddressSanitizer and more than the credit under
+    // ThreadSanitizer, which stops them as it should: their cost is not left out.)
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a single sample, then as many empty pages as the look takes",
+         test::OneSampleSong(MAX_SONG_PAGES - 100)},
+        {"a second of sound, then as many empty pages as the look takes",
+         test::BackwardSeekSong(MAX_SONG_PAGES - 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<TSound> sound = SoundFrom(c.bytes);
+        ASSERT_NE(sound, nullptr) << "the look refused it";
+        // Reads of 50 ms for ten seconds of sound: every pass of each, walk and all, more than once.
+        SoundDecoder decoder(sound);
+        std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 2 * decoder.Channels()));
+        for (int read = 0; read < 200 && !decoder.Ended(); read++)
+            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+        EXPECT_EQ(decoder.Stopped(), SoundStop::None);
+        std::printf("%s: %.3f s of CPU time for %.1f s of sound\n", c.name, decoder.CpuSeconds(),
+                    decoder.SoundSeconds());
     }
 }
 
@@ -310,6 +364,7 @@ TEST(SongPlay, AStoppedSongIsToldOnceAndNotPlayedAgain) {
     const Case cases[] = {
         {"no sound", test::EncodeOggTone(0, 44100, 2), SoundStop::NoSound},
         {"seconds a packet", SecondsAPacketSong(), SoundStop::Costly},
+        {"a burst of more than a second every four seconds", BurstsSong(), SoundStop::Costly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

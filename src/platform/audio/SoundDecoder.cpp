@@ -200,7 +200,6 @@ enum class OpenResult { Ok, NotVorbis, Unplayable };
 struct VorbisStream {
     vorbis_info info;
     vorbis_comment comment;
-    std::array<long, 2> blockSizes{};
     VorbisStream() {
         vorbis_info_init(&info);
         vorbis_comment_init(&comment);
@@ -227,7 +226,6 @@ struct VorbisStream {
         if (!header(kEmptyComments, sizeof kEmptyComments, 1) ||
             !header(layout.setup.data(), layout.setup.size(), 2))
             return OpenResult::NotVorbis;
-        blockSizes = {vorbis_info_blocksize(&info, 0), vorbis_info_blocksize(&info, 1)};
         return OpenResult::Ok;
     }
 };
@@ -254,7 +252,6 @@ class VorbisState {
         return true;
     }
 
-    VorbisStream& Stream() { return *stream_; }
     vorbis_info& Info() { return stream_->info; }
     vorbis_dsp_state& Dsp() { return dspState_; }
     vorbis_block& Block() { return blockState_; }
@@ -281,12 +278,27 @@ std::shared_ptr<VorbisStream> OpenStream(const OggLayout& layout, OpenResult& re
     return stream;
 }
 
-// The thread's CPU time, in nanoseconds.
+// The thread's CPU time, in nanoseconds. A system call: about a microsecond and a half here, longer
+// than the stream layer takes to pass over an empty page.
 int64_t ThreadCpuNs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+// The monotonic clock, in nanoseconds: read without a system call, in a few tens of nanoseconds. A
+// thread's CPU time never runs ahead of it.
+int64_t WallNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// After a step of decoding, the thread's CPU time is read only once the wall clock has moved this
+// far since it was last read (or half the credit left, if that is less): until then the steps cannot
+// have spent the credit. A song of half a million empty pages is walked in some 40 ms, and would take
+// ten times that with the CPU clock read at every page; one of two million empty packets, more.
+constexpr int64_t kCpuReadEveryNs = 1000000;
 
 // Samples as 16-bit integers, rounded to the nearest (ties to even, as the FPU rounds) and clamped.
 inline int16_t ToSample(float v) {
@@ -381,10 +393,14 @@ struct SoundDecoder::Impl {
     bool keepingPass = true;
     bool fromMemory = false;
     size_t memoryAt = 0;
-    // The thread's CPU time the decoder took, and the stretch of sound being judged: the CPU time its
-    // reads took and the frames they gave. `clockFrom` is when the work going on began.
-    int64_t cpuNs = 0, stretchCpuNs = 0, clockFrom = 0;
-    uint64_t frames = 0, stretchFrames = 0;
+    // The thread's CPU time the decoder took, and the frames of sound it gave. `clockFrom` is when the
+    // work going on began, on the thread's CPU clock and (`wallFrom`) on the wall clock.
+    int64_t cpuNs = 0, clockFrom = 0, wallFrom = 0;
+    uint64_t frames = 0;
+    // The CPU time its decoding may still take, in nanoseconds: full at the start, earned by the sound
+    // given, at most what the queue's length earns (SOUND_COST_SHARE, SOUND_QUEUE_SECONDS).
+    double creditNs = kCreditMostNs;
+    static constexpr double kCreditMostNs = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS * 1e9;
 
     ~Impl() {
         if (oggReady) {
@@ -412,7 +428,7 @@ struct SoundDecoder::Impl {
 
     int FromMemory(char* out, int maxBytes) {
         if (pass.empty()) return 0;
-        frames += static_cast<uint64_t>(maxBytes / frameBytes);
+        Gave(static_cast<uint64_t>(maxBytes / frameBytes));
         int done = 0;
         while (done < maxBytes) {
             const size_t n = std::min(pass.size() - memoryAt, static_cast<size_t>(maxBytes - done));
@@ -499,28 +515,42 @@ struct SoundDecoder::Impl {
         return Step::Went;
     }
 
-    // Counts the CPU time taken since clockFrom; true when the stretch being judged has taken more
-    // than its sound allows, and the sound is stopped.
+    // Counts frames of sound given, and the credit they earn.
+    void Gave(uint64_t n) {
+        frames += n;
+        creditNs = std::min(kCreditMostNs, creditNs + SOUND_COST_SHARE * static_cast<double>(n) / rate * 1e9);
+    }
+
+    // Charges the CPU time taken since clockFrom to the credit; true when that spent it, and the sound
+    // is stopped.
     bool OverCost() {
         const int64_t now = ThreadCpuNs();
         cpuNs += now - clockFrom;
-        stretchCpuNs += now - clockFrom;
-        clockFrom = now;
-        const double allowed =
-            SOUND_COST_SHARE * (static_cast<double>(stretchFrames) / rate + SOUND_COST_GRACE_SECONDS);
-        if (static_cast<double>(stretchCpuNs) > allowed * 1e9) {
-            Stop(SoundStop::Costly);
-            return true;
-        }
-        if (static_cast<double>(stretchFrames) >= SOUND_COST_STRETCH_SECONDS * rate)
-            stretchCpuNs = 0, stretchFrames = 0;
-        return false;
+        creditNs -= static_cast<double>(now - clockFrom);
+        StartClocks(now);
+        if (creditNs >= 0) return false;
+        Stop(SoundStop::Costly);
+        return true;
+    }
+
+    // The same after a step of decoding, the CPU clock read only once the credit could be spent
+    // (kCpuReadEveryNs). The steps are charged in full before sound earns credit, so that the cap on
+    // the credit is met as if every step had been charged as it was taken.
+    bool StepOverCost() {
+        const double wall = static_cast<double>(WallNs() - wallFrom);
+        if (wall < std::min(static_cast<double>(kCpuReadEveryNs), creditNs / 2)) return false;
+        return OverCost();
+    }
+
+    void StartClocks(int64_t cpu) {
+        clockFrom = cpu;
+        wallFrom = WallNs();
     }
 };
 
 SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    d.clockFrom = ThreadCpuNs();
+    d.StartClocks(ThreadCpuNs());
     d.content = std::move(content);
     if (!d.content || !d.content->source) return;
     OpenResult opened = OpenResult::Ok;
@@ -555,9 +585,6 @@ int SoundDecoder::Channels() const {
 int SoundDecoder::Rate() const {
     return impl_->rate;
 }
-const SoundContent* SoundDecoder::Content() const {
-    return impl_->content.get();
-}
 bool SoundDecoder::Ended() const {
     return impl_->ended || !Ok();
 }
@@ -580,26 +607,25 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
         d.keepingPass = false;
         d.pass = {};
     }
-    d.clockFrom = ThreadCpuNs();
+    d.StartClocks(ThreadCpuNs());
     int done = 0;
     while (done < maxBytes) {
         const int frames = d.TakePcm(out + done, (maxBytes - done) / d.frameBytes);
         if (frames > 0) {
+            // What the steps before it took is charged before its sound earns credit.
+            if (d.OverCost()) break;
             const int n = frames * d.frameBytes;
             d.Keep(out + done, static_cast<size_t>(n));
             d.passFrames += static_cast<uint64_t>(frames);
-            d.frames += static_cast<uint64_t>(frames);
-            d.stretchFrames += static_cast<uint64_t>(frames);
+            d.Gave(static_cast<uint64_t>(frames));
             done += n;
             continue;
         }
         const Impl::Step step = d.Next();
-        if (step == Impl::Step::Went) continue;
-        // Each packet's cost is counted as it is taken: one may take seconds.
-        if (step == Impl::Step::Packet) {
-            if (d.OverCost()) break;
-            continue;
-        }
+        // Every step's cost is judged as it is taken: a packet may take seconds, and the page
+        // search may walk a whole file of empty pages or junk before the next one.
+        if (d.StepOverCost()) break;
+        if (step == Impl::Step::Went || step == Impl::Step::Packet) continue;
         if (step == Impl::Step::Changed) {
             d.Stop(SoundStop::FileChanged);
             break;
@@ -619,6 +645,7 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
         }
         if (d.keepingPass) {
             d.fromMemory = true;
+            if (d.OverCost()) break;
             done += d.FromMemory(out + done, maxBytes - done);
             break;
         }

@@ -30,18 +30,21 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
 // held in memory, which keeps no fingerprints.
 bool SameBytes(const SoundContent& content, const ByteSource& source);
 
-// A sound is stopped once its decoding has taken more of its thread's CPU time than half the time
-// of the sound it gave, and SOUND_COST_GRACE_SECONDS more: it would need more than half a core to
-// be heard, and the game's own frames need the rest. An encoder's densest song (384 kHz stereo noise
-// at the highest quality) takes about 3 % of a core here; a song that gives no sound for the work it
-// takes is stopped once it has taken a tenth of a second, one whose packets cost seconds each after
-// its first.
-// The grace pays for the decoder's set-up and the first packet of a pass, which gives no sound. The
-// sound is judged over stretches of SOUND_COST_STRETCH_SECONDS of sound, each afresh, so that a
-// costly stretch is not hidden by a cheap start.
+// The sound a voice's queue holds ahead of what is heard, in seconds: the device (OpenALDevice)
+// queues this much of every sound it plays, so that a decoding held up for less goes unheard.
+constexpr double SOUND_QUEUE_SECONDS = 0.8;
+
+// A sound's decoding may take at most this share of a core, measured by its thread's CPU time
+// against the sound it gives, and never more of it at once than the queue covers: a credit of CPU
+// time that starts full, grows by SOUND_COST_SHARE of each second of sound given, holds at most
+// SOUND_COST_SHARE of SOUND_QUEUE_SECONDS (0.4 s), and loses the CPU time each step of decoding
+// took (the set-up, each page search step, each packet). The sound is stopped as soon as it is
+// spent: a sound that needs more than half a core, in bursts longer than the queue or on average,
+// breaks off where it is heard, and the game's own frames need the rest of the core. An encoder's
+// densest song (384 kHz stereo noise at the highest quality) takes about 3 % of a core here; a song
+// whose packets cost seconds is stopped after the first, one whose packets cost a second once in a
+// while at the first of them.
 constexpr double SOUND_COST_SHARE = 0.5;
-constexpr double SOUND_COST_GRACE_SECONDS = 0.25;
-constexpr double SOUND_COST_STRETCH_SECONDS = 4.0;
 
 // One decoding pass over a sound; each playing voice owns one. Keeps the content alive, and reads
 // it from its file (or its bytes in memory) as it plays.
@@ -58,8 +61,6 @@ class SoundDecoder {
     bool Ok() const;
     int Channels() const;
     int Rate() const;
-    // The content it decodes.
-    const SoundContent* Content() const;
     // Decodes up to maxBytes of interleaved signed 16-bit little-endian samples into out, going
     // back to the start of the sound at its end when loop is set (to the first sound packet, never
     // by granule positions). Returns the bytes written: fewer than asked only once Ended(). A sound
