@@ -29,8 +29,10 @@ namespace {
 // thread refills each buffer the source has played, so that however long a frame of the game takes,
 // the sound goes on. Above 96 kHz its buffers hold kBufferFramesMost frames, and there are more of
 // them: a buffer's sound is decoded at once, between two looks at the voice's state.
-constexpr int kBuffers = 16;
 constexpr int kBuffersPerSecond = 20;
+// The queue the decoder's cost rule gives its credit for (SOUND_QUEUE_SECONDS).
+constexpr int kBuffers = static_cast<int>(SOUND_QUEUE_SECONDS * kBuffersPerSecond + 0.5);
+static_assert(kBuffers == 16, "0.8 s of 50-ms buffers");
 constexpr int kBufferFramesMost = 4800;
 // How often a playing voice's thread looks at what its source has played, on a device that plays to
 // a sound card: once a buffer's length, so that a buffer is refilled about as soon as it is played
