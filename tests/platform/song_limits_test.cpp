@@ -1,7 +1,8 @@
 // The limits of a song: a file in a shape that would cost the game far more memory than a song of its
 // size, or that is damaged past mending, is refused before it is decoded, with one line naming the
-// file and why; ordinary songs, the game's own included, still load and play, and no voice's decoder
-// holds more than its song's header was counted to declare.
+// file and why; ordinary songs, the game's own included, still load and play, no voice's decoder
+// holds more than its song's header and pages were counted to declare however it decodes, and a
+// looping voice gives back the room of the pass it kept once it drops it.
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
 #include "SongPlay.h"
@@ -478,6 +479,89 @@ TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
         }
         EXPECT_LE(most, static_cast<int64_t>(layout.stateBytes));
         EXPECT_LE(layout.stateBytes, MAX_SONG_DECODER_BYTES);
+    }
+#endif
+}
+
+// A song read as a file is: not in memory, its bytes changed at will.
+class ChangingBytes final : public ByteSource {
+  public:
+    explicit ChangingBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+        return MemoryBytes(bytes_.data(), bytes_.size()).ReadAt(offset, out, n);
+    }
+    // Changes the last byte of every 16 KB from `from` on.
+    void Change(size_t from) {
+        for (size_t at = from + 16383; at < bytes_.size(); at += 16384)
+            bytes_[at] ^= 0x5a;
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
+TEST(SongLimits, ALoopingVoiceLetsItsKeptPassGoWhenItDropsIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps its own counts, with room around every block";
+#else
+    auto held = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<int64_t>(m.uordblks + m.hblkhd);
+    };
+    // Six seconds at 44.1 kHz in stereo: a first pass of 1 MB, twice what a looping voice keeps to
+    // loop from memory.
+    const std::vector<uint8_t> song = test::EncodeOggTone(6, 44100, 2, 440, 0.5);
+    // Two and a half seconds of loud noise: a pass the voice keeps, in a file of more blocks than the
+    // voice holds at once, so that it reads them again as it plays.
+    const std::vector<uint8_t> noise = test::EncodeOggTone(2.5, 44100, 2, 0, 0.9, 1.0f, true);
+    ASSERT_GT(noise.size(), size_t(160) << 10) << "no more blocks of 16 KB than the 8 a voice holds";
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& song;
+        // Reads the voice past the point where it drops its kept pass.
+        std::function<void(SoundDecoder&, ChangingBytes&)> play;
+        SoundStop stop;
+    };
+    // Reads the sound, looping or not, until `seconds` of it are decoded or the voice ends.
+    std::vector<char> pcm(size_t(4096) * 4);
+    auto read = [&](SoundDecoder& d, double seconds, bool loop) {
+        for (int64_t frames = 0; frames < seconds * 44100 && !d.Ended();)
+            frames += d.Read(pcm.data(), static_cast<int>(pcm.size()), loop) / 4;
+    };
+    const Case cases[] = {
+        {"its pass outgrows what is kept", song, [&](SoundDecoder& d, ChangingBytes&) { read(d, 4, true); },
+         SoundStop::None},
+        {"played once after it looped", song,
+         [&](SoundDecoder& d, ChangingBytes&) {
+             read(d, 1, true);
+             read(d, 1, false);
+         },
+         SoundStop::None},
+        {"stopped as its file changed", noise,
+         [&](SoundDecoder& d, ChangingBytes& file) {
+             read(d, 0.3, true);
+             file.Change(0);
+             read(d, 2, true);
+         },
+         SoundStop::FileChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_shared<ChangingBytes>(c.song);
+        const std::shared_ptr<TSound> sound = test::SoundFrom(file);
+        ASSERT_NE(sound, nullptr);
+        const int64_t before = held();
+        SoundDecoder decoder(sound);
+        ASSERT_TRUE(decoder.Ok());
+        const int64_t made = held() - before;
+        c.play(decoder, *file);
+        EXPECT_EQ(decoder.Stopped(), c.stop);
+        const int64_t after = held() - before;
+        std::printf("%s: a voice holds %lld bytes when made, %lld once it dropped its pass\n", c.name,
+                    static_cast<long long>(made), static_cast<long long>(after));
+        // Its blocks and the state's growth, but not the room for the pass (512 KB).
+        EXPECT_LT(after - made, 256 * 1024);
     }
 #endif
 }
