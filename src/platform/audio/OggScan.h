@@ -33,8 +33,8 @@ class ByteSource;
 //   encoder's songs declare a few hundred kilobytes, most of it their blocks and the stream layer's
 //   room; their residues' tables hold a few hundred rows.
 // - No floor of type 0: no encoder has written one since before Vorbis 1.0, and libvorbis grows a
-//   state by a map of the long block's frames for each one and block size, and a vector of its
-//   book's dimension in each block it decodes, megabytes for a few kilobytes of header.
+//   state by a map of the block's frames for each one and each block size, and a vector of its
+//   book's dimension in each block it decodes: megabytes for a few kilobytes of header.
 constexpr int MAX_SONG_COMMENTS = 4096;
 constexpr size_t MAX_SONG_COMMENT_BYTES = size_t(4) << 20;
 constexpr size_t MAX_SONG_PACKET_BYTES = size_t(1) << 20;
