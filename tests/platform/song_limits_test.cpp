@@ -365,6 +365,25 @@ TEST(SongLimits, RatesTheGameCannotPlayAreRefusedAndEveryCommonRatePlays) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator keeps its own counts, with room around every block: under it the voices
+// are decoded, and not measured.
+constexpr bool kMeasured = false;
+#else
+constexpr bool kMeasured = true;
+#endif
+
+// What the C library's allocator holds for the program (0 where it is not measured), measured on
+// this thread alone: the tests that measure run no other that allocates.
+int64_t HeldBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 0;
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+#endif
+}
+
 // The modes a song's sound packets name, read from each packet's first bits (its type, then its mode
 // number in as few bits as the header's `modes` modes need).
 std::set<int> ModesNamed(const std::vector<uint8_t>& song, int modes) {
@@ -411,34 +430,26 @@ test::CraftedStream EveryModeStream() {
 }
 
 TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator keeps its own counts, with room around every block";
-#else
-    // What the C library's allocator holds for the program, measured on this thread alone: the test
-    // runs no other that allocates.
-    auto held = [] {
-        const struct mallinfo2 m = mallinfo2();
-        return static_cast<int64_t>(m.uordblks + m.hblkhd);
-    };
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         // The modes its header declares, each of which its packets name; 0: not checked (an
         // encoder's song at a low rate is written in long blocks alone).
         int modes;
-        // The frames decoded, when fewer than a pass: its packets are so slow that the decoder stops it.
-        int64_t frames = 0;
+        // Its packets may take more CPU time than the decoder allows (under a sanitizer, or at any
+        // time): it is measured as far as it went.
+        bool costly = false;
     };
     const size_t mb = size_t(1) << 20;
     std::vector<Case> cases = {
         {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false)),
          1},
-        {"the blocks of 8192 frames of a hand-made stream", test::HandMadeSong("dl13_s48.ogg"), 1, 8192},
+        {"the blocks of 8192 frames of a hand-made stream", test::HandMadeSong("dl13_s48.ogg"), 1, true},
         {"a codebook of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4)),
          1},
         {"64 modes over 64 floors, residues of each type, blocks of 256 and 8192",
          test::CraftedSong(EveryModeStream(), 4), 64},
-        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 8 * mb, 0, mb), 2},
+        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 8 * mb, 0, mb), 2, true},
     };
     // Noise, whose start from silence the encoder writes in short blocks from 22,050 Hz on.
     for (int rate : {8000, 22050, 44100, 192000})
@@ -459,28 +470,30 @@ TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
         const std::shared_ptr<TSound> sound = test::SoundFrom(c.bytes);
         ASSERT_NE(sound, nullptr);
         std::vector<char> pcm(size_t(4096) * 2 * static_cast<size_t>(sound->channels));
-        const int64_t before = held();
+        const int64_t before = HeldBytes();
         auto decoder = std::make_unique<SoundDecoder>(sound);
-        const int64_t made = held() - before;
+        const int64_t made = HeldBytes() - before;
         ASSERT_TRUE(decoder->Ok());
         // Its most through a pass played once (nothing kept to loop from), measured after each read:
         // libvorbis and libogg grow a state as blocks and pages come.
         int64_t most = made, frames = 0;
-        while (!decoder->Ended() && (c.frames == 0 || frames < c.frames)) {
+        while (!decoder->Ended()) {
             frames += decoder->Read(pcm.data(), static_cast<int>(pcm.size()), false) / (2 * sound->channels);
-            most = std::max(most, held() - before);
+            most = std::max(most, HeldBytes() - before);
         }
         std::printf("%s: the look counted %llu bytes, a voice's decoder holds %lld when made, %lld at most "
                     "over %lld frames\n",
                     c.name, static_cast<unsigned long long>(layout.stateBytes), static_cast<long long>(made),
                     static_cast<long long>(most), static_cast<long long>(frames));
-        if (c.frames == 0) {
+        if (!c.costly) {
             EXPECT_EQ(decoder->Stopped(), SoundStop::None);
         }
-        EXPECT_LE(most, static_cast<int64_t>(layout.stateBytes));
+        if (kMeasured) {
+            EXPECT_LE(most, static_cast<int64_t>(layout.stateBytes));
+        }
         EXPECT_LE(layout.stateBytes, MAX_SONG_DECODER_BYTES);
     }
-#endif
+    if (!kMeasured) GTEST_SKIP() << "decoded, but not measured under a sanitizer's allocator";
 }
 
 // A song read as a file is: not in memory, its bytes changed at will.
@@ -502,13 +515,6 @@ class ChangingBytes final : public ByteSource {
 };
 
 TEST(SongLimits, ALoopingVoiceLetsItsKeptPassGoWhenItDropsIt) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator keeps its own counts, with room around every block";
-#else
-    auto held = [] {
-        const struct mallinfo2 m = mallinfo2();
-        return static_cast<int64_t>(m.uordblks + m.hblkhd);
-    };
     // Six seconds at 44.1 kHz in stereo: a first pass of 1 MB, twice what a looping voice keeps to
     // loop from memory.
     const std::vector<uint8_t> song = test::EncodeOggTone(6, 44100, 2, 440, 0.5);
@@ -551,19 +557,21 @@ TEST(SongLimits, ALoopingVoiceLetsItsKeptPassGoWhenItDropsIt) {
         auto file = std::make_shared<ChangingBytes>(c.song);
         const std::shared_ptr<TSound> sound = test::SoundFrom(file);
         ASSERT_NE(sound, nullptr);
-        const int64_t before = held();
+        const int64_t before = HeldBytes();
         SoundDecoder decoder(sound);
         ASSERT_TRUE(decoder.Ok());
-        const int64_t made = held() - before;
+        const int64_t made = HeldBytes() - before;
         c.play(decoder, *file);
         EXPECT_EQ(decoder.Stopped(), c.stop);
-        const int64_t after = held() - before;
+        const int64_t after = HeldBytes() - before;
         std::printf("%s: a voice holds %lld bytes when made, %lld once it dropped its pass\n", c.name,
                     static_cast<long long>(made), static_cast<long long>(after));
         // Its blocks and the state's growth, but not the room for the pass (512 KB).
-        EXPECT_LT(after - made, 256 * 1024);
+        if (kMeasured) {
+            EXPECT_LT(after - made, 256 * 1024);
+        }
     }
-#endif
+    if (!kMeasured) GTEST_SKIP() << "played, but not measured under a sanitizer's allocator";
 }
 
 } // namespace
