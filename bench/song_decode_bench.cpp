@@ -379,14 +379,15 @@ vsm::SoundPtr LoadedSong(benchmark::State& state) {
 }
 
 // What a voice's decoder state of the song holds as its headers declare it (DecoderStateBytes), read
-// from the headers themselves: the look tells it only of a song it takes.
+// from the headers themselves, its stream layer's room for packets left out: the look tells it only
+// of a song it takes.
 uint64_t DeclaredStateBytes(const std::vector<uint8_t>& song) {
     const vsm::test::VorbisPackets v = vsm::test::SplitVorbis(song);
     if (v.id.size() < 30) return 0;
     const vsm::SetupFacts facts = vsm::WalkSetup(
         v.setup.data(), v.setup.size(), vsm::MAX_SONG_CODEBOOK_ENTRIES, vsm::MAX_SONG_CODEBOOK_VALUES);
     if (!facts.whole) return 0;
-    return vsm::DecoderStateBytes(facts, v.id[11], long(1) << (v.id[28] >> 4));
+    return vsm::DecoderStateBytes(facts, v.id[11], long(1) << (v.id[28] >> 4), {});
 }
 
 // The frames of a voice's buffer at the rate, as its thread decodes them: 50 ms, at most 4800.

@@ -1,7 +1,7 @@
 // The look's walk of a setup header: every field the format allows is read where it lies, so that a
 // valid header with any of them is walked whole, its codebooks counted as they were written, and the
-// song taken; a header naming a classification book past the last it declares is refused without
-// being read past its books (the sanitizers' build would tell).
+// song taken (but for a floor of type 0, which the look refuses); a header naming a classification book past
+// the last it declares is refused without being read past its books (the sanitizers' build would tell).
 #include "CraftedVorbis.h"
 #include "SongPlay.h"
 #include "platform/ByteSource.h"
@@ -44,6 +44,7 @@ TEST(SetupWalk, AValidHeaderWithAnyFieldIsWalkedWholeAndItsSongTaken) {
     struct Case {
         const char* name;
         CraftedStream stream;
+        SongFault fault = SongFault::None; // what the look says of its song
     };
     const Case cases[] = {
         {"as crafted", Changed([](CraftedStream&) {})},
@@ -67,7 +68,7 @@ TEST(SetupWalk, AValidHeaderWithAnyFieldIsWalkedWholeAndItsSongTaken) {
              book.lookup = 2;
              s.books.push_back(book);
          })},
-        {"a floor of type 0", test::CraftedShapeStream(test::CraftedShape::Floor0, 44100)},
+        {"a floor of type 0", test::CraftedShapeStream(test::CraftedShape::Floor0, 44100), SongFault::Floor0},
         {"a floor of type 1 with partitions, classes and subclasses", Changed([](CraftedStream& s) {
              test::CraftedFloor f;
              f.partitions = {0, 1, 1, 2, 0};
@@ -119,7 +120,8 @@ TEST(SetupWalk, AValidHeaderWithAnyFieldIsWalkedWholeAndItsSongTaken) {
         EXPECT_EQ(facts.values, values);
         EXPECT_EQ(facts.residues.size(), c.stream.residues.size());
         OggLayout layout;
-        ASSERT_EQ(ScanOgg(MemoryBytes(song.data(), song.size()), &layout), SongFault::None);
+        ASSERT_EQ(ScanOgg(MemoryBytes(song.data(), song.size()), &layout), c.fault);
+        if (c.fault != SongFault::None) continue;
         EXPECT_GT(layout.stateBytes, 0u);
         EXPECT_NE(test::SoundFrom(song), nullptr) << "not taken";
     }

@@ -1,7 +1,8 @@
 // The limits of a song: a file in a shape that would cost the game far more memory than a song of its
 // size, or that is damaged past mending, is refused before it is decoded, with one line naming the
-// file and why; ordinary songs, the game's own included, still load and play, and no voice's decoder
-// holds more than its song's header was counted to declare.
+// file and why; ordinary songs, the game's own included, still load and play, no voice's decoder
+// holds more than its song's header and pages were counted to declare however it decodes, and a
+// looping voice gives back the room of the pass it kept once it drops it.
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
 #include "SongPlay.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <malloc.h>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,14 @@ const uint32_t kEntriesMost = static_cast<uint32_t>(MAX_SONG_CODEBOOK_ENTRIES);
 // builds each residue's table of 31^3 = 29,791 rows in every decoder state, about 74 MB.
 std::vector<uint8_t> TablesSong() {
     return test::HandMadeSong("mr64_s44.ogg");
+}
+
+// A hand-made stream (44.1 kHz stereo, 3.6 KB) of 64 floors of type 0 (LSP order 255, each read with
+// a one-entry book of dimension 65,535), used by 64 modes so that each is decoded in both block sizes:
+// libvorbis grew a voice's state by a map of the block's frames for each floor and block size and a
+// vector of 65,791 values a channel in each block, to 6.1 MB after 12 s of sound.
+std::vector<uint8_t> Floor0Song() {
+    return test::HandMadeSong("f0mem_s44.ogg");
 }
 
 // A plain crafted song (four codebook entries of one value each) with `book` beside its own.
@@ -79,15 +90,17 @@ std::vector<uint8_t> WithClassificationTables(const std::vector<std::pair<uint32
     return test::CraftedSong(s, 1);
 }
 
-// Tables that, with a state's own 64 KB, the blocks of 64 frames of one channel (2 KB) and the
-// stream's own residue (a row of one), take the bytes a decoder state may hold (4 MB), or 4 bytes
-// more: each row takes 40 bytes and 4 more for each dimension.
+// Tables that, with the rest of the state (its own 64 KB, the blocks of 64 frames of one channel,
+// the floor's tables, the block's local store, the stream layer's room for the song's pages and
+// packets, and the stream's own residue, a row of one), take the bytes a decoder state may hold
+// (4 MB), or 4 bytes more: each row takes 40 bytes and 4 more for each dimension, each residue 160
+// bytes and 8 for each classification.
 std::vector<std::pair<uint32_t, uint32_t>> TablesOfTheLimit(bool over) {
     std::vector<std::pair<uint32_t, uint32_t>> rows(20, {2, 64}); // 20 * 4096 rows of 48 bytes
     if (over)
-        rows.insert(rows.end(), {{2, 17}, {3, 15}, {1, 53}, {1, 64}});
+        rows.insert(rows.end(), {{1, 42}, {2, 24}, {2, 33}, {2, 34}});
     else
-        rows.insert(rows.end(), {{2, 63}, {1, 27}, {1, 64}});
+        rows.insert(rows.end(), {{1, 11}, {1, 64}, {2, 32}, {2, 42}});
     return rows;
 }
 
@@ -158,9 +171,12 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
          SongFault::None},
         {"tables that make a decoder state of 4 bytes over the limit",
          WithClassificationTables(TablesOfTheLimit(true)), SongFault::LargeDecoder},
+        // Floors of type 0, which no encoder writes, and whose states libvorbis grows as it decodes.
+        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1), SongFault::Floor0},
+        {"a hand-made stream of 64 floors of type 0 decoded in blocks of both sizes", Floor0Song(),
+         SongFault::Floor0},
         // Costly for their size, but no limit's business: the voice's thread judges them by the CPU
         // time they take.
-        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1), SongFault::None, false},
         {"a residue of eight stages of long codewords",
          test::CraftedShapeSong(CraftedShape::DeepResidue, 44100, 1), SongFault::None, false},
         {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None, false},
@@ -349,47 +365,213 @@ TEST(SongLimits, RatesTheGameCannotPlayAreRefusedAndEveryCommonRatePlays) {
     }
 }
 
-TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator keeps its own counts, with room around every block";
+// A sanitizer's allocator keeps its own counts, with room around every block: under it the voices
+// are decoded, and not measured.
+constexpr bool kMeasured = false;
 #else
-    // What the C library's allocator holds for the program, measured on this thread alone: the test
-    // runs no other that allocates.
-    auto held = [] {
-        const struct mallinfo2 m = mallinfo2();
-        return static_cast<int64_t>(m.uordblks + m.hblkhd);
-    };
+constexpr bool kMeasured = true;
+#endif
+
+// What the C library's allocator holds for the program (0 where it is not measured), measured on
+// this thread alone: the tests that measure run no other that allocates.
+int64_t HeldBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 0;
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+#endif
+}
+
+// The modes a song's sound packets name, read from each packet's first bits (its type, then its mode
+// number in as few bits as the header's `modes` modes need).
+std::set<int> ModesNamed(const std::vector<uint8_t>& song, int modes) {
+    std::set<int> named;
+    const int bits = std::bit_width(static_cast<unsigned>(modes - 1));
+    for (const test::OggPacketBytes& p : test::SplitVorbis(song).audio) {
+        if (p.bytes.empty() || (p.bytes[0] & 1) != 0) continue;
+        uint32_t word = 0;
+        for (size_t b = 0; b < 4 && b < p.bytes.size(); b++)
+            word |= uint32_t(p.bytes[b]) << (8 * b);
+        named.insert(static_cast<int>((word >> 1) & ((1u << bits) - 1)));
+    }
+    return named;
+}
+
+// A stereo stream of 64 modes, each its own mapping, short and long blocks in turn (256 and 8,192
+// frames), over 64 floors of type 1 and residues of each type in partitions of one value (the most
+// partition words a block can ask for), so that a pass decodes blocks of every mode, floor, residue
+// and size.
+test::CraftedStream EveryModeStream() {
+    test::CraftedStream s;
+    s.channels = 2;
+    s.shortBits = 8;
+    s.longBits = 13;
+    s.books = {test::FlatBook(1, 1, false), test::FlatBook(1)};
+    for (int type : {0, 1, 2}) {
+        test::CraftedResidue r;
+        r.type = type;
+        r.end = uint32_t(1) << 20;
+        r.partition = 1;
+        r.stageBooks = {1};
+        s.residues.push_back(r);
+    }
+    for (int i = 0; i < 64; i++) {
+        s.floors.push_back(test::CraftedFloor{});
+        test::CraftedMapping m;
+        m.floor = i;
+        m.residue = i % 3;
+        m.couplingSteps = i % 2;
+        s.mappings.push_back(m);
+        s.modes.push_back({i % 2 == 1, i});
+    }
+    return s;
+}
+
+TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
+        // The modes its header declares, each of which its packets name; 0: not checked (an
+        // encoder's song at a low rate is written in long blocks alone).
+        int modes;
+        // Its packets may take more CPU time than the decoder allows (under a sanitizer, or at any
+        // time): it is measured as far as it went.
+        bool costly = false;
     };
+    const size_t mb = size_t(1) << 20;
     std::vector<Case> cases = {
-        {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false))},
-        {"the blocks of 8192 frames of a hand-made stream", test::HandMadeSong("dl13_s48.ogg")},
-        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1)},
-        {"a codebook of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4))},
+        {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false)),
+         1},
+        {"the blocks of 8192 frames of a hand-made stream", test::HandMadeSong("dl13_s48.ogg"), 1, true},
+        {"a codebook of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4)),
+         1},
+        {"64 modes over 64 floors, residues of each type, blocks of 256 and 8192",
+         test::CraftedSong(EveryModeStream(), 4), 64},
+        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 8 * mb, 0, mb), 2, true},
     };
-    for (int rate : {8000, 44100, 192000})
+    // Noise, whose start from silence the encoder writes in short blocks from 22,050 Hz on.
+    for (int rate : {8000, 22050, 44100, 192000})
         for (float quality : {-0.1f, 1.0f})
-            cases.push_back({"an encoder's noise", test::EncodeOggTone(1, rate, 2, 0, 0.5, quality, true)});
+            if (rate != 22050 || quality > 0)
+                cases.push_back({"an encoder's noise", test::EncodeOggTone(1, rate, 2, 0, 0.5, quality, true),
+                                 rate == 8000 ? 0 : 2});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OggLayout layout;
         ASSERT_EQ(ScanOgg(MemoryBytes(c.bytes.data(), c.bytes.size()), &layout), SongFault::None);
+        if (c.modes > 0) {
+            EXPECT_EQ(ModesNamed(c.bytes, c.modes).size(), static_cast<size_t>(c.modes))
+                << "a pass decodes fewer modes than declared";
+        }
         // Looked at as LoadSound does: the codebooks' tables, which the song's voices share, are
         // built then.
         const std::shared_ptr<TSound> sound = test::SoundFrom(c.bytes);
         ASSERT_NE(sound, nullptr);
-        const int64_t before = held();
+        std::vector<char> pcm(size_t(4096) * 2 * static_cast<size_t>(sound->channels));
+        const int64_t before = HeldBytes();
         auto decoder = std::make_unique<SoundDecoder>(sound);
-        const int64_t voice = held() - before;
+        const int64_t made = HeldBytes() - before;
         ASSERT_TRUE(decoder->Ok());
-        std::printf("%s: the look counted %llu bytes, a voice's decoder holds %lld\n", c.name,
-                    static_cast<unsigned long long>(layout.stateBytes), static_cast<long long>(voice));
-        EXPECT_LE(voice, static_cast<int64_t>(layout.stateBytes));
+        // Its most through a pass played once (nothing kept to loop from), measured after each read:
+        // libvorbis and libogg grow a state as blocks and pages come.
+        int64_t most = made, frames = 0;
+        while (!decoder->Ended()) {
+            frames += decoder->Read(pcm.data(), static_cast<int>(pcm.size()), false) / (2 * sound->channels);
+            most = std::max(most, HeldBytes() - before);
+        }
+        std::printf("%s: the look counted %llu bytes, a voice's decoder holds %lld when made, %lld at most "
+                    "over %lld frames\n",
+                    c.name, static_cast<unsigned long long>(layout.stateBytes), static_cast<long long>(made),
+                    static_cast<long long>(most), static_cast<long long>(frames));
+        if (!c.costly) {
+            EXPECT_EQ(decoder->Stopped(), SoundStop::None);
+        }
+        if (kMeasured) {
+            EXPECT_LE(most, static_cast<int64_t>(layout.stateBytes));
+        }
         EXPECT_LE(layout.stateBytes, MAX_SONG_DECODER_BYTES);
     }
-#endif
+    if (!kMeasured) GTEST_SKIP() << "decoded, but not measured under a sanitizer's allocator";
+}
+
+// A song read as a file is: not in memory, its bytes changed at will.
+class ChangingBytes final : public ByteSource {
+  public:
+    explicit ChangingBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+        return MemoryBytes(bytes_.data(), bytes_.size()).ReadAt(offset, out, n);
+    }
+    // Changes the last byte of every 16 KB from `from` on.
+    void Change(size_t from) {
+        for (size_t at = from + 16383; at < bytes_.size(); at += 16384)
+            bytes_[at] ^= 0x5a;
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
+TEST(SongLimits, ALoopingVoiceLetsItsKeptPassGoWhenItDropsIt) {
+    // Six seconds at 44.1 kHz in stereo: a first pass of 1 MB, twice what a looping voice keeps to
+    // loop from memory.
+    const std::vector<uint8_t> song = test::EncodeOggTone(6, 44100, 2, 440, 0.5);
+    // Two and a half seconds of loud noise: a pass the voice keeps, in a file of more blocks than the
+    // voice holds at once, so that it reads them again as it plays.
+    const std::vector<uint8_t> noise = test::EncodeOggTone(2.5, 44100, 2, 0, 0.9, 1.0f, true);
+    ASSERT_GT(noise.size(), size_t(160) << 10) << "no more blocks of 16 KB than the 8 a voice holds";
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& song;
+        // Reads the voice past the point where it drops its kept pass.
+        std::function<void(SoundDecoder&, ChangingBytes&)> play;
+        SoundStop stop;
+    };
+    // Reads the sound, looping or not, until `seconds` of it are decoded or the voice ends.
+    std::vector<char> pcm(size_t(4096) * 4);
+    auto read = [&](SoundDecoder& d, double seconds, bool loop) {
+        for (int64_t frames = 0; frames < seconds * 44100 && !d.Ended();)
+            frames += d.Read(pcm.data(), static_cast<int>(pcm.size()), loop) / 4;
+    };
+    const Case cases[] = {
+        {"its pass outgrows what is kept", song, [&](SoundDecoder& d, ChangingBytes&) { read(d, 4, true); },
+         SoundStop::None},
+        {"played once after it looped", song,
+         [&](SoundDecoder& d, ChangingBytes&) {
+             read(d, 1, true);
+             read(d, 1, false);
+         },
+         SoundStop::None},
+        {"stopped as its file changed", noise,
+         [&](SoundDecoder& d, ChangingBytes& file) {
+             read(d, 0.3, true);
+             file.Change(0);
+             read(d, 2, true);
+         },
+         SoundStop::FileChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = std::make_shared<ChangingBytes>(c.song);
+        const std::shared_ptr<TSound> sound = test::SoundFrom(file);
+        ASSERT_NE(sound, nullptr);
+        const int64_t before = HeldBytes();
+        SoundDecoder decoder(sound);
+        ASSERT_TRUE(decoder.Ok());
+        const int64_t made = HeldBytes() - before;
+        c.play(decoder, *file);
+        EXPECT_EQ(decoder.Stopped(), c.stop);
+        const int64_t after = HeldBytes() - before;
+        std::printf("%s: a voice holds %lld bytes when made, %lld once it dropped its pass\n", c.name,
+                    static_cast<long long>(made), static_cast<long long>(after));
+        // Its blocks and the state's growth, but not the room for the pass (512 KB).
+        if (kMeasured) {
+            EXPECT_LT(after - made, 256 * 1024);
+        }
+    }
+    if (!kMeasured) GTEST_SKIP() << "played, but not measured under a sanitizer's allocator";
 }
 
 } // namespace

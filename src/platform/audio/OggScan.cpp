@@ -49,15 +49,17 @@ StreamFacts IdFacts(const uint8_t* id, size_t size) {
     return facts;
 }
 
-// The setup header walked: codebooks within their limits, and what a voice's decoder state holds
-// within its own. A header the walk cannot read whole is left to libvorbis, which refuses it; the
-// decoder is never given one whose state the walk could not count.
-SongFault LookAtSetup(const uint8_t* setup, size_t size, const StreamFacts& id, uint64_t& stateBytes) {
-    const SetupFacts facts = WalkSetup(setup, size, MAX_SONG_CODEBOOK_ENTRIES, MAX_SONG_CODEBOOK_VALUES);
+// The setup header walked: codebooks within their limits, no floor of type 0, and what a voice's
+// decoder state holds before the stream layer is counted within its limit. A header the walk cannot
+// read whole is left to libvorbis, which refuses it; the decoder is never given one whose state the
+// walk could not count.
+SongFault LookAtSetup(const uint8_t* setup, size_t size, const StreamFacts& id, SetupFacts& facts) {
+    facts = WalkSetup(setup, size, MAX_SONG_CODEBOOK_ENTRIES, MAX_SONG_CODEBOOK_VALUES);
     if (facts.entries > MAX_SONG_CODEBOOK_ENTRIES || facts.values > MAX_SONG_CODEBOOK_VALUES)
         return SongFault::LargeCodebooks;
-    stateBytes = facts.whole ? DecoderStateBytes(facts, id.channels, id.blockSizes[1]) : 0;
-    if (stateBytes > MAX_SONG_DECODER_BYTES) return SongFault::LargeDecoder;
+    if (facts.floors0 > 0) return SongFault::Floor0;
+    if (facts.whole && DecoderStateBytes(facts, id.channels, id.blockSizes[1], {}) > MAX_SONG_DECODER_BYTES)
+        return SongFault::LargeDecoder;
     return SongFault::None;
 }
 
@@ -131,6 +133,21 @@ bool PageAt(Window& window, uint64_t size, uint64_t at) {
 
 const uint8_t kCapture[4] = {'O', 'g', 'g', 'S'};
 
+// The bytes a page search holds for the capture pattern at `at` before it can tell whether a page
+// begins there: what its header says the page takes, as far as the file goes.
+uint64_t ClaimedBytes(Window& window, uint64_t size, uint64_t at) {
+    const uint64_t left = size - at;
+    if (left < 27) return left;
+    const uint8_t* header = window.At(at, 27);
+    const uint64_t segments = header[26];
+    if (left < 27 + segments) return left;
+    const uint8_t* lacing = window.At(at + 27, static_cast<size_t>(segments));
+    uint64_t claimed = 27 + segments;
+    for (uint64_t i = 0; i < segments; i++)
+        claimed += lacing[i];
+    return std::min(claimed, left);
+}
+
 // Each capture pattern beginning inside [from, to): the decoder's page search stops at every one
 // it meets. The range is at most a page and the bytes the search skips at once (two chunks).
 template <typename Visit>
@@ -180,7 +197,13 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     // The body bytes given to the stream since the last page on which a packet ended, that page's
     // included: at least what the packet being gathered holds, and at most a page more.
     uint64_t gathering = 0;
+    // Once the setup header has ended: the most bytes a voice's stream holds at once, from the page
+    // that ends it (where a voice begins, its stream empty) on: a packet being gathered, and the
+    // page given to it.
+    bool sounding = false;
+    StreamRoom room;
     StreamFacts id;
+    SetupFacts setupFacts;
     int falsePages = 0;
     SongFault fault = SongFault::None;
     // A capture pattern the page search meets and does not take: a page whose checksum is wrong,
@@ -189,6 +212,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
     // inside another, which a reader that seeks would find and one that walks from the start does
     // not, would be a song of its own.
     auto falsePage = [&](uint64_t at) {
+        room.page = std::max(room.page, ClaimedBytes(window, size, at));
         if (PageAt(window, size, at)) {
             fault = SongFault::NestedPages;
             return false;
@@ -226,6 +250,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
             continue;
         }
         if (!ForEachCapture(window, size, from + 1, at, falsePage)) break;
+        room.page = std::max(room.page, length);
         if (++pages > MAX_SONG_PAGES) {
             fault = SongFault::ManyPages;
             break;
@@ -260,7 +285,7 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
             else if (packets != 1 && bytes > MAX_SONG_PACKET_BYTES)
                 fault = SongFault::LargePacket;
             else if (packets == 2)
-                fault = LookAtSetup(packet.packet, bytes, id, found.stateBytes);
+                fault = LookAtSetup(packet.packet, bytes, id, setupFacts);
             if (fault == SongFault::None && layout && (packets == 0 || packets == 2)) {
                 // The headers a voice sets its decoder up with (never the comments, which may hold
                 // megabytes of pictures), and where decoding begins: the page that ends the setup
@@ -277,12 +302,21 @@ SongFault ScanOgg(const ByteSource& source, OggLayout* layout) {
         // The packet still being gathered is refused as soon as it is surely over its limit (by at
         // most a page), so that it never grows far past it in memory.
         const auto body = static_cast<uint64_t>(page.body_len);
+        if (sounding) room.held = std::max(room.held, gathering + body);
+        if (!sounding && packets > 2) {
+            sounding = true;
+            room.held = body;
+        }
         gathering = ended ? body : gathering + body;
         const uint64_t limit = packets == 1 ? MAX_SONG_COMMENT_BYTES : MAX_SONG_PACKET_BYTES;
         if (fault == SongFault::None && gathering > limit + kMaxPageBytes)
             fault = packets == 1 ? SongFault::LargeComments : SongFault::LargePacket;
     }
     found.serial = serial;
+    if (fault == SongFault::None && setupFacts.whole) {
+        found.stateBytes = DecoderStateBytes(setupFacts, id.channels, id.blockSizes[1], room);
+        if (found.stateBytes > MAX_SONG_DECODER_BYTES) fault = SongFault::LargeDecoder;
+    }
     if (started) ogg_stream_clear(&stream);
     if (layout && fault == SongFault::None) *layout = std::move(found);
     // Without a single page it is something else: another kind of sound, a picture, a text.
@@ -311,6 +345,8 @@ std::string SongFaultText(SongFault fault) {
         return "over " + std::to_string(MAX_SONG_PACKETS) + " packets";
     case SongFault::LargeDecoder:
         return "its decoder would hold over " + std::to_string(MAX_SONG_DECODER_BYTES >> 20) + " MB";
+    case SongFault::Floor0:
+        return "it uses a floor of type 0, which no encoder has written since before Vorbis 1.0";
     case SongFault::Damaged:
         return "damaged in more than " + std::to_string(MAX_SONG_FALSE_PAGES) + " places";
     case SongFault::NotOgg:

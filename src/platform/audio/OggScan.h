@@ -26,10 +26,15 @@ class ByteSource;
 // - Codebooks of at most 2^15 entries and 2^18 values in all, three times an encoder's most (its
 //   books declare 11,693 entries and 63,414 values at most): their tables are built in memory
 //   once, when the song is looked at, and the format lets a few bytes declare millions of entries.
-// - A decoder state of at most 4 MB, as the setup header declares it (DecoderStateBytes): every
-//   voice builds one, its residues' tables among it, and a header of a few kilobytes may declare
-//   tables of a hundred megabytes. An encoder's songs declare a few hundred kilobytes, most of it
-//   their blocks; their residues' tables hold a few hundred rows.
+// - A decoder state of at most 4 MB once it has decoded every mode, as the setup header and the
+//   pages declare it (DecoderStateBytes): every voice builds one, its residues' tables among it,
+//   and grows it as it decodes (its blocks' local store, the stream layer's room for the packets and
+//   pages it is given); a header of a few kilobytes may declare tables of a hundred megabytes. An
+//   encoder's songs declare a few hundred kilobytes, most of it their blocks and the stream layer's
+//   room; their residues' tables hold a few hundred rows.
+// - No floor of type 0: no encoder has written one since before Vorbis 1.0, and libvorbis grows a
+//   state by a map of the block's frames for each one and each block size, and a vector of its
+//   book's dimension in each block it decodes: megabytes for a few kilobytes of header.
 constexpr int MAX_SONG_COMMENTS = 4096;
 constexpr size_t MAX_SONG_COMMENT_BYTES = size_t(4) << 20;
 constexpr size_t MAX_SONG_PACKET_BYTES = size_t(1) << 20;
@@ -65,6 +70,7 @@ enum class SongFault {
     LargePacket,      // a packet over 1 MB
     LargeCodebooks,   // codebooks over their limits
     LargeDecoder,     // a decoder state over MAX_SONG_DECODER_BYTES
+    Floor0,           // a floor of type 0
     ManyPages,        // over MAX_SONG_PAGES pages
     ManyPackets,      // over MAX_SONG_PACKETS packets
     Damaged,          // more false pages than the limit

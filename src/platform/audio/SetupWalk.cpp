@@ -89,14 +89,16 @@ template <typename Sized> bool WalkBook(BitReader& r, SetupBook& book, Sized siz
     return !r.over;
 }
 
-bool WalkFloor(BitReader& r) {
+bool WalkFloor(BitReader& r, SetupFacts& f) {
     const uint32_t type = r.Read(16);
     if (type == 0) {
+        f.floors0++;
         r.Skip(8 + 16 + 16 + 6 + 8);
         r.Skip(8 * (uint64_t(r.Read(4)) + 1));
         return !r.over;
     }
     if (type != 1) return false;
+    f.floors1++;
     const uint32_t partitions = r.Read(5);
     std::array<uint32_t, 32> partitionClass{};
     int classes = 0;
@@ -119,8 +121,11 @@ bool WalkFloor(BitReader& r) {
 }
 
 bool WalkResidue(BitReader& r, SetupResidue& residue, size_t books) {
-    if (r.Read(16) > 2) return false;
-    r.Skip(24 + 24 + 24);
+    residue.type = r.Read(16);
+    if (residue.type > 2) return false;
+    residue.begin = r.Read(24);
+    residue.end = r.Read(24);
+    residue.partition = r.Read(24) + 1;
     residue.classifications = r.Read(6) + 1;
     residue.classBook = static_cast<int>(r.Read(8));
     if (static_cast<size_t>(residue.classBook) >= books) return false;
@@ -129,8 +134,11 @@ bool WalkResidue(BitReader& r, SetupResidue& residue, size_t books) {
         c = r.Read(3);
         if (r.Read(1)) c |= r.Read(5) << 3;
     }
-    for (uint32_t c : cascade)
+    for (uint32_t c : cascade) {
         r.Skip(8 * static_cast<uint64_t>(std::popcount(c)));
+        if (c) residue.staged++;
+        residue.stageSlots += static_cast<uint32_t>(std::bit_width(c));
+    }
     return !r.over;
 }
 
@@ -168,7 +176,7 @@ SetupFacts WalkSetup(const uint8_t* setup, size_t size, uint64_t maxEntries, uin
         if (r.Read(16) != 0) return f;
     const uint32_t floors = r.Read(6) + 1;
     for (uint32_t i = 0; i < floors && !r.over; i++)
-        if (!WalkFloor(r)) return f;
+        if (!WalkFloor(r, f)) return f;
     const uint32_t residues = r.Read(6) + 1;
     for (uint32_t i = 0; i < residues && !r.over; i++)
         if (!WalkResidue(r, f.residues.emplace_back(), f.books.size())) return f;
@@ -176,17 +184,50 @@ SetupFacts WalkSetup(const uint8_t* setup, size_t size, uint64_t maxEntries, uin
     return f;
 }
 
-uint64_t DecoderStateBytes(const SetupFacts& setup, int channels, long longBlock) {
+uint64_t DecoderStateBytes(const SetupFacts& setup, int channels, long longBlock, StreamRoom stream) {
     // Far past any limit: the sums below stop growing there instead of wrapping.
     constexpr uint64_t kMost = uint64_t(1) << 50;
-    uint64_t bytes = 64 * 1024 + 32 * static_cast<uint64_t>(std::max(0, channels)) *
-                                     static_cast<uint64_t>(std::max(0L, longBlock));
+    // What one allocation costs the C library's allocator beside its bytes, at most.
+    constexpr uint64_t kAllocation = 32;
+    const auto ch = static_cast<uint64_t>(std::clamp(channels, 0, 255));
+    const auto n = static_cast<uint64_t>(std::clamp(longBlock, 0L, 1L << 13));
+    uint64_t bytes = 64 * 1024 + 32 * ch * n;
+    // A floor of type 1's tables: five of 65 posts.
+    bytes += uint64_t(setup.floors1) * (1536 + kAllocation);
+    // The most a block's local store holds beside its sound: the channels' pointers, a floor's
+    // values for each channel, and the residues' partition words for each channel (a pointer for
+    // each word's classifications).
+    uint64_t words = 0;
+    for (const SetupResidue& r : setup.residues) {
+        const uint64_t dim = std::max<uint64_t>(1, setup.books[static_cast<size_t>(r.classBook)].dim);
+        const uint64_t span = std::min<uint64_t>(r.end, (r.type == 2 ? ch : 1) * n / 2);
+        const uint64_t partitions =
+            span > r.begin ? (span - r.begin) / std::max<uint32_t>(1, r.partition) : 0;
+        words = std::max(words, (partitions + dim - 1) / dim + 1);
+    }
+    const uint64_t blockStore = 8 * ch + ch * (65 * 4 + 8) + ch * 8 * words + 7 * (16 + kAllocation);
+    // The store grows by a chain of new allocations, held beside it until the next block.
+    bytes += 2 * blockStore;
+    // The stream layer. The page search's buffer grows to what it holds and the bytes asked for
+    // (a decoder's feed of 4 KB) and a page more; the stream's grow when what they hold and are given
+    // would fill them, by what they are given and a little more: its bodies from 16 KB, its lacing
+    // values (a segment of 255 bytes each, 12 bytes apiece) from 1,024.
+    // Each rounded up to 16 bytes, as the allocator rounds them.
+    auto rounded = [](uint64_t b) { return (b + 15) / 16 * 16 + kAllocation; };
+    const uint64_t page = std::min<uint64_t>(stream.page, kMost),
+                   held = std::min<uint64_t>(stream.held, kMost);
+    const uint64_t lacing = std::max<uint64_t>(1024, 2 * (held / 255 + 257) + 32);
+    bytes += rounded(page + 2 * 4096) + rounded(std::max<uint64_t>(16 * 1024, 2 * held + 1024)) +
+             rounded(4 * lacing) + rounded(8 * lacing);
     for (const SetupResidue& r : setup.residues) {
         const uint64_t dim = setup.books[static_cast<size_t>(r.classBook)].dim;
         uint64_t rows = 1;
         for (uint64_t d = 0; d < dim && rows < kMost && r.classifications > 1; d++)
             rows *= r.classifications;
-        bytes += std::min(rows, kMost) * (8 + 4 * dim + 32);
+        bytes += std::min(rows, kMost) * (8 + 4 * dim + kAllocation);
+        // Its own structure, and a book's pointer for each stage of each classification.
+        bytes += 128 + 8 * uint64_t(r.classifications) + kAllocation + uint64_t(r.staged) * kAllocation +
+                 8 * uint64_t(r.stageSlots);
         if (bytes >= kMost) return kMost;
     }
     return bytes;

@@ -388,7 +388,8 @@ struct SoundDecoder::Impl {
     SoundStop stopped = SoundStop::None;
     uint64_t passFrames = 0;
     // The first pass of a looping sound, kept while it fits; once the pass has ended inside it,
-    // the sound is played from here and the stream is closed.
+    // the sound is played from here and the stream is closed. Dropped by a swap with an empty one:
+    // assigning {} empties it and keeps its room of 512 KB.
     std::vector<char> pass;
     bool keepingPass = true;
     bool fromMemory = false;
@@ -412,7 +413,7 @@ struct SoundDecoder::Impl {
     void Stop(SoundStop why) {
         stopped = why;
         ended = true;
-        pass = {};
+        std::vector<char>().swap(pass);
     }
 
     // Back to where the page that ends the setup header begins: the packets it gives after the
@@ -443,7 +444,7 @@ struct SoundDecoder::Impl {
         if (!keepingPass) return;
         if (pass.size() + n > kLoopFromMemoryBytes) {
             keepingPass = false;
-            pass = {};
+            std::vector<char>().swap(pass);
             return;
         }
         // Its whole room at once: growing it would copy what it holds, inside a read.
@@ -605,7 +606,7 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
     if (d.fromMemory) return d.FromMemory(out, maxBytes);
     if (!loop && d.keepingPass) { // a sound played once is not looped from memory: nothing is kept
         d.keepingPass = false;
-        d.pass = {};
+        std::vector<char>().swap(d.pass);
     }
     d.StartClocks(ThreadCpuNs());
     int done = 0;
