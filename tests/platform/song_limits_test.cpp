@@ -225,7 +225,7 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
             ASSERT_NE(sound, nullptr);
             EXPECT_TRUE(lines.empty());
             if (c.plays) {
-                // Four thousand frames of the game, a minute: far more than any stretch it is judged on.
+                // Four thousand frames of the game, a minute: its credit spent and earned many times.
                 const test::SongPlayed played = test::PlayAsVoice(sound, 4000);
                 EXPECT_EQ(played.stop, SoundStop::None);
                 EXPECT_GT(played.bytes, 0);
