@@ -204,6 +204,8 @@ TEST(VoiceThreads, DestroyedVoicesAndClosedDevicesLeaveNoThreadBehind) {
         const auto closing = Clock::now();
         device.reset();
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closing);
+        std::printf("%s: the close of idle voices took %lld ms\n", kind.name,
+                    static_cast<long long>(took.count()));
         EXPECT_LT(took, milliseconds(200))
             << "the close of a device whose voices were idle took " << took.count() << " ms";
         const size_t left = WaitForThreadsAtMost(before);
@@ -236,6 +238,8 @@ TEST(VoiceThreads, AClosingDeviceWaitsOnceForVoicesInsideCostlyPacketsAndTheyEnd
     const auto closing = Clock::now();
     device.reset();
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closing);
+    std::printf("the close of eight voices inside costly packets took %lld ms\n",
+                static_cast<long long>(took.count()));
     EXPECT_LT(took, milliseconds(1000))
         << "the close of a device with eight voices inside costly packets took " << took.count() << " ms";
     EXPECT_GT(Threads().size(), before) << "every thread had ended when the device closed: none was "
@@ -300,6 +304,7 @@ TEST(VoiceThreads, RandomCallsAgainstADeviceMixingInRealTimeEndWithNoCrashHangOr
         GTEST_SKIP() << "mixes in real time on OpenAL's null backend: run with ALSOFT_DRIVERS=null, as "
                         "ctest does";
     const uint32_t seed = ChooseSeed();
+    if (HasFailure()) return;
     const std::string replay =
         "random calls from seed " + std::to_string(seed) + "; VSM_AUDIO_SEED=" + std::to_string(seed) +
         " ctest -R "
@@ -335,8 +340,10 @@ TEST(VoiceThreads, RandomCallsAgainstADeviceMixingInRealTimeEndWithNoCrashHangOr
         }
     };
     makeVoices();
+    // One voice inside a costly packet from the start, whatever the draws bring later.
+    device->Start(voices[static_cast<size_t>(below(static_cast<int>(voices.size())))], CostlySong(), false);
     const float volumes[] = {0.0f, 0.3f, 1.0f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
-    long calls = 0, costly = 0, reopened = 0;
+    long calls = 0, costly = 1, reopened = 0;
     const auto until = Clock::now() + milliseconds(2500);
     while (Clock::now() < until) {
         int& voice = voices[static_cast<size_t>(below(static_cast<int>(voices.size())))];
@@ -361,7 +368,7 @@ TEST(VoiceThreads, RandomCallsAgainstADeviceMixingInRealTimeEndWithNoCrashHangOr
         } else if (what < 940) {
             device->DestroyVoice(voice);
             voice = device->CreateVoice();
-            EXPECT_GE(voice, 0) << "a voice was not made again";
+            ASSERT_GE(voice, 0) << "a voice was not made again";
         } else if (what < 942) {
             // Its thread is then inside a packet for a second and more, while the game's calls go
             // on on its voice: a start, a stop, a destroy or a close meets it there.
