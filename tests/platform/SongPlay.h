@@ -11,11 +11,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace vsm::test {
+
+// The ids of the process's threads: the entries of /proc/self/task.
+inline std::set<int> ProcessThreads() {
+    std::set<int> ids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error))
+        ids.insert(std::atoi(it->path().filename().c_str()));
+    return ids;
+}
 
 // A sound looked over as LoadSound looks at a file, from the source given; null when refused.
 inline std::shared_ptr<TSound> SoundFrom(std::shared_ptr<const ByteSource> source, int flags = SOUND_LOOP) {

@@ -5,8 +5,10 @@
 // is heard for its length and ends; a voice started again is heard from the start each time, and
 // a sound cued and resumed on a channel that played before is heard each time; a song whose
 // stretches take the most bytes for their sound is heard sample for sample without a break; a voice
-// paused and resumed goes on where it was, also after its queue ran dry; and a buffer OpenAL refuses
-// to queue is kept, its sound played once OpenAL takes it, and told once a start.
+// paused and resumed goes on where it was, also after its queue ran dry; a buffer OpenAL refuses
+// to queue is kept, its sound played once OpenAL takes it, and told once a start; a start queues
+// 0.8 s whatever rate its voice played before; and a cued sound is silent until its resume, then
+// heard from its first sample.
 #include "HostileOgg.h"
 #include "LoopbackAudio.h"
 #include "SongPlay.h"
@@ -27,7 +29,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -648,11 +649,8 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
 }
 
 // The threads of this process.
-int Threads() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        n++;
-    return n;
+int ThreadCount() {
+    return static_cast<int>(test::ProcessThreads().size());
 }
 
 TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMeanwhile) {
@@ -667,14 +665,14 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     const std::shared_ptr<TSound> sound = test::SoundFrom(test::HandMadeSong("dl13_s48.ogg"), SOUND_LOOP);
     ASSERT_NE(sound, nullptr);
     sound->path = "dl13.ogg";
-    const int before = Threads();
+    const int before = ThreadCount();
     int most = before, starts = 0, voice = -1;
     std::vector<std::string> told;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (int tick = 0; std::chrono::steady_clock::now() < limit; tick++) {
         if (tick % 5 == 0) {
             // Counted as each start is replaced: a destroyed voice's thread that waited ends at once.
-            most = std::max(most, Threads());
+            most = std::max(most, ThreadCount());
             if (sound->stopped != SoundStop::None) break;
             if (voice >= 0) device->DestroyVoice(voice);
             voice = device->CreateVoice();
@@ -695,9 +693,9 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     // Once told, it is not started again: its voice's thread ends, and the device's close waits for none.
     device->Start(voice, sound, false);
     const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Threads() > before && std::chrono::steady_clock::now() < ended)
+    while (ThreadCount() > before && std::chrono::steady_clock::now() < ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(Threads(), before) << "a voice's thread did not end";
+    EXPECT_EQ(ThreadCount(), before) << "a voice's thread did not end";
 }
 
 TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
@@ -735,6 +733,119 @@ TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
     ASSERT_GE(heard.first, 0) << "nothing was heard";
     EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
     EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
+}
+
+TEST(SongQueue, AStartQueuesPointEightSecondsWhateverRateItsVoicePlayedBefore) {
+    // A voice makes more buffers for a song above 96 kHz, each holding less than 50 ms of it; a sound
+    // started on it afterwards queues 0.8 s of its own, however many buffers the voice has. Heard with
+    // the game's frame loop held from the start: one mix of two seconds, no Update, runs dry once
+    // what was queued is played.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    struct Case {
+        int before; // the rate of what the voice played before; 0: nothing
+        int rate;
+    };
+    const Case cases[] = {{0, 44100},     {192000, 44100}, {384000, 44100},
+                          {192000, 8000}, {8000, 192000},  {44100, 384000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz after " +
+                     (c.before ? std::to_string(c.before) + " Hz" : std::string("nothing")));
+        LoopbackVoice voice(outRate);
+        ASSERT_TRUE(voice.Ok());
+        std::vector<int16_t> pcm;
+        if (c.before) {
+            voice.Start(Sound(NoiseSong(1.0, c.before, 2), true));
+            for (int frame = 0; frame < 12; frame++)
+                voice.Frame(outRate / 60, pcm);
+            voice.Device().Stop(voice.Voice());
+            // The moment a stopped voice still fades out for.
+            voice.Frame(outRate / 10, pcm);
+        }
+        voice.Start(Sound(NoiseSong(3.0, c.rate, 2), false));
+        std::vector<int16_t> held(2 * 2 * static_cast<size_t>(outRate));
+        voice.Device().RenderLoopback(held.data(), 2 * outRate);
+        const double queued = static_cast<double>(OpenALDevice::QueueFrames(c.rate)) / c.rate;
+        EXPECT_NEAR(LoudSeconds(held, outRate), queued, 0.005) << "heard with the frame loop held";
+    }
+}
+
+TEST(SongQueue, ACuedSoundIsSilentUntilItsResumeAndThenHeardFromItsFirstSample) {
+    // Cued, a sound's voice fills its queue over frames of the game, and nothing of it is heard;
+    // resumed, it is heard from its first sample on, sample for sample: on a new channel and on
+    // channels that played before.
+    const int outRate = 48000;
+    test::LoopbackAudioBackend& backend = test::UseLoopbackAudio(outRate);
+    const std::string dir = test::ScratchDir("song-queue-cued");
+    ASSERT_TRUE(test::WriteBytes(dir + "/cued.ogg", NoiseSong(1.0, outRate, 2)));
+    ASSERT_TRUE(test::WriteBytes(dir + "/before.ogg", NoiseSong(0.5, 22050, 1)));
+    const SoundPtr sound = LoadSound(dir + "/cued.ogg");
+    const SoundPtr before = LoadSound(dir + "/before.ogg", SOUND_LOOP);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(before, nullptr);
+    if (!backend.Device()) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
+    ASSERT_FALSE(pass.empty());
+    struct Case {
+        const char* name;
+        std::function<void(const ChannelPtr&, std::vector<int16_t>&)> before;
+    };
+    const auto frames = [&](int n, std::vector<int16_t>& pcm) {
+        for (int frame = 0; frame < n; frame++)
+            backend.Frame(outRate / 60, pcm);
+    };
+    const Case cases[] = {
+        {"a new channel", [](const ChannelPtr&, std::vector<int16_t>&) {}},
+        {"a channel stopped as it played",
+         [&](const ChannelPtr& channel, std::vector<int16_t>& pcm) {
+             PlaySound(before, channel);
+             frames(10, pcm);
+             StopChannel(channel);
+         }},
+        {"a channel paused as it played",
+         [&](const ChannelPtr& channel, std::vector<int16_t>& pcm) {
+             PlaySound(before, channel);
+             frames(10, pcm);
+             PauseChannel(channel);
+         }},
+        {"a channel that played the sound to its end",
+         [&](const ChannelPtr& channel, std::vector<int16_t>& pcm) {
+             PlaySound(sound, channel);
+             frames(90, pcm);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChannelPtr channel = AllocChannel();
+        ASSERT_NE(channel, nullptr);
+        std::vector<int16_t> pcm;
+        c.before(channel, pcm);
+        ASSERT_EQ(CueSound(sound, channel), channel);
+        // Half a second of frames, cued; what played before fades out in its first 10 ms.
+        const size_t cued = pcm.size() / 2, faded = cued + outRate / 100;
+        frames(30, pcm);
+        const size_t resumed = pcm.size() / 2;
+        size_t heard = 0;
+        for (size_t f = faded; f < resumed; f++)
+            heard += Silent(pcm, f) ? 0 : 1;
+        EXPECT_EQ(heard, 0u) << "frames heard while the sound was cued";
+        ResumeChannel(channel);
+        frames(30, pcm);
+        // The mixer hears a source 1 ms late: the song's first frame within 2 ms, then every frame.
+        size_t first = resumed;
+        while (first < resumed + outRate / 500 && !SameFrame(pcm, first, pass, 0))
+            first++;
+        if (first == resumed + outRate / 500) {
+            ADD_FAILURE() << "the sound's first frame was not heard after its resume";
+            continue;
+        }
+        PassFollower follow(pass);
+        EXPECT_EQ(follow.Follow(pcm, first), static_cast<int64_t>(pcm.size() / 2 - first))
+            << "the sound was not heard sample for sample from its first";
+        StopChannel(channel);
+        frames(6, pcm);
+    }
+    CloseAudio();
 }
 
 } // namespace
