@@ -112,9 +112,10 @@ long long LongestFrame(const std::vector<long long>& swaps, long long fromUs, lo
     return longest / 1000;
 }
 
-// The swaps a stop's display let end while it was stopped: those under way as it stopped, and those
-// whose requests fit in the server's socket. Measured at rest and on a machine loaded eight times
-// over: 0 to 1. A display that is not stopped lets about 60 a second end, fewer on a loaded machine.
+// The most swaps a stopped display lets end: one whose answer was on its way as the server stopped,
+// and one more for the count taken a moment after the stop. Each swap waits on the server, so none
+// ended during a stop at rest or with eight times the cores in load, while a display that was not
+// stopped let 65 to 81 end over "stops" of 1.5 s at rest.
 constexpr long long kSwapsThroughAStop = 2;
 
 // The longest of the game's frames over a stop, in ms, on its own clock: from the last swap that had

@@ -158,7 +158,7 @@ fi
 
 # The pointer sweeps over the board, as a hand moving the held piece does: every move is a frame
 # to draw. The frames presented over the sweep are counted once the game has ended, from their
-# times: the game writes them out only every 60 frames.
+# times.
 sweep_from="$(since_game_start)"
 start=$SECONDS
 sweep=8
