@@ -74,8 +74,13 @@ set(VSM_TEST_BATCH 8 CACHE STRING "test files compiled together as one file (1: 
 # game takes minutes under the sanitizers on a loaded machine, and says so with a longer one.
 # COST (0 unless told) starts a folder's long tests first when CTest runs tests side by side, so
 # that the run does not end waiting on one of them.
+# ONE_THREAD names tests (<Suite>.<Test>, neither OpenGL nor sound) whose process starts no second
+# thread: CTest gives them the label "one-thread" (not "single-thread", which "ctest -L gl" would
+# pick), which ThreadSanitizer's pass leaves out (scripts/test), and VSM_ONE_THREAD, with which each
+# checks as it ends that no thread was started (TestMain), so that the label cannot go on claiming it
+# once the code under test starts one.
 function(vsm_add_tests folder)
-  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "SOURCES;DEPS;ONE_THREAD" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -116,6 +121,16 @@ function(vsm_add_tests folder)
   vsm_discovered_tests_environment(${target}_plain "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${env}")
   vsm_discovered_tests_environment(${target}_gl "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${glasan};${env}")
   vsm_discovered_tests_environment(${target}_sound "SDL_VIDEODRIVER=offscreen;${glasan};${env}")
+  if(ARG_ONE_THREAD)
+    list(TRANSFORM ARG_ONE_THREAD REPLACE "\\." "\\\\.")
+    list(JOIN ARG_ONE_THREAD "|" names)
+    set(onefile "${CMAKE_CURRENT_BINARY_DIR}/${target}_one_thread.cmake")
+    file(WRITE "${onefile}" "foreach(test IN LISTS ${target}_plain)\n"
+      "  if(test MATCHES [==[^${folder}\\.(${names})$]==])\n"
+      "    set_tests_properties(\${test} PROPERTIES LABELS one-thread ENVIRONMENT VSM_ONE_THREAD=1)\n"
+      "  endif()\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${onefile}")
+  endif()
 endfunction()
 
 # vsm_discovered_tests_environment(<test list> <environment>): the environment of the tests that

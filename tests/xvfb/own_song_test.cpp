@@ -33,10 +33,11 @@ namespace vsm::test {
 namespace {
 
 // What stall_display.py tells: the frames recorded and the moment (in microseconds since the game's
-// process started) when the game opened the song, when each stop of its display began and ended, and
-// every 20 ms how far the recording had got.
+// process started) when the game opened the song, when each stop of its display began and ended with
+// the game's swaps ended by then, and every 20 ms how far the recording had got.
 struct Stall {
     long long stoppedFrame = 0, continuedFrame = 0, stoppedUs = 0, continuedUs = 0;
+    long long swapsStopped = -1, swapsContinued = -1;
 };
 struct RecordingLook {
     long long frame = 0, us = 0;
@@ -57,7 +58,8 @@ StallLog ReadStallLog(const std::string& path) {
         RecordingLook look;
         in >> word;
         if (word == "opened") in >> log.openedFrame >> log.openedUs;
-        if (word == "stall" && in >> s.stoppedFrame >> s.continuedFrame >> s.stoppedUs >> s.continuedUs)
+        if (word == "stall" && in >> s.stoppedFrame >> s.continuedFrame >> s.stoppedUs >> s.continuedUs >>
+                                   s.swapsStopped >> s.swapsContinued)
             log.stalls.push_back(s);
         if (word == "at" && in >> look.frame >> look.us && look.frame >= 0) log.looks.push_back(look);
     }
@@ -110,27 +112,40 @@ long long LongestFrame(const std::vector<long long>& swaps, long long fromUs, lo
     return longest / 1000;
 }
 
-// How far the game's clock (VSM_FRAME_TIMES) lags the stops' moments: it starts once the game's
-// libraries are loaded, tens of ms after its process, hundreds on a loaded machine. Found as the
-// lag that puts the middles of the most stops in frames of at least `heldMs` (the game's frames
-// otherwise take about 16 ms), the middle of the lags that do.
-long long ClockLag(const std::vector<long long>& swaps, const std::vector<Stall>& stalls, long long heldMs) {
-    long long first = -1, last = -1;
-    size_t most = 0;
-    for (long long lag = 0; lag <= 2000000; lag += 5000) {
-        size_t held = 0;
-        for (const Stall& s : stalls) {
-            const long long middle = (s.stoppedUs + s.continuedUs) / 2 - lag;
-            held += LongestFrame(swaps, middle, middle, 0) >= heldMs ? 1 : 0;
-        }
-        if (held > most) most = held, first = last = lag;
-        if (held == most && last == lag - 5000) last = lag;
-    }
-    return first < 0 ? 0 : (first + last) / 2;
+// The most swaps a stopped display lets end: one whose answer was on its way as the server stopped,
+// and one more for the count taken a moment after the stop. Each swap waits on the server, so none
+// ended during a stop at rest or with eight times the cores in load, while a display that was not
+// stopped let 65 to 81 end over "stops" of 1.5 s at rest.
+constexpr long long kSwapsThroughAStop = 2;
+
+// The longest of the game's frames over a stop, in ms, on its own clock: from the last swap that had
+// ended when the display stopped to the first that ended after it continued, by the swaps' numbers
+// (the lines of VSM_FRAME_TIMES that stall_display.py counted), not by moments taken in two
+// processes, which a loaded machine can put seconds apart. -1 when the swaps are not in the times.
+long long HeldFrameMs(const std::vector<long long>& swaps, const Stall& s) {
+    if (s.swapsStopped < 1 || s.swapsContinued < s.swapsStopped ||
+        s.swapsContinued >= static_cast<long long>(swaps.size()))
+        return -1;
+    long long longest = 0;
+    for (long long n = s.swapsStopped; n <= s.swapsContinued; n++)
+        longest = std::max(longest, swaps[static_cast<size_t>(n)] - swaps[static_cast<size_t>(n - 1)]);
+    return longest / 1000;
 }
 
-// How a run's display was stopped: the stops made, and the least the game's frame over each one's
-// middle must have taken for the stop to have held the game up.
+// How far the game's clock (VSM_FRAME_TIMES) lags the stops' moments, for mapping the recording onto
+// the game's frames in what is printed: it starts once the game's libraries are loaded, tens of ms
+// after its process, hundreds on a loaded machine. The first swap after a stop ends once the display
+// continues, or later when the game waits for a core: the least wait of the stops.
+long long ClockLag(const std::vector<long long>& swaps, const std::vector<Stall>& stalls) {
+    long long lag = LLONG_MIN;
+    for (const Stall& s : stalls)
+        if (s.swapsContinued >= 0 && s.swapsContinued < static_cast<long long>(swaps.size()))
+            lag = std::max(lag, s.continuedUs - swaps[static_cast<size_t>(s.swapsContinued)]);
+    return lag == LLONG_MIN ? 0 : lag;
+}
+
+// How a run's display was stopped: the stops made, and the least the game's frame over each one must
+// have taken for the stop to have held the game up.
 struct StallPlan {
     size_t stops = 0;
     long long heldMs = 0;
@@ -201,15 +216,19 @@ void ExpectNoBreakThroughSlowFrames(const std::string& work, const std::string& 
     EXPECT_GE(songStart, first.continuedFrame - trail)
         << "the song began " << songMs(first.continuedFrame)
         << " ms before its level's first frame was let through to the screen";
-    // Each stop held the game's frames up.
-    const long long lag = ClockLag(swaps, stops.stalls, plan.heldMs);
+    // Each stop held the game's frames up: hardly a swap ended while the display was stopped, and the
+    // frame over it, from the swap before it to the one after, took the stop's time.
+    const long long lag = ClockLag(swaps, stops.stalls);
     std::printf("the game's clock lags its process's start by %lld ms\n", lag / 1000);
     for (size_t n = 0; n < stops.stalls.size(); n++) {
         const Stall& s = stops.stalls[n];
-        const long long middle = (s.stoppedUs + s.continuedUs) / 2 - lag;
-        const long long frame = LongestFrame(swaps, middle, middle, 0);
-        std::printf("stop %zu: from %lld ms to %lld ms of the song; the game's frame over it took %lld ms\n",
-                    n + 1, songMs(s.stoppedFrame), songMs(s.continuedFrame), frame);
+        const long long frame = HeldFrameMs(swaps, s);
+        std::printf("stop %zu: from %lld ms to %lld ms of the song, swaps %lld to %lld; the game's frame "
+                    "over it took %lld ms\n",
+                    n + 1, songMs(s.stoppedFrame), songMs(s.continuedFrame), s.swapsStopped, s.swapsContinued,
+                    frame);
+        EXPECT_LE(s.swapsContinued - s.swapsStopped, kSwapsThroughAStop)
+            << "stop " << n + 1 << " did not hold the game's frames up: swaps went on ending";
         EXPECT_GE(frame, plan.heldMs) << "stop " << n + 1 << " did not hold the game's frames up";
     }
     // A recorded frame's moment on the game's clock, from the last one the stops' log tells before it.

@@ -140,7 +140,7 @@ start_helper teller "$work/told" python3 "$here/song_told.py" "$user/custom-art/
 if [ -n "$stalls" ]; then
   # shellcheck disable=SC2086 # the planned stops are four words
   start_helper staller "$work/stalls" python3 "$here/stall_display.py" "$user/custom-art/own-song.ogg" \
-    "$game_sound" "$xvfb_pid" "$game_pid" "$work/stalls" $stalls ${held_ms:+Escape}
+    "$game_sound" "$xvfb_pid" "$game_pid" "$VSM_FRAME_TIMES" "$work/stalls" $stalls ${held_ms:+Escape}
 fi
 click_until 280 310 in_game 3 30
 sleep 2
@@ -158,7 +158,7 @@ fi
 
 # The pointer sweeps over the board, as a hand moving the held piece does: every move is a frame
 # to draw. The frames presented over the sweep are counted once the game has ended, from their
-# times: the game writes them out only every 60 frames.
+# times.
 sweep_from="$(since_game_start)"
 start=$SECONDS
 sweep=8

@@ -12,14 +12,19 @@ others follow, each `every` ms after the one before began. Each SIGUSR1 asks for
 display just before it, so that the frame held is the first of the screen the key opens. xdotool
 ends its connection with a round trip, so the server has taken the key before it is stopped.
 
-Usage: stall_display.py <song file> <wav file> <X server pid> <game pid> <log> <stops> <stop ms> <every ms>
-       [<first stop ms> [<key>]]
-The wav file is the one OpenAL Soft's wave writer is filling with what the game plays. <log> is
-made, empty, as soon as the song is watched (wait for it before the song can be opened, or asking
-for a stop); then it gets "opened <frames recorded> <when>" when the game opens the song, a line a
-stop: "stall <frames recorded when stopped> <frames recorded when continued> <when stopped> <when
-continued>", and every 20 ms, stops included, "at <frames recorded> <when>": how the recording
-keeps up with the clock. The moments are in microseconds since the game's process started (to the
+Usage: stall_display.py <song file> <wav file> <X server pid> <game pid> <frame times> <log> <stops>
+       <stop ms> <every ms> [<first stop ms> [<key>]]
+The wav file is the one OpenAL Soft's wave writer is filling with what the game plays; <frame
+times> the file the game writes a line to as each of its swaps ends (VSM_FRAME_TIMES), whose lines
+count the frames it has shown. <log> is made, empty, as soon as the song is watched (wait for it
+before the song can be opened, or asking for a stop); then it gets "opened <frames recorded>
+<when>" when the game opens the song, a line a stop: "stall <frames recorded when stopped> <frames
+recorded when continued> <when stopped> <when continued> <swaps ended when stopped> <swaps ended
+when continued>", and every 20 ms, stops included, "at <frames recorded> <when>": how the recording
+keeps up with the clock. The swaps are counted just after the server is stopped and just before it
+is continued: a stop that held the game's frames up leaves no more than the few swaps that were
+under way or fit in the server's socket between the two counts, and the frames over the stop are
+told by their numbers, whatever the load did to either process's clock. The moments are in microseconds since the game's process started (to the
 kernel's 10 ms tick). The game's own clock, which VSM_FRAME_TIMES counts by, starts a little
 later, once its libraries are loaded: tens of ms, hundreds on a loaded machine. The frames recorded
 are counted from the wav file's size, which lags what was played by what the writer holds back
@@ -74,6 +79,26 @@ def frames_recorded(path, layout):
         return -1
 
 
+class SwapCounter:
+    """The lines of the game's frame times so far: the swaps it has ended. Read on from where the
+    last count stopped; a line not yet ended is not counted."""
+
+    def __init__(self, path):
+        self.path, self.offset, self.lines = path, 0, 0
+
+    def count(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                more = f.read()
+        except OSError:
+            return self.lines
+        ended = more.rfind(b"\n") + 1
+        self.lines += more.count(b"\n", 0, ended)
+        self.offset += ended
+        return self.lines
+
+
 def game_started(pid):
     """When the process started, in seconds of CLOCK_MONOTONIC."""
     with open("/proc/%d/stat" % pid) as f:
@@ -94,13 +119,14 @@ def watch_opening(path):
 
 
 def main(argv):
-    if len(argv) not in (9, 10, 11):
+    if len(argv) not in (10, 11, 12):
         print(__doc__, file=sys.stderr)
         return 64
-    song, wav, server, game, log = argv[1], argv[2], int(argv[3]), int(argv[4]), argv[5]
-    stops, stop_s, every_s = int(argv[6]), int(argv[7]) / 1000, int(argv[8]) / 1000
-    first_s = int(argv[9]) / 1000 if len(argv) >= 10 else stop_s
-    key = argv[10] if len(argv) == 11 else None
+    song, wav, server, game, times, log = argv[1], argv[2], int(argv[3]), int(argv[4]), argv[5], argv[6]
+    stops, stop_s, every_s = int(argv[7]), int(argv[8]) / 1000, int(argv[9]) / 1000
+    first_s = int(argv[10]) / 1000 if len(argv) >= 11 else stop_s
+    key = argv[11] if len(argv) == 12 else None
+    swaps = SwapCounter(times)
     layout = recording_layout(wav)
     if layout is None:
         print("stall_display: %s is not a recording" % wav, file=sys.stderr)
@@ -132,16 +158,19 @@ def main(argv):
                 os.kill(server, signal.SIGSTOP)
                 stopped = time.monotonic()
                 stopped_at = frames_recorded(wav, layout)
+                swaps_stopped = swaps.count()
                 while True:
                     now = time.monotonic()
                     look(now)
                     if now >= stopped + length:
                         break
                     time.sleep(min(LOOK_S, stopped + length - now))
+                swaps_continued = swaps.count()
             finally:
                 os.kill(server, signal.SIGCONT)
             continued = time.monotonic()
-            out.write("stall %d %d %d %d\n" % (stopped_at, frames_recorded(wav, layout), us(stopped), us(continued)))
+            out.write("stall %d %d %d %d %d %d\n" % (stopped_at, frames_recorded(wav, layout), us(stopped),
+                                                    us(continued), swaps_stopped, swaps_continued))
             out.flush()
 
         # The planned stops not made yet (all of them until the song is opened), and the asked

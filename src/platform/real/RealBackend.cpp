@@ -339,8 +339,14 @@ RealBackend::RealBackend()
       quitAfterFrames_(QuitAfterFromEnvironment()), afterSwap_(PaintAfterSwapsForTests()) {
     WatchHangUp();
     GiveBigBlocksBack();
-    // Benchmarks read the frame cadence the player sees: times taken right after each swap.
-    if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) frameTimes_ = std::fopen(path, "w");
+    // Benchmarks read the frame cadence the player sees: times taken right after each swap. Each
+    // line is written as its swap ends, so that a helper watching from outside can tell how many
+    // frames have been shown by counting lines (a game killed leaves them all behind too); a short
+    // write a frame is nothing beside the frame.
+    if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) {
+        frameTimes_ = std::fopen(path, "w");
+        if (frameTimes_) std::setvbuf(frameTimes_, nullptr, _IOLBF, 0);
+    }
     gl_->SetMode(PartialRedrawFromEnvironment());
     gl_->AllowOnePassFades(OnePassFadesFromEnvironment());
 }
@@ -746,8 +752,6 @@ void RealBackend::Flip(int sync) {
             auto us =
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - kProgramStart).count();
             std::fprintf(frameTimes_, "%lld\n", static_cast<long long>(us));
-            // A killed game still leaves all but its last second behind.
-            if (framesShown_ % 60 == 0) std::fflush(frameTimes_);
         }
     }
     framesEnded_++;

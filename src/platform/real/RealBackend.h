@@ -166,7 +166,8 @@ class RealBackend : public Backend {
     bool sizeUnknown_ = true; // the surface's size is to be asked again
     // VSM_QUIT_AFTER_FRAMES: raise a close request after that many frames, shown or not.
     int64_t quitAfterFrames_ = -1;
-    // VSM_FRAME_TIMES=<file>: the moment of every swap, in microseconds since start, one a line.
+    // VSM_FRAME_TIMES=<file>: the moment of every swap, in microseconds since start, one a line,
+    // each written out as it is made: the file's lines count the frames shown so far.
     std::FILE* frameTimes_ = nullptr;
     // What the back buffer holds after every swap, as tests set it (PaintAfterSwapsForTests).
     AfterSwap afterSwap_ = AfterSwap::Kept;
