@@ -14,29 +14,10 @@
 
 namespace vsm::test {
 
-class LoopbackAudioBackend final : public Backend {
+// The headless backend with its audio devices opened by the class derived from it.
+class HeadlessWithAudio : public Backend {
   public:
-    explicit LoopbackAudioBackend(int rate) : rate_(rate), headless_(MakeHeadlessBackend(control_)) {}
-
-    // The loopback device the audio layer opened for "OpenAL"; null until it opens one, or when the
-    // library has no loopback. It lives while the audio layer keeps it open.
-    OpenALDevice* Device() const { return device_; }
-    // Mixes the next `frames` frames of what plays (stereo, at the rate given) onto the end of out,
-    // then updates the audio as a frame of the game does.
-    void Frame(int frames, std::vector<int16_t>& out) {
-        const size_t at = out.size();
-        out.resize(at + 2 * static_cast<size_t>(frames));
-        if (device_) device_->RenderLoopback(out.data() + at, frames);
-        UpdateAudio();
-    }
-
-    std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) override {
-        device_ = nullptr;
-        if (driver != "OpenAL") return headless_->OpenAudio(driver);
-        std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(rate_);
-        device_ = device.get();
-        return device;
-    }
+    HeadlessWithAudio() : headless_(MakeHeadlessBackend(control_)) {}
 
     // The rest is the headless backend's.
     int64_t Millis() override { return headless_->Millis(); }
@@ -82,10 +63,42 @@ class LoopbackAudioBackend final : public Backend {
     bool Confirm(const std::string& text) override { return headless_->Confirm(text); }
     bool OpenURL(const std::string& url) override { return headless_->OpenURL(url); }
 
+  protected:
+    std::unique_ptr<AudioDevice> HeadlessAudio(const std::string& driver) {
+        return headless_->OpenAudio(driver);
+    }
+
   private:
-    int rate_;
     HeadlessBackendControl* control_ = nullptr;
     std::unique_ptr<Backend> headless_;
+};
+
+class LoopbackAudioBackend final : public HeadlessWithAudio {
+  public:
+    explicit LoopbackAudioBackend(int rate) : rate_(rate) {}
+
+    // The loopback device the audio layer opened for "OpenAL"; null until it opens one, or when the
+    // library has no loopback. It lives while the audio layer keeps it open.
+    OpenALDevice* Device() const { return device_; }
+    // Mixes the next `frames` frames of what plays (stereo, at the rate given) onto the end of out,
+    // then updates the audio as a frame of the game does.
+    void Frame(int frames, std::vector<int16_t>& out) {
+        const size_t at = out.size();
+        out.resize(at + 2 * static_cast<size_t>(frames));
+        if (device_) device_->RenderLoopback(out.data() + at, frames);
+        UpdateAudio();
+    }
+
+    std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) override {
+        device_ = nullptr;
+        if (driver != "OpenAL") return HeadlessAudio(driver);
+        std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(rate_);
+        device_ = device.get();
+        return device;
+    }
+
+  private:
+    int rate_;
     OpenALDevice* device_ = nullptr;
 };
 

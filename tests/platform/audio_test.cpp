@@ -1,5 +1,6 @@
 // Sounds and channels over the headless backend's logging device, the silent FreeAudio device
 // and the in-memory Ogg decoder.
+#include "LoopbackAudio.h"
 #include "OggClip.h"
 #include "SongPlay.h"
 #include "platform/Headless.h"
@@ -7,6 +8,7 @@
 #include "platform/audio/SilentAudioDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
+#include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +230,79 @@ std::shared_ptr<TSound> FakeSound(double ms, bool loop) {
     s->durationMs = ms;
     s->flags = loop ? SOUND_LOOP : 0;
     return s;
+}
+
+// A backend whose "OpenAL" device can be made to go away, or not to open at all, as a sound card
+// pulled out and put back does.
+class LosableAudioBackend final : public test::HeadlessWithAudio {
+  public:
+    class Device final : public SilentAudioDevice {
+      public:
+        explicit Device(const LosableAudioBackend& backend) : backend_(backend) {}
+        std::string Name() const override { return "OpenAL"; }
+        bool Lost() const override { return backend_.lost; }
+
+      private:
+        const LosableAudioBackend& backend_;
+    };
+
+    std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) override {
+        if (driver != "OpenAL") return HeadlessAudio(driver);
+        if (!cardThere) return nullptr;
+        opened++;
+        lost = false;
+        return std::make_unique<Device>(*this);
+    }
+
+    bool cardThere = true;
+    bool lost = false; // the device opened last went away
+    int opened = 0;
+};
+
+TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
+    auto backend = std::make_unique<LosableAudioBackend>();
+    LosableAudioBackend& card = *backend;
+    InstallBackend(std::move(backend));
+    const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
+    const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
+    ASSERT_TRUE(song && effect);
+    ChannelPtr music = PlaySound(song);
+    ASSERT_EQ(card.opened, 1);
+    EXPECT_TRUE(ChannelPlaying(music));
+    auto frame = [] { return test::Printed([] { UpdateAudio(); }); };
+    EXPECT_TRUE(frame().empty());
+
+    // The card goes away: told once, however many frames see it.
+    card.lost = true;
+    EXPECT_EQ(frame(), std::vector<std::string>{"sound device lost"});
+    EXPECT_TRUE(frame().empty());
+    // An effect does not wait for a device to open; the next song opens one, on the same channel.
+    PlaySound(effect);
+    EXPECT_EQ(card.opened, 1);
+    card.cardThere = false;
+    music = PlaySound(song, music);
+    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio") << "no card: the game plays on silent";
+    card.cardThere = true;
+    music = PlaySound(song, music);
+    EXPECT_EQ(card.opened, 2);
+    EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
+    EXPECT_TRUE(ChannelPlaying(music)) << "the song plays on the device opened anew";
+    // The new device goes away before the next song starts: nothing more is told, as a device that
+    // opens and goes away at once would be at every song.
+    card.lost = true;
+    EXPECT_TRUE(frame().empty());
+    music = PlaySound(song, music);
+    EXPECT_EQ(card.opened, 3);
+    // One that played on to a song's start and then went away is told again.
+    music = PlaySound(song, music);
+    EXPECT_EQ(card.opened, 3);
+    card.lost = true;
+    EXPECT_EQ(frame(), std::vector<std::string>{"sound device lost"});
+    // A driver the player chooses stands: no song opens another.
+    ASSERT_TRUE(SetAudioDriver("FreeAudio"));
+    PlaySound(song, music);
+    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
+    CloseAudio();
 }
 
 TEST(SilentAudio, PlaysForTheSoundsLengthCountingOnlyUnpausedTime) {

@@ -22,6 +22,9 @@ struct AudioGlobals {
     uint64_t lastSerial = 0;
     // The OpenAL device went away while open: the next song's start opens the default one anew.
     bool reopen = false;
+    // That it went away was told: not again for a device opened anew that goes away too, until one
+    // has played on to a song's start.
+    bool toldLost = false;
     std::vector<int> orphans; // voices of dropped channels that were still playing
     // Channels to resume when the frame being drawn is shown, in the order asked.
     std::vector<std::weak_ptr<TChannel>> atFrameEnd;
@@ -70,7 +73,10 @@ AudioDevice* Device() {
 void ReopenLostDevice() {
     AudioGlobals& g = G();
     if (g.device && g.device->Lost()) g.reopen = true;
-    if (!g.reopen) return;
+    if (!g.reopen) {
+        g.toldLost = false; // sound came back, or never went
+        return;
+    }
     if (OpenDriver("OpenAL")) {
         g.reopen = false;
         return;
@@ -194,6 +200,10 @@ void UpdateAudio() {
     AudioGlobals& g = G();
     if (!g.device) return;
     g.device->Update();
+    if (g.device->Lost() && !g.toldLost) {
+        g.toldLost = true;
+        Print("sound device lost");
+    }
     auto finished = [&](int voice) {
         if (g.device->Playing(voice)) return false;
         g.device->DestroyVoice(voice);

@@ -885,17 +885,10 @@ bool OpenALDevice::Lost() const {
 
 void OpenALDevice::TellNews() {
     std::vector<VoiceNews> news;
-    bool lost = false;
     {
         const std::lock_guard<std::mutex> lock(shared_->mu);
         news.swap(shared_->news);
         if (!shared_->lost && !shared_->Connected()) shared_->lost = true;
-        lost = shared_->lost;
-    }
-    // Told once: the game plays on without sound, and the next song opens a device anew.
-    if (lost && !toldLost_) {
-        toldLost_ = true;
-        Print("sound device lost");
     }
     for (const VoiceNews& n : news) {
         if (!n.sound) continue;

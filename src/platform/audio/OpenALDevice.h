@@ -58,7 +58,8 @@ class OpenALDevice : public AudioDevice {
     // False for every voice once the device is lost.
     bool Playing(int voice) override;
     // Tells, once each, what the voices' threads found since: a sound stopped (its decoding too
-    // costly, its file changed, no sound in it), a buffer OpenAL refused, the device lost.
+    // costly, its file changed, no sound in it), a buffer OpenAL refused; and looks whether the
+    // device is still there (Lost).
     void Update() override;
     // Has the first 0.8 s of a sound played once and held in memory decoded beside the game.
     void SoundLoaded(const TSound& sound) override;
@@ -88,7 +89,6 @@ class OpenALDevice : public AudioDevice {
     std::map<int, std::shared_ptr<OpenALVoice>> voices_;
     int nextVoice_ = 1;
     bool loopback_ = false;
-    bool toldLost_ = false;
 };
 
 } // namespace vsm
