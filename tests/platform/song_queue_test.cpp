@@ -163,6 +163,21 @@ Heard Listen(const std::vector<int16_t>& pcm) {
     return h;
 }
 
+// Whether `pcm` holds `seconds` of sound from its first frame heard to its last, within a few frames,
+// with no break between them.
+::testing::AssertionResult HeardWholeWithoutABreak(const std::vector<int16_t>& pcm, int outRate,
+                                                   double seconds) {
+    const Heard heard = Listen(pcm);
+    if (heard.first < 0) return ::testing::AssertionFailure() << "nothing was heard";
+    const double heardSeconds = static_cast<double>(heard.last + 1 - heard.first) / outRate;
+    if (std::fabs(heardSeconds - seconds) > 0.003)
+        return ::testing::AssertionFailure() << heardSeconds << " s heard of " << seconds << " s";
+    if (heard.longestQuiet >= std::lround(kBreakSeconds * outRate))
+        return ::testing::AssertionFailure()
+               << "a break of " << heard.longestQuiet << " frames at frame " << heard.quietAt;
+    return ::testing::AssertionSuccess();
+}
+
 // Frames of the game, in output frames: half a second first (the frame the song starts in may be
 // that long), then `fps` frames a second with half-second frames among them, four in a row once (a
 // queue refilled by less than was played runs dry over a few).
@@ -326,11 +341,8 @@ TEST(SongQueue, ASongPlayedOnceIsHeardForItsLengthAndEnds) {
             const double seconds = 0.71; // 14 buffers of 50 ms and a part of one
             const Played played = Play(outRate, Sound(NoiseSong(seconds, rate, 2), false),
                                        std::vector<int>(120, outRate / 60), true);
-            const Heard heard = Listen(played.pcm);
             EXPECT_FALSE(played.playingAtEnd);
-            ASSERT_GE(heard.first, 0) << "nothing was heard";
-            EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
-            EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
+            EXPECT_TRUE(HeardWholeWithoutABreak(played.pcm, outRate, seconds));
         }
     }
 }
@@ -636,10 +648,7 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
         std::vector<int16_t> pcm;
         EXPECT_TRUE(test::Printed([&] { PlayToItsEnd(*device, voice, outRate, 10, pcm); }).empty());
         EXPECT_FALSE(device->Playing(voice));
-        const Heard heard = Listen(pcm);
-        ASSERT_GE(heard.first, 0) << "nothing was heard";
-        EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
-        EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
+        EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));
         // Its buffers taken back while OpenAL answers; the moment a stopped voice still fades out
         // for is mixed away before the next start.
         device->Stop(voice);
@@ -729,10 +738,7 @@ TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
     other.join();
     EXPECT_GT(failed.load(), 0);
     EXPECT_TRUE(told.empty()) << told.front();
-    const Heard heard = Listen(pcm);
-    ASSERT_GE(heard.first, 0) << "nothing was heard";
-    EXPECT_NEAR(static_cast<double>(heard.last + 1 - heard.first) / outRate, seconds, 0.003);
-    EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate));
+    EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));
 }
 
 TEST(SongQueue, AStartQueuesPointEightSecondsWhateverRateItsVoicePlayedBefore) {
