@@ -822,7 +822,11 @@ void OpenALDevice::Resume(int voice) {
     }
     alGetError();
     if (v.finished && state == AL_PLAYING) return;
-    if (!EnsureThread(it->second)) v.state = VoiceState::Stopped;
+    if (!EnsureThread(it->second)) {
+        v.state = VoiceState::Stopped;
+        if (v.sound)
+            Print("sound not played: " + v.sound->path + ": no thread could be started to decode it");
+    }
 }
 
 void OpenALDevice::Stop(int voice) {
