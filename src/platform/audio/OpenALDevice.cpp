@@ -97,6 +97,23 @@ bool Is(const std::weak_ptr<const SoundContent>& weak, const SoundContent* conte
     return held && held.get() == content;
 }
 
+// Fills the voice's last free buffer with `bytes` of 16-bit sound and queues it on the source, taking
+// it off the free ones; the error OpenAL gave when it refused either, the buffer then left free. The
+// error is cleared first: nothing another holder of the lock left is read as this call's.
+ALenum QueueBuffer(ALuint source, std::vector<ALuint>& freeBuffers, int channels, const void* pcm, int bytes,
+                   int rate) {
+    const ALuint b = freeBuffers.back();
+    alGetError();
+    alBufferData(b, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm, bytes, rate);
+    ALenum error = alGetError();
+    if (error == AL_NO_ERROR) {
+        alSourceQueueBuffers(source, 1, &b);
+        error = alGetError();
+    }
+    if (error == AL_NO_ERROR) freeBuffers.pop_back();
+    return error;
+}
+
 } // namespace
 
 // What a voice's thread found that the game is to be told, on the frame loop: a sound stopped, or a
@@ -449,21 +466,13 @@ class Feeder {
     // and the game is told once a start. Returns the buffers queued.
     int Queue() {
         if (f_.pending == 0 || v_.freeBuffers.empty()) return 0;
-        const ALuint b = v_.freeBuffers.back();
-        const ALenum format = f_.decoder->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        alGetError(); // nothing is left over: every holder of the lock reads what its calls set
-        alBufferData(b, format, f_.pcm.data(), f_.pending, f_.decoder->Rate());
-        ALenum error = alGetError();
-        if (error == AL_NO_ERROR) {
-            alSourceQueueBuffers(v_.source, 1, &b);
-            error = alGetError();
-        }
+        const ALenum error = QueueBuffer(v_.source, v_.freeBuffers, f_.decoder->Channels(), f_.pcm.data(),
+                                         f_.pending, f_.decoder->Rate());
         if (error != AL_NO_ERROR) {
             if (!v_.toldRefused) s_.news.push_back({f_.sound, f_.content, SoundStop::None, error});
             v_.toldRefused = true;
             return 0;
         }
-        v_.freeBuffers.pop_back();
         f_.pending = 0;
         return 1;
     }
@@ -571,21 +580,13 @@ void AskForHead(const std::shared_ptr<OpenALShared>& s, const std::shared_ptr<co
 // refuses ends it there: the voice's thread queues the rest, and tells a refusal.
 int64_t QueueHead(OpenALVoice& v, const SoundHead& head) {
     const int frameBytes = 2 * head.channels;
-    const ALenum format = head.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     const size_t bufferBytes = static_cast<size_t>(v.bufferFrames) * frameBytes;
     size_t at = 0;
-    alGetError();
     while (at < head.pcm.size() && !v.freeBuffers.empty()) {
         const size_t n = std::min(bufferBytes, head.pcm.size() - at);
-        const ALuint b = v.freeBuffers.back();
-        alBufferData(b, format, head.pcm.data() + at, static_cast<ALsizei>(n), head.rate);
-        ALenum error = alGetError();
-        if (error == AL_NO_ERROR) {
-            alSourceQueueBuffers(v.source, 1, &b);
-            error = alGetError();
-        }
-        if (error != AL_NO_ERROR) break;
-        v.freeBuffers.pop_back();
+        if (QueueBuffer(v.source, v.freeBuffers, head.channels, head.pcm.data() + at, static_cast<int>(n),
+                        head.rate) != AL_NO_ERROR)
+            break;
         at += n;
     }
     v.finished = head.whole && at == head.pcm.size();
