@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,19 @@ inline std::vector<uint8_t> HandMadeSong(const std::string& name) {
         .value_or(std::vector<uint8_t>{});
 }
 
+// The host of these machines can stop the virtual CPU a thread runs on, and the guest's kernel
+// counts the stop as the thread's own CPU time (the steal column of /proc/stat stays 0: it is never
+// told). A cheap song being decoded as the host stops the CPU for longer than the decoder's credit
+// is then stopped as too costly: seen once in CI, 96 kHz stereo noise that takes half a percent of
+// a core here. Where a test checks what a song decodes to, or that a cheap song plays on, a song
+// so stopped is decoded once more, and the run says so; a song that costs what it was charged is
+// stopped again. `decode` starts from a new decoder each time and returns its stop.
+template <typename Decode> void DecodedOnceMoreIfStoppedAsCostly(Decode decode) {
+    if (decode() != SoundStop::Costly) return;
+    std::printf("stopped as too costly; decoded once more, in case the host stopped the CPU\n");
+    decode();
+}
+
 struct SongPlayed {
     int64_t bytes = 0; // of sound given
     int reads = 0;
@@ -80,33 +94,66 @@ struct SongPlayed {
     double cpuSeconds = 0, soundSeconds = 0; // as the decoder counted them
 };
 
-// Up to `reads` reads, fewer when the decoder ends first.
+// Up to `reads` reads, fewer when the decoder ends first; for a cheap song, which is never stopped
+// as too costly for what its host took.
 inline SongPlayed PlayAsVoice(const std::shared_ptr<const TSound>& sound, int reads, bool loop = true) {
     SongPlayed played;
-    SoundDecoder decoder(sound);
-    if (!decoder.Ok()) {
-        played.ended = true;
-        return played;
-    }
-    std::vector<char> pcm(static_cast<size_t>(8192 * 2 * decoder.Channels()));
-    for (; played.reads < reads && !decoder.Ended(); played.reads++)
-        played.bytes += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), loop);
-    played.stop = decoder.Stopped();
-    played.ended = decoder.Ended();
-    played.cpuSeconds = decoder.CpuSeconds();
-    played.soundSeconds = decoder.SoundSeconds();
+    DecodedOnceMoreIfStoppedAsCostly([&] {
+        played = {};
+        SoundDecoder decoder(sound);
+        if (!decoder.Ok()) {
+            played.ended = true;
+            return SoundStop::None;
+        }
+        std::vector<char> pcm(static_cast<size_t>(8192 * 2 * decoder.Channels()));
+        for (; played.reads < reads && !decoder.Ended(); played.reads++)
+            played.bytes += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), loop);
+        played.stop = decoder.Stopped();
+        played.ended = decoder.Ended();
+        played.cpuSeconds = decoder.CpuSeconds();
+        played.soundSeconds = decoder.SoundSeconds();
+        return played.stop;
+    });
     return played;
 }
 
 // One whole pass as the decoder gives it to a sound played once, read by buffers of `frames`.
 inline std::vector<char> DecodedPass(const std::shared_ptr<const TSound>& sound, int frames = 8192) {
     std::vector<char> out;
-    SoundDecoder decoder(sound);
-    if (!decoder.Ok()) return out;
-    std::vector<char> pcm(static_cast<size_t>(frames * 2 * decoder.Channels()));
-    for (int n; (n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false)) > 0 || !decoder.Ended();)
-        out.insert(out.end(), pcm.begin(), pcm.begin() + n);
+    DecodedOnceMoreIfStoppedAsCostly([&] {
+        out.clear();
+        SoundDecoder decoder(sound);
+        if (!decoder.Ok()) return SoundStop::None;
+        std::vector<char> pcm(static_cast<size_t>(frames * 2 * decoder.Channels()));
+        for (int n;
+             (n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false)) > 0 || !decoder.Ended();)
+            out.insert(out.end(), pcm.begin(), pcm.begin() + n);
+        return decoder.Stopped();
+    });
     return out;
+}
+
+// The song looped for `passes` of `passBytes` each (less when its decoder ends first), read by
+// buffers of 32 KB, and why its decoder stopped it, if it did.
+struct Looped {
+    std::vector<char> played;
+    SoundStop stop = SoundStop::None;
+};
+inline Looped LoopedPasses(const std::shared_ptr<const TSound>& sound, size_t passBytes, double passes) {
+    Looped looped;
+    DecodedOnceMoreIfStoppedAsCostly([&] {
+        looped = {};
+        SoundDecoder decoder(sound);
+        std::vector<char> pcm(8192 * 4);
+        while (static_cast<double>(looped.played.size()) < static_cast<double>(passBytes) * passes &&
+               !decoder.Ended()) {
+            const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+            looped.played.insert(looped.played.end(), pcm.begin(), pcm.begin() + n);
+        }
+        looped.stop = decoder.Stopped();
+        return looped.stop;
+    });
+    return looped;
 }
 
 } // namespace vsm::test

@@ -70,12 +70,7 @@ void ExpectDecodedAsVorbisfileDoes(const std::vector<uint8_t>& song) {
     EXPECT_TRUE(once == expected) << "the first difference at byte "
                                   << std::mismatch(once.begin(), once.end(), expected.begin()).first -
                                          once.begin();
-    SoundDecoder decoder(sound);
-    std::vector<char> played, pcm(8192 * 4);
-    while (played.size() < expected.size() * 5 / 2 && !decoder.Ended()) {
-        const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-        played.insert(played.end(), pcm.begin(), pcm.begin() + n);
-    }
+    const std::vector<char> played = test::LoopedPasses(sound, expected.size(), 2.5).played;
     ASSERT_GE(played.size(), expected.size() * 2);
     for (size_t pass = 0; pass < 2; pass++)
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(),

@@ -109,12 +109,7 @@ TEST(SongFile, ASongReadFromItsFileDecodesAsItsBytesInMemoryDo) {
                                   << std::mismatch(once.begin(), once.end(), pass.begin(), pass.end()).first -
                                          once.begin();
         // Looped: each pass begins again where the setup header's page does, inside a block.
-        SoundDecoder decoder(fromFile);
-        std::vector<char> played, pcm(8192 * 4);
-        while (played.size() < 2 * pass.size() && !decoder.Ended()) {
-            const int got = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            played.insert(played.end(), pcm.begin(), pcm.begin() + got);
-        }
+        const std::vector<char> played = test::LoopedPasses(fromFile, pass.size(), 2).played;
         ASSERT_GE(played.size(), 2 * pass.size());
         EXPECT_TRUE(std::equal(pass.begin(), pass.end(), played.begin() + static_cast<long>(pass.size())))
             << "the second pass";
