@@ -3,7 +3,8 @@
 // again with the same bytes plays on, and one whose bytes change (its times kept or not) or that is
 // cut short stops its voice with one line; at the song's next start the file is looked at again, and
 // played if it passes or refused with its own line, a file renamed over it being the new file; a
-// song stopped for giving almost no sound is heard again only once its file changed. A song's file
+// song stopped for giving almost no sound is heard again only once its file changed, and one looked at
+// anew before a voice's stop of what it held was told is not what was stopped. A song's file
 // that is there but cannot be opened (no permission, no descriptors left) is told once, where it is
 // loaded and at a start that looks at it again.
 #include "HostileOgg.h"
@@ -366,6 +367,76 @@ TEST(SongFile, AStoppedSongIsPlayedAgainOnlyOnceItsFileChanged) {
                                        [](int16_t s) { return std::abs(s) > 256; });
         EXPECT_EQ(loud != pcm.end(), c.heard);
         EXPECT_EQ(ChannelPlaying(channel) != 0, c.heard);
+    }
+    CloseAudio();
+}
+
+TEST(SongFile, ASongLookedAtAnewBeforeItsStopIsToldIsNotWhatWasStopped) {
+    // A voice's thread finds that what it decodes must stop (its file changed as it played, or it
+    // costs too much), and before a frame of the game tells it, the game starts the song again, which
+    // looks at its file anew and takes the song it holds now. That song is not what was stopped: it
+    // plays, at that start and at the next, and nothing is told of what it replaced.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    test::LoopbackAudioBackend& audio = test::UseLoopbackAudio(outRate);
+    const std::string dir = test::ScratchDir("song-looked-at-anew");
+    const std::vector<uint8_t> other = test::EncodeOggTone(2.0, 44100, 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::function<void(const std::string&)> whilePlaying; // what stops it, if it does not stop itself
+        std::function<void(const std::string&)> then;         // done to its file before it starts again
+    };
+    const Case cases[] = {
+        {"another song written over it as it played", Song(),
+         [&](const std::string& p) { test::WriteBytes(p, other); }, nullptr},
+        {"too costly, another song renamed over it", test::TinyPacketsSong(256 * 1024, 13, true), nullptr,
+         [&](const std::string& p) {
+             test::WriteBytes(p + ".new", other);
+             std::filesystem::rename(p + ".new", p);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/song" + std::to_string(n++) + ".ogg";
+        ASSERT_TRUE(test::WriteBytes(path, c.bytes));
+        SoundPtr sound = LoadSound(path, SOUND_LOOP);
+        ASSERT_NE(sound, nullptr);
+        ASSERT_NE(audio.Device(), nullptr);
+        const std::shared_ptr<const SoundContent> stopped = sound->content;
+        std::vector<bool> heard;
+        const std::vector<std::string> told = Printed([&] {
+            ChannelPtr channel = PlaySound(sound);
+            if (c.whilePlaying) c.whilePlaying(path);
+            // Mixed with no frame of the game, which would tell what the thread found, until the voice
+            // falls silent: its thread has stopped (each mix first waits for it to do all it can).
+            std::vector<int16_t> pcm(2 * static_cast<size_t>(outRate / 20));
+            bool silent = false;
+            for (int mix = 0; mix < 200 && !silent; mix++) {
+                audio.Device()->RenderLoopback(pcm.data(), outRate / 20);
+                silent = std::all_of(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) <= 256; });
+            }
+            EXPECT_TRUE(silent) << "the voice played on for ten seconds";
+            if (c.then) c.then(path);
+            // Started again twice, each time for half a second of frames of the game. The first 2 ms
+            // hold what the mixer had of the voice before.
+            for (int start = 0; start < 2; start++) {
+                StopChannel(channel);
+                channel = PlaySound(sound);
+                pcm.clear();
+                for (int frame = 0; frame < 30; frame++)
+                    audio.Frame(outRate / 60, pcm);
+                heard.push_back(std::any_of(pcm.begin() + 2 * outRate / 500, pcm.end(),
+                                            [](int16_t s) { return std::abs(s) > 256; }) &&
+                                ChannelPlaying(channel) != 0);
+            }
+            StopChannel(channel);
+        });
+        EXPECT_NE(sound->content, stopped) << "the song's file was not looked at anew";
+        EXPECT_TRUE(told.empty()) << told.front();
+        EXPECT_EQ(heard, std::vector<bool>({true, true})) << "heard at each start";
+        EXPECT_TRUE(sound->Playable());
     }
     CloseAudio();
 }

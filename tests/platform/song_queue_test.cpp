@@ -4,11 +4,15 @@
 // through a frame loop held for two seconds while the sound card goes on mixing; a song played once
 // is heard for its length and ends; a voice started again is heard from the start each time, and
 // a sound cued and resumed on a channel that played before is heard each time; a song whose
-// stretches take the most bytes for their sound is heard sample for sample without a break; a voice
-// paused and resumed goes on where it was, also after its queue ran dry; a buffer OpenAL refuses
-// to queue is kept, its sound played once OpenAL takes it, and told once a start; a start queues
-// 0.8 s whatever rate its voice played before; and a cued sound is silent until its resume, then
-// heard from its first sample.
+// stretches take the most bytes for their sound is heard sample for sample without a break; an
+// effect started from the head decoded as it loaded is heard sample for sample across the head's
+// end; a voice paused and resumed goes on where it was, also after its queue ran dry; a stopped
+// voice is silent once the mixer has faded it out; a buffer OpenAL refuses to queue is kept, its
+// sound played once OpenAL takes it, and told once a start, and the start's queue is whole again
+// then; a voice waiting for another thread's packet of its song plays at once the next sound it is
+// started on; another thread's failing OpenAL calls are never taken for the voice's own; a start
+// queues 0.8 s whatever rate its voice played before; and a cued sound is silent until its resume,
+// then heard from its first sample.
 #include "HostileOgg.h"
 #include "LoopbackAudio.h"
 #include "SongPlay.h"
@@ -23,15 +27,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,6 +260,24 @@ class PassFollower {
     int64_t heard_ = 0;
     bool wrong_ = false;
 };
+
+// Frames of the pass heard sample for sample in pcm from `from` on: its first frame within 2 ms of
+// `from` (the mixer hears a source 1 ms late), then every frame the pass's next one or silence, to
+// pcm's end. 0, after a failure, when its first frame was not heard there; a frame that is neither
+// fails the test (PassFollower).
+int64_t FollowedFromItsStart(const std::vector<int16_t>& pcm, size_t from, const std::vector<int16_t>& pass,
+                             int outRate) {
+    const size_t within = from + static_cast<size_t>(outRate / 500);
+    size_t first = from;
+    while (first < within && first < pcm.size() / 2 && !SameFrame(pcm, first, pass, 0))
+        first++;
+    if (first == within || first >= pcm.size() / 2) {
+        ADD_FAILURE() << "the sound's first frame was not heard within 2 ms of output frame " << from;
+        return 0;
+    }
+    PassFollower follow(pass);
+    return follow.Follow(pcm, first);
+}
 
 // A stretch of a song at 384 kHz: its seconds, and the bytes each of its frames takes (0: as the
 // encoder wrote it, about 1.3).
@@ -478,6 +502,44 @@ TEST(SongQueue, TheSongGoesOnWhileTheFrameLoopIsHeld) {
     EXPECT_FALSE(follow.Wrong());
 }
 
+TEST(SongQueue, AnEffectStartedFromItsHeadIsHeardSampleForSampleAcrossTheHeadsEndToItsEnd) {
+    // An effect has its first 0.8 s decoded as it loads, which its start queues at once; its voice's
+    // thread decodes it again from its start, passes over what the head held and queues what comes
+    // after. Heard to its end, played at once or cued and resumed: every frame after the head's end
+    // is the effect's next one, sample for sample, none of the head again; also for an effect that
+    // ends a buffer past its head.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    for (double seconds : {0.85, 1.8})
+        for (bool cued : {false, true}) {
+            SCOPED_TRACE(std::to_string(seconds) + " s, " + (cued ? "cued and resumed" : "played"));
+            const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, outRate, 2), false);
+            const std::vector<int16_t> pass = Samples(test::DecodedPass(sound));
+            ASSERT_FALSE(pass.empty());
+            ASSERT_GT(static_cast<int64_t>(pass.size() / 2), OpenALDevice::QueueFrames(outRate))
+                << "the effect ends inside its head";
+            LoopbackVoice voice(outRate);
+            ASSERT_TRUE(voice.Ok());
+            // Loaded: its head decoded beside the game, as LoadSound has it decoded.
+            voice.Device().SoundLoaded(*sound);
+            voice.Device().Settle();
+            voice.Start(sound, cued);
+            std::vector<int16_t> pcm;
+            if (cued) {
+                for (int frame = 0; frame < 6; frame++)
+                    voice.Frame(outRate / 60, pcm);
+                voice.Device().Resume(voice.Voice());
+            }
+            const size_t from = pcm.size() / 2;
+            PlayToItsEnd(voice.Device(), voice.Voice(), outRate, 10, pcm);
+            EXPECT_FALSE(voice.Playing());
+            // To its end but the last millisecond, which the mixer had not yet let out when the voice
+            // was done.
+            EXPECT_GE(FollowedFromItsStart(pcm, from, pass, outRate),
+                      static_cast<int64_t>(pass.size() / 2) - outRate / 1000);
+        }
+}
+
 TEST(SongQueue, ASoundCuedAndResumedOnAChannelThatPlayedBeforeIsHeardEachTime) {
     // As every effect of the game plays: cued on one of the rotating channels, its volume set, then
     // resumed, on a channel that played the sound before, to its end or not.
@@ -529,6 +591,50 @@ TEST(SongQueue, AVoicePausedAndResumedGoesOnWhereItWasAlsoAfterItsQueueRanDry) {
         EXPECT_FALSE(device->Playing(voice));
         // Every frame of the song heard once: none of it again.
         EXPECT_NEAR(LoudSeconds(pcm, outRate), seconds, 0.01);
+    }
+}
+
+TEST(SongQueue, AStoppedVoiceIsSilentOnceTheMixerHasFadedItOut) {
+    // A stop rewinds the source and takes its queue back: of the 0.8 s queued nothing is heard after
+    // it but the moment the mixer fades a stopped voice out over (its first 10 ms), whether a song's
+    // thread queued it or the start queued an effect's head. Listened to for a second of frames.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    struct Case {
+        const char* name;
+        std::shared_ptr<TSound> sound;
+        bool loaded; // its head decoded as it loaded
+        int frames;  // of the game before the stop
+    };
+    const Case cases[] = {
+        {"a song mid-play", Sound(NoiseSong(2.0, outRate, 2), true), false, 18},
+        {"an effect started from its head", Sound(NoiseSong(1.8, outRate, 2), false), true, 18},
+        {"an effect stopped in the frame it started", Sound(NoiseSong(1.8, outRate, 2), false), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackVoice voice(outRate);
+        ASSERT_TRUE(voice.Ok());
+        if (c.loaded) {
+            voice.Device().SoundLoaded(*c.sound);
+            voice.Device().Settle();
+        }
+        voice.Start(c.sound);
+        std::vector<int16_t> pcm;
+        for (int frame = 0; frame < c.frames; frame++)
+            voice.Frame(outRate / 60, pcm);
+        EXPECT_TRUE(c.frames == 0 || LoudSeconds(pcm, outRate) > 0.25) << "it did not play before the stop";
+        voice.Device().Stop(voice.Voice());
+        EXPECT_FALSE(voice.Playing());
+        const size_t stopped = pcm.size() / 2;
+        for (int frame = 0; frame < 60; frame++)
+            voice.Frame(outRate / 60, pcm);
+        EXPECT_FALSE(voice.Playing());
+        size_t heard = 0, first = 0;
+        for (size_t f = stopped + outRate / 100; f < pcm.size() / 2; f++)
+            if (!Silent(pcm, f) && heard++ == 0) first = f;
+        EXPECT_EQ(heard, 0u) << static_cast<double>(heard) / outRate << " s heard after the stop, from "
+                             << static_cast<double>(first - stopped) / outRate << " s after it";
     }
 }
 
@@ -619,6 +725,102 @@ TEST(SongQueue, NeitherAVoiceDestroyedNorADeviceClosedWaitsForAVoiceStillDecodin
     }
 }
 
+// A look at a thread of this process: its state ('R' running, 'S' asleep...; 0 once it has ended)
+// and how often it was switched out.
+struct ThreadLook {
+    char state = 0;
+    long switches = -1;
+};
+ThreadLook LookAtThread(int id) {
+    ThreadLook look;
+    const std::string task = "/proc/self/task/" + std::to_string(id);
+    std::ifstream statFile(task + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
+    if (name == std::string::npos || name + 2 >= stat.size()) return look;
+    look.state = stat[name + 2];
+    std::ifstream status(task + "/status");
+    look.switches = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos)
+            look.switches += std::atol(line.c_str() + line.find(':') + 1);
+    return look;
+}
+
+// Waits, for at most what a machine much busier than this one needs, until the thread sleeps: seen
+// asleep at two looks 20 ms apart, not switched out once between them. False when it never was.
+bool WaitUntilAsleep(int id) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ThreadLook last;
+    while (std::chrono::steady_clock::now() < until) {
+        const ThreadLook look = LookAtThread(id);
+        if (look.state == 'S' && last.state == 'S' && look.switches == last.switches) return true;
+        last = look;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(SongQueue, AVoiceWaitingForAnotherThreadsPacketOfItsSongPlaysTheNextSoundItIsStartedOnAtOnce) {
+    // A song is decoded by one thread at a time. The song cache drops a song's channel while a packet
+    // of it takes seconds (a read held here) and starts the song again on another voice, whose thread
+    // waits for that packet's verdict; then the game starts another sound on that voice instead. That
+    // sound is heard at once, from its start: the voice waits for the packet only while it is to play
+    // the song.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    auto reads = std::make_shared<HeldReads>(NoiseSong(2.0, outRate, 2));
+    const std::shared_ptr<TSound> song = test::SoundFrom(reads, SOUND_LOOP);
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(song->content->source->Data() == nullptr) << "the song is not read as it plays";
+    const double seconds = 0.3;
+    const std::shared_ptr<TSound> effect = Sound(NoiseSong(seconds, outRate, 2), false);
+    std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
+    ASSERT_NE(device, nullptr);
+    const int dropped = device->CreateVoice(), voice = device->CreateVoice();
+    ASSERT_GE(dropped, 0);
+    ASSERT_GE(voice, 0);
+    reads->Hold();
+    device->Start(dropped, song, false);
+    if (!reads->Entered()) {
+        reads->LetGo();
+        FAIL() << "the dropped voice's thread never read the song";
+    }
+    device->DestroyVoice(dropped);
+    const std::set<int> before = test::ProcessThreads();
+    device->Start(voice, song, false);
+    std::vector<int> started;
+    for (int id : test::ProcessThreads())
+        if (!before.count(id)) started.push_back(id);
+    if (started.size() != 1 || !WaitUntilAsleep(started[0])) {
+        reads->LetGo();
+        FAIL() << "the voice's thread was not seen waiting for the packet (" << started.size()
+               << " thread(s) started)";
+    }
+    device->Start(voice, effect, false);
+    // Heard on a thread of the test's, given what a machine much busier than this one needs: every
+    // mix first waits for the voices' threads, so a voice that waits for the packet holds it up until
+    // the read is let go.
+    auto mixed = std::async(std::launch::async, [&] {
+        std::vector<int16_t> pcm;
+        for (int frame = 0; frame < 30; frame++) {
+            const size_t at = pcm.size();
+            pcm.resize(at + 2 * static_cast<size_t>(outRate / 60));
+            device->RenderLoopback(pcm.data() + at, outRate / 60);
+            device->Update();
+        }
+        return pcm;
+    });
+    const bool atOnce = mixed.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    reads->LetGo();
+    const std::vector<int16_t> pcm = mixed.get();
+    EXPECT_TRUE(atOnce) << "the mix waited a minute for the packet of the song the voice no longer plays";
+    const Heard heard = Listen(pcm);
+    EXPECT_LT(heard.first, outRate / 500)
+        << "first heard at " << static_cast<double>(heard.first) / outRate << " s";
+    EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));
+}
+
 TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
     const int outRate = 48000;
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
@@ -654,6 +856,55 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
         device->Stop(voice);
         std::vector<int16_t> fade(2 * static_cast<size_t>(outRate / 10));
         device->RenderLoopback(fade.data(), outRate / 10);
+    }
+}
+
+TEST(SongQueue, AStartOpenALRefusedQueuesInFullOnceOpenALTakesBuffersAgain) {
+    // A buffer OpenAL refuses stays the voice's, to be queued later: once OpenAL takes buffers again
+    // the voice queues 0.8 s, as any start does, or the whole of an effect shorter than that, whether
+    // its thread met the refusals or the start did as it queued an effect's head. Heard with the
+    // game's frame loop held from then on: one mix of two seconds, no Update, runs dry once what was
+    // queued is played.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    struct Case {
+        const char* name;
+        double seconds;
+        bool loaded; // its head decoded as it loaded
+    };
+    const Case cases[] = {
+        {"a song its thread queues", 3.0, false},
+        {"an effect whose start queues its head", 3.0, true},
+        {"an effect shorter than the queue, its head all of it", 0.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<TSound> sound = Sound(NoiseSong(c.seconds, outRate, 2), false);
+        LoopbackVoice voice(outRate);
+        ASSERT_TRUE(voice.Ok());
+        if (c.loaded) {
+            voice.Device().SoundLoaded(*sound);
+            voice.Device().Settle();
+        }
+        ALCcontext* context = alcGetCurrentContext();
+        ASSERT_NE(context, nullptr);
+        // Without a current context every OpenAL call fails: the start and three frames' worth of
+        // tries are refused.
+        const std::vector<std::string> told = test::Printed([&] {
+            alcMakeContextCurrent(nullptr);
+            voice.Start(sound);
+            for (int frame = 0; frame < 3; frame++)
+                voice.Device().Update();
+            alcMakeContextCurrent(context);
+        });
+        EXPECT_EQ(told,
+                  std::vector<std::string>{"sound not queued: song.ogg: OpenAL refused a buffer (invalid "
+                                           "operation); tried again until it takes it"});
+        std::vector<int16_t> held(2 * 2 * static_cast<size_t>(outRate));
+        voice.Device().RenderLoopback(held.data(), 2 * outRate);
+        const double queued =
+            std::min(c.seconds, static_cast<double>(OpenALDevice::QueueFrames(outRate)) / outRate);
+        EXPECT_TRUE(HeardWholeWithoutABreak(held, outRate, queued)) << "heard with the frame loop held";
     }
 }
 
@@ -707,38 +958,107 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     EXPECT_EQ(ThreadCount(), before) << "a voice's thread did not end";
 }
 
+// A thread beside the device that calls OpenAL as code beside it must, holding the device's lock for
+// each call, and carelessly never reads the error its failing call leaves (a source of no name): it
+// leaves one pending each time it is asked, and the asker goes on once it has.
+class CarelessCaller {
+  public:
+    explicit CarelessCaller(OpenALDevice& device) : thread_([this, &device] { Run(device); }) {}
+    ~CarelessCaller() {
+        {
+            const std::lock_guard<std::mutex> lock(mu_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    CarelessCaller(const CarelessCaller&) = delete;
+    CarelessCaller& operator=(const CarelessCaller&) = delete;
+    // Returns once the thread has left an error pending; false when it had not within what a machine
+    // much busier than this one needs.
+    bool LeaveAnError() {
+        std::unique_lock<std::mutex> lock(mu_);
+        const long asked = ++asked_;
+        changed_.notify_all();
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return left_ >= asked; });
+    }
+    long Left() {
+        const std::lock_guard<std::mutex> lock(mu_);
+        return left_;
+    }
+
+  private:
+    void Run(OpenALDevice& device) {
+        std::unique_lock<std::mutex> lock(mu_);
+        for (;;) {
+            changed_.wait(lock, [&] { return quit_ || asked_ > left_; });
+            if (quit_) return;
+            lock.unlock();
+            {
+                const auto held = device.HoldOpenAL();
+                alSourcePlay(0xDEADu); // AL_INVALID_NAME, left for the next caller
+            }
+            lock.lock();
+            left_++;
+            changed_.notify_all();
+        }
+    }
+    std::mutex mu_;
+    std::condition_variable changed_;
+    long asked_ = 0, left_ = 0;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
 TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
     // OpenAL keeps one error for the whole context: whichever thread calls next may read it, or clear
-    // it. A thread beside the device makes failing calls the whole time (and, carelessly, never reads
-    // what they leave), holding the device's lock for each as every caller must: the voice's queue is
-    // never refused, nothing is told, and every sample is heard.
+    // it. A thread beside the device leaves an error pending right before each step of the voice's
+    // thread: while the thread is inside its first read of the song (a read held), and before each
+    // call of the game's that lets it step (on a loopback device each waits for the voices' threads
+    // first). Played from its start, or cued and resumed: no buffer of the voice's is refused and
+    // none is kept from being taken back, nothing is told, and every sample is heard.
     const int outRate = 48000;
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
     const double seconds = 1.5;
-    const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, 48000, 2), false);
-    std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
-    ASSERT_NE(device, nullptr);
-    const int voice = device->CreateVoice();
-    ASSERT_GE(voice, 0);
-    std::atomic<bool> done{false};
-    std::atomic<long> failed{0};
-    std::thread other([&] {
-        while (!done) {
-            const std::unique_lock<std::mutex> lock = device->HoldOpenAL();
-            alSourcePlay(0xDEADu); // no such source: AL_INVALID_NAME, left for the next caller
-            failed++;
-        }
-    });
-    std::vector<int16_t> pcm;
-    const std::vector<std::string> told = test::Printed([&] {
-        device->Start(voice, sound, false);
-        PlayToItsEnd(*device, voice, outRate, 10, pcm);
-    });
-    done = true;
-    other.join();
-    EXPECT_GT(failed.load(), 0);
-    EXPECT_TRUE(told.empty()) << told.front();
-    EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));
+    for (bool cued : {false, true}) {
+        SCOPED_TRACE(cued ? "cued and resumed" : "played from its start");
+        auto reads = std::make_shared<HeldReads>(NoiseSong(seconds, 48000, 2));
+        const std::shared_ptr<TSound> sound = test::SoundFrom(reads, 0);
+        ASSERT_NE(sound, nullptr);
+        sound->path = "song.ogg";
+        std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
+        ASSERT_NE(device, nullptr);
+        const int voice = device->CreateVoice();
+        ASSERT_GE(voice, 0);
+        CarelessCaller other(*device);
+        bool left = true;
+        const auto leave = [&] { left = other.LeaveAnError() && left; };
+        const int cuedFrames = cued ? 12 : 0;
+        std::vector<int16_t> pcm;
+        const std::vector<std::string> told = test::Printed([&] {
+            reads->Hold();
+            device->Start(voice, sound, cued);
+            const bool entered = reads->Entered();
+            leave();
+            reads->LetGo();
+            ASSERT_TRUE(entered) << "the voice's thread never read the song";
+            // No Playing between them: it too lets the thread step.
+            for (int frame = 0; frame < cuedFrames + static_cast<int>((seconds + 0.5) * 60); frame++) {
+                if (cued && frame == cuedFrames) device->Resume(voice);
+                const size_t at = pcm.size();
+                pcm.resize(at + 2 * static_cast<size_t>(outRate / 60));
+                leave();
+                device->RenderLoopback(pcm.data() + at, outRate / 60);
+                leave();
+                device->Update();
+            }
+        });
+        EXPECT_TRUE(left) << "the other thread did not leave its error within a minute";
+        EXPECT_GT(other.Left(), 0);
+        EXPECT_FALSE(device->Playing(voice));
+        EXPECT_TRUE(told.empty()) << told.front();
+        EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));
+    }
 }
 
 TEST(SongQueue, AStartQueuesPointEightSecondsWhateverRateItsVoicePlayedBefore) {
