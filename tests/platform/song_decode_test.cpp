@@ -2,8 +2,9 @@
 // granule positions cut at the start and the end included), pass after pass when it loops, the
 // seam included: songs written by oggenc at every quality and by sox, at every rate from 8 to 192
 // kHz, mono and stereo; a stream whose first sound shares the setup header's page or goes on from
-// it; two voices of one song playing at once; and one with a page missing, which plays on past the
-// gap.
+// it; two voices of one song playing at once; one with a page missing, which plays on past the
+// gap; and one that ends in a page header claiming more than the whole file, which no pass's page
+// search holds over to the next.
 #include "HostileOgg.h"
 #include "SongPlay.h"
 #include "platform/Audio.h"
@@ -59,8 +60,8 @@ std::vector<char> VorbisfilePass(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-// The song decoded once, then looped for two passes and a half: each pass must be vorbisfile's.
-void ExpectDecodedAsVorbisfileDoes(const std::vector<uint8_t>& song) {
+// The song decoded once, then looped for `passes` passes and a half: each pass must be vorbisfile's.
+void ExpectDecodedAsVorbisfileDoes(const std::vector<uint8_t>& song, size_t passes = 2) {
     const std::vector<char> expected = VorbisfilePass(song);
     ASSERT_FALSE(expected.empty());
     auto sound = SoundFrom(song);
@@ -70,9 +71,11 @@ void ExpectDecodedAsVorbisfileDoes(const std::vector<uint8_t>& song) {
     EXPECT_TRUE(once == expected) << "the first difference at byte "
                                   << std::mismatch(once.begin(), once.end(), expected.begin()).first -
                                          once.begin();
-    const std::vector<char> played = test::LoopedPasses(sound, expected.size(), 2.5).played;
-    ASSERT_GE(played.size(), expected.size() * 2);
-    for (size_t pass = 0; pass < 2; pass++)
+    const test::Looped looped = test::LoopedPasses(sound, expected.size(), static_cast<double>(passes) + 0.5);
+    EXPECT_EQ(looped.stop, SoundStop::None) << "stopped: " << SoundStopText(looped.stop);
+    const std::vector<char>& played = looped.played;
+    ASSERT_GE(played.size(), expected.size() * passes);
+    for (size_t pass = 0; pass < passes; pass++)
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
                                played.begin() + static_cast<long>(pass * expected.size())))
             << "looped pass " << pass;
@@ -188,6 +191,66 @@ TEST(SongDecode, SoundThatSharesOrGoesOnFromTheSetupHeadersPageLoopsWhole) {
         ASSERT_EQ(ScanOgg(MemoryBytes(c.bytes.data(), c.bytes.size()), &layout), SongFault::None);
         ASSERT_GT(layout.soundPage, 0u);
         ExpectDecodedAsVorbisfileDoes(c.bytes);
+    }
+}
+
+// A page header whose lacing values claim `body` bytes, without them: what a copy broken off inside
+// a page leaves after the last, or junk that looks like one. Its checksum is for a body of zeros.
+std::vector<uint8_t> PageHeaderClaiming(size_t body) {
+    std::vector<uint8_t> lacing(body / 255, 255);
+    if (body % 255 != 0) lacing.push_back(static_cast<uint8_t>(body % 255));
+    std::vector<uint8_t> page;
+    test::OggPager(page, 0x5eed).Page(lacing, std::vector<uint8_t>(body, 0), -1, false, false);
+    page.resize(page.size() - body);
+    return page;
+}
+
+TEST(SongDecode, ASongEndingInAPageHeaderLoopsWholePassAfterPass) {
+    // Four seconds in 14 KB: a pass of 700 KB, more than is looped from memory, so that every pass is
+    // decoded from the file again, from its first sound page; and fewer bytes than a page may claim.
+    // The page search holds what the file ends with, waiting for the rest of the page it may begin;
+    // a pass begun again is another search, which no bytes of the last pass's end may hold up: a
+    // header claiming more than the whole file from its first sound page on would take it all.
+    const std::vector<uint8_t> song = test::EncoderSong(4, 44100, 2, 0.4f, true);
+    OggLayout layout;
+    ASSERT_EQ(ScanOgg(MemoryBytes(song.data(), song.size()), &layout), SongFault::None);
+    ASSERT_LT(song.size() - layout.soundPage, size_t(255) * 255 / 2);
+    // The song and a header claiming `beyond` bytes more than the file holds from its first sound
+    // page on, the header itself included.
+    auto endingClaiming = [&](int64_t beyond) {
+        for (size_t segments = 1; segments <= 255; segments++) {
+            const auto body = static_cast<size_t>(
+                static_cast<int64_t>(song.size() - layout.soundPage + 27 + segments) + beyond);
+            if ((body + 254) / 255 != segments) continue;
+            std::vector<uint8_t> out = song;
+            const std::vector<uint8_t> header = PageHeaderClaiming(body);
+            out.insert(out.end(), header.begin(), header.end());
+            return out;
+        }
+        ADD_FAILURE() << "no header claims " << beyond << " bytes beyond the file";
+        return song;
+    };
+    auto ending = [&](std::vector<uint8_t> end) {
+        std::vector<uint8_t> out = song;
+        out.insert(out.end(), end.begin(), end.end());
+        return out;
+    };
+    std::vector<uint8_t> cutInLacing = PageHeaderClaiming(255 * 255);
+    cutInLacing.resize(27 + 100);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a header claiming a byte more than the file holds from its first sound page on", endingClaiming(1)},
+        {"a header claiming as many bytes as the file holds from its first sound page on", endingClaiming(0)},
+        {"a header claiming the most a page can hold", ending(PageHeaderClaiming(255 * 255))},
+        {"a header cut inside its lacing values", ending(cutInLacing)},
+        {"a capture pattern alone", ending({'O', 'g', 'g', 'S'})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectDecodedAsVorbisfileDoes(c.bytes, 3);
     }
 }
 

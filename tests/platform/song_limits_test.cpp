@@ -1,8 +1,9 @@
 // The limits of a song: a file in a shape that would cost the game far more memory than a song of its
 // size, or that is damaged past mending, is refused before it is decoded, with one line naming the
 // file and why; ordinary songs, the game's own included, still load and play, no voice's decoder
-// holds more than its song's header and pages were counted to declare however it decodes, and a
-// looping voice gives back the room of the pass it kept once it drops it.
+// holds more than its song's header and pages were counted to declare however it decodes (nor its
+// stream layer more than its pages were), none is made from a layout whose state went uncounted,
+// and a looping voice gives back the room of the pass it kept once it drops it.
 #include "CraftedVorbis.h"
 #include "HostileOgg.h"
 #include "SongPlay.h"
@@ -12,6 +13,7 @@
 #include "platform/System.h"
 #include "platform/ByteSource.h"
 #include "platform/audio/OggScan.h"
+#include "platform/audio/SetupWalk.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 #include "support/TestAssets.h"
@@ -494,6 +496,132 @@ TEST(SongLimits, AVoicesDecoderHoldsNoMoreThanTheLookCounted) {
         EXPECT_LE(layout.stateBytes, MAX_SONG_DECODER_BYTES);
     }
     if (!kMeasured) GTEST_SKIP() << "decoded, but not measured under a sanitizer's allocator";
+}
+
+// A voice's most held through a pass of the song played once (nothing kept to loop from), beyond what
+// the allocator held before its decoder was made, measured after each read; its song looked at as
+// LoadSound looks at it first (the codebooks' tables, which the song's voices share, are built then).
+int64_t VoicesMost(const std::vector<uint8_t>& song) {
+    const std::shared_ptr<TSound> sound = test::SoundFrom(song);
+    EXPECT_NE(sound, nullptr);
+    if (!sound) return 0;
+    int64_t most = 0;
+    test::DecodedOnceMoreIfStoppedAsCostly([&] {
+        std::vector<char> pcm(size_t(4096) * 2 * static_cast<size_t>(sound->channels));
+        const int64_t before = HeldBytes();
+        auto decoder = std::make_unique<SoundDecoder>(sound);
+        most = HeldBytes() - before;
+        while (!decoder->Ended()) {
+            decoder->Read(pcm.data(), static_cast<int>(pcm.size()), false);
+            most = std::max(most, HeldBytes() - before);
+        }
+        return decoder->Stopped();
+    });
+    return most;
+}
+
+TEST(SongLimits, AVoicesStreamLayerHoldsNoMoreThanTheLookCountedForTheSongsPages) {
+    // The packets of eight seconds of a tone, paged as an encoder pages them (4 KB a page), and the
+    // same packets, some padded with zeros (libvorbis reads a packet only as far as its sound goes),
+    // in pages that make libogg's page search and stream hold the most for what they are given. Both
+    // voices' libvorbis states decode the same bits into the same blocks, read for read, and hold the
+    // same: what the second holds beyond the first is what its pages made libogg hold beyond what
+    // ordinary pages do, and is to be no more than the look counted for its pages beyond what it
+    // counts for a stream given nothing.
+    const test::VorbisPackets v = test::SplitVorbis(test::EncodeOggTone(8, 44100, 2));
+    ASSERT_GT(v.audio.size(), 300u);
+    auto song = [&](const std::function<size_t(test::OggPager&)>& firstPages) {
+        std::vector<uint8_t> out;
+        test::OggPager pager(out, 0x5eed);
+        test::WriteHeaders(pager, v);
+        const size_t used = firstPages(pager);
+        pager.Packets({v.audio.begin() + static_cast<long>(used), v.audio.end()}, 4096, false, true);
+        return out;
+    };
+    // Packets [from, from + count) padded to `body` bytes in all, on pages of at most `pageBody`.
+    auto padded = [&](test::OggPager& pager, size_t from, size_t count, size_t body, size_t pageBody) {
+        std::vector<test::OggPacketBytes> packets(v.audio.begin() + static_cast<long>(from),
+                                                  v.audio.begin() + static_cast<long>(from + count));
+        for (size_t i = 0; i < count; i++) {
+            const size_t share = body / count + (i + 1 == count ? body % count : 0);
+            EXPECT_LE(packets[i].bytes.size(), share);
+            packets[i].bytes.resize(share, 0);
+        }
+        pager.Packets(packets, pageBody, false, false);
+        return from + count;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        // libogg grows a stream's room, when what it holds and is given would fill it, by what it
+        // is given and a little more: a page as large as the room, given to a stream that holds
+        // nothing, doubles it (16 KB to 33 KB, then to 67 KB). A page of one packet between the two
+        // keeps what the look counts as gathered before the second small.
+        {"pages of many packets that double the stream's room", song([&](test::OggPager& pager) {
+             size_t at = padded(pager, 0, 16, 16384, 16384);
+             pager.Packets({v.audio[at]}, 4096, false, false);
+             at++;
+             return padded(pager, at, 33, 33792, 33792);
+         })},
+        // A packet gathered over the largest page and one nearly as large: the room grows twice.
+        {"a packet going on over two of the largest pages",
+         song([&](test::OggPager& pager) { return padded(pager, 0, 1, 65025 + 60000, 65025); })},
+        // 255 packets of 254 bytes, each a segment: the page search holds a page of nearly the
+        // largest size, its lacing values as many as a page can have.
+        {"a page of 255 packets, nearly the largest",
+         song([&](test::OggPager& pager) { return padded(pager, 0, 255, 255 * 254, 255 * 254); })},
+    };
+    const int64_t ordinary = VoicesMost(song([](test::OggPager&) { return size_t(0); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OggLayout layout;
+        ASSERT_EQ(ScanOgg(MemoryBytes(c.bytes.data(), c.bytes.size()), &layout), SongFault::None);
+        const SetupFacts facts = WalkSetup(layout.setup.data(), layout.setup.size(),
+                                           MAX_SONG_CODEBOOK_ENTRIES, MAX_SONG_CODEBOOK_VALUES);
+        ASSERT_TRUE(facts.whole);
+        // The channels and the long block's frames, at their places in the identification header.
+        ASSERT_GE(layout.id.size(), 30u);
+        const uint64_t nothing =
+            DecoderStateBytes(facts, layout.id[11], 1L << (layout.id[28] >> 4), StreamRoom{});
+        ASSERT_GT(layout.stateBytes, nothing);
+        const int64_t counted = static_cast<int64_t>(layout.stateBytes - nothing);
+        const int64_t held = VoicesMost(c.bytes) - ordinary;
+        std::printf("%s: libogg holds %lld bytes more than for ordinary pages; the look counted %lld more "
+                    "than for none\n",
+                    c.name, static_cast<long long>(held), static_cast<long long>(counted));
+        if (kMeasured) {
+            EXPECT_LE(held, counted);
+        }
+    }
+    if (!kMeasured) GTEST_SKIP() << "decoded, but not measured under a sanitizer's allocator";
+}
+
+TEST(SongLimits, NoDecoderIsMadeFromALayoutWhoseStateTheLookDidNotCount) {
+    // The look leaves a decoder state's count at 0 where its walk could not read the setup header
+    // whole; the walk reads the fields libvorbis reads as libvorbis reads them, so that a header
+    // libvorbis takes is read whole, and a song whose state went uncounted is refused at the look as
+    // no playable stream. A decoder given the look's layout without its count all the same, as
+    // content made some other way would give it, refuses it: memory no voice can bound. The same
+    // layout with its count plays.
+    const std::vector<uint8_t> song = test::EncodeOggTone(1, 44100, 2);
+    auto content = [&](bool counted) {
+        auto made = std::make_shared<SoundContent>();
+        made->source = std::make_shared<vsm::HeldBytes>(song);
+        EXPECT_EQ(ScanOgg(*made->source, &made->layout), SongFault::None);
+        EXPECT_GT(made->layout.stateBytes, 0u);
+        if (!counted) made->layout.stateBytes = 0;
+        return std::shared_ptr<const SoundContent>(std::move(made));
+    };
+    std::vector<char> pcm(size_t(8192) * 4);
+    SoundDecoder withCount(content(true));
+    ASSERT_TRUE(withCount.Ok());
+    EXPECT_GT(withCount.Read(pcm.data(), static_cast<int>(pcm.size()), true), 0);
+    SoundDecoder withoutCount(content(false));
+    EXPECT_FALSE(withoutCount.Ok());
+    EXPECT_TRUE(withoutCount.Ended());
+    EXPECT_EQ(withoutCount.Read(pcm.data(), static_cast<int>(pcm.size()), true), 0);
 }
 
 // A song read as a file is: not in memory, its bytes changed at will.
