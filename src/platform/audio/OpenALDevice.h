@@ -11,21 +11,23 @@
 
 namespace vsm {
 
+class OpenALContext;
 struct OpenALVoice;
 struct OpenALShared;
 
 // The frame loop never decodes: a voice's thread sets its decoder up and keeps its queue full, so a
 // frame however long is never heard, and a song however costly never holds a frame up. The game's
-// calls (Start, Pause, Resume, Stop, SetVolume, Playing) act on the source at once. One lock guards
-// every OpenAL call, whichever thread makes it, with the error it leaves read before the lock is let
-// go (OpenAL keeps one error for the whole context), and the voices' state; a thread holds it only
-// for its OpenAL calls, never while it decodes. A start or a stop makes whatever the thread is
-// decoding for the voice's last sound be thrown away when it comes back.
+// calls (Start, Pause, Resume, Stop, SetVolume, Playing) act on the source at once. One lock, the
+// OpenAL lock, guards every OpenAL call, whichever thread makes it, and the voices' state; a thread
+// holds it only for its OpenAL calls and its voice's state, never while it decodes. A start or a stop
+// makes whatever the thread is decoding for the voice's last sound be thrown away when it comes back.
 //
 // A voice has a thread only while it has sound to decode: one that is stopped, paused, cued with its
 // queue full or whose sound is all queued has none. A short sound the game plays once (an effect)
-// has its first 0.8 s decoded beside the game as it loads, so that a start queues it and plays it at
-// once, from the frame it was asked in.
+// has its first 0.8 s decoded beside the game as it loads (SoundHeads), so that a start queues it
+// and plays it at once, from the frame it was asked in. The parts: OpenALCalls (the only code that
+// calls OpenAL), OpenALVoice (a voice's source and state), VoiceFeeder (its thread), SoundHeads,
+// SoundVerdicts (one thread decodes a sound at a time; a sound stopped for good stays so).
 class OpenALDevice : public AudioDevice {
   public:
     // Opens the default OpenAL device; null when none opens (no sound card, no server).
@@ -73,22 +75,22 @@ class OpenALDevice : public AudioDevice {
     void Settle();
     // The frames a voice's queue holds for a sound of that rate: 0.8 s.
     static int64_t QueueFrames(int rate);
-    // The lock every OpenAL call on the device's context is made under. Code beside the device that
-    // calls OpenAL holds it for each call, so that no error it leaves is read as the device's own.
+    // The lock every OpenAL call is made under. Code beside the device that calls OpenAL holds it for
+    // each call, so that no error it leaves is taken by the device for its own.
     std::unique_lock<std::mutex> HoldOpenAL();
 
   private:
-    OpenALDevice();
+    explicit OpenALDevice(std::unique_ptr<OpenALContext> context);
     OpenALVoice* Find(int voice);
     // Settles first on a loopback device.
     void SettleForTests();
     // Prints what the voices' threads found since it was last told (Update).
     void TellNews();
 
+    // Voices are made, found and destroyed by the game's calls alone, on the frame loop.
     std::shared_ptr<OpenALShared> shared_;
     std::map<int, std::shared_ptr<OpenALVoice>> voices_;
     int nextVoice_ = 1;
-    bool loopback_ = false;
 };
 
 } // namespace vsm
