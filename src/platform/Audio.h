@@ -17,6 +17,8 @@ constexpr int SOUND_LOOP = 1;
 // Names of the drivers offered: "OpenAL" and "FreeAudio" (the silent software fallback).
 std::vector<std::string> AudioDrivers();
 // Selects the driver; "OpenAL" fails (false) when no device opens; the fallback always works.
+// A device that does not open is told once ("no sound device"), and each song's start looks for one
+// again, through the fallback asked for right after too; the silent driver chosen otherwise stands.
 bool SetAudioDriver(const std::string& name);
 std::string CurrentAudioDriver();
 

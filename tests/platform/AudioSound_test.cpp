@@ -1,5 +1,5 @@
 // OpenAL output: clips played through OpenAL Soft's wave-file writer, the context the game asks
-// for, and running with no device.
+// for, running with no device, and a device that goes away or comes later.
 // Each case runs in a fresh child process, since OpenAL Soft reads its configuration only once.
 #include "OggClip.h"
 #include "platform/Headless.h"
@@ -90,6 +90,61 @@ double LoudSeconds(const Wave& w) {
          i += static_cast<size_t>(w.channels))
         if (std::fabs(w.samples[i]) > 0.1f) loud++;
     return static_cast<double>(loud) / w.rate;
+}
+
+// A stretch of sound in a wave file: where it begins and how long it lasts, in seconds, and the
+// frequency of the tone it holds.
+struct Heard {
+    double at = 0;
+    double seconds = 0;
+    double hz = 0;
+};
+
+// The stretches of the first channel that are clearly above silence, in 10-ms windows; a quiet gap
+// shorter than 50 ms does not part two of them.
+std::vector<Heard> Stretches(const Wave& w) {
+    std::vector<Heard> heard;
+    if (w.channels <= 0 || w.rate <= 0) return heard;
+    const size_t window = static_cast<size_t>(w.rate / 100), frames = w.samples.size() / w.channels;
+    auto sample = [&](size_t frame) { return w.samples[frame * static_cast<size_t>(w.channels)]; };
+    size_t from = 0, loudTo = 0, crossings = 0;
+    bool in = false;
+    auto close = [&] {
+        const double seconds = static_cast<double>(loudTo - from) / w.rate;
+        heard.push_back({static_cast<double>(from) / w.rate, seconds, crossings / 2.0 / seconds});
+        in = false;
+    };
+    for (size_t at = 0; at + window <= frames; at += window) {
+        double power = 0;
+        for (size_t i = at; i < at + window; i++)
+            power += static_cast<double>(sample(i)) * sample(i);
+        const bool loud = std::sqrt(power / static_cast<double>(window)) > 0.1;
+        if (loud && !in) {
+            in = true;
+            from = at;
+            crossings = 0;
+        }
+        if (!in) continue;
+        if (loud) {
+            for (size_t i = std::max(at, size_t{1}); i < at + window; i++)
+                if ((sample(i - 1) < 0) != (sample(i) < 0)) crossings++;
+            loudTo = at + window;
+        } else if (at - loudTo >= 5 * window) {
+            close();
+        }
+    }
+    if (in) close();
+    return heard;
+}
+
+std::string Describe(const std::vector<Heard>& heard) {
+    std::string text = std::to_string(heard.size()) + " stretches of sound:";
+    char line[96];
+    for (const Heard& h : heard) {
+        std::snprintf(line, sizeof line, " %.2f s of %.0f Hz at %.2f s;", h.seconds, h.hz, h.at);
+        text += line;
+    }
+    return text;
 }
 
 // Calls UpdateAudio, as the game's frames do, for the given time.
@@ -238,6 +293,145 @@ int SongOnADevice(const char* file, const std::string& report) {
     return 0;
 }
 
+// What the game's start-up does.
+void StartUpAudio() {
+    if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
+}
+
+// Calls UpdateAudio, as the game's frames do, until it prints a line or `seconds` have passed; the
+// lines printed.
+std::vector<std::string> FramesUntilToldOrFor(double seconds) {
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::string> told;
+    while (told.empty() && Clock::now() < end) {
+        told = test::Printed([] { UpdateAudio(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return told;
+}
+
+// The threads the process runs.
+int Threads() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        n++;
+    return n;
+}
+
+// The game starts while the wave writer's folder is missing, as a sound server that is down: OpenAL
+// opens no device. The folder is made, as the server is started, and the next song's start opens the
+// device: that song is heard from then on, and an effect played after it too; nothing before it is.
+int NoDeviceAtTheStartThenOne() {
+    const std::string dir = test::ScratchDir("no-device-at-start"), later = dir + "/later";
+    UseWaveWriter(dir, later + "/out.wav");
+    UseRealBackend();
+    if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2, 440)) ||
+        !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.5, 44100, 2, 880)))
+        return Fail("no clip");
+    std::string wrong;
+    const std::vector<std::string> told = test::Printed([&] {
+        StartUpAudio();
+        const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
+        const SoundPtr effect = LoadSound(dir + "/effect.ogg");
+        if (!song || !effect) {
+            wrong = "the clips did not load";
+            return;
+        }
+        PlaySound(effect);
+        ChannelPtr music = PlaySound(song);
+        PumpFor(0.3);
+        if (CurrentAudioDriver() != "FreeAudio") wrong = "a device opened while the writer had no folder";
+        std::filesystem::create_directories(later);
+        PlaySound(effect);
+        PumpFor(0.3);
+        if (CurrentAudioDriver() != "FreeAudio") wrong = "an effect opened a device";
+        music = PlaySound(song, music);
+        if (CurrentAudioDriver() != "OpenAL") wrong = "the song's start opened no device";
+        PumpFor(1.0);
+        StopChannel(music);
+        PumpFor(0.3);
+        PlaySound(effect);
+        PumpFor(1.0);
+        CloseAudio();
+    });
+    if (!wrong.empty()) return Fail(wrong.c_str());
+    if (told != std::vector<std::string>{"no sound device"}) {
+        std::string lines = "the lines told were not the one \"no sound device\":";
+        for (const std::string& line : told)
+            lines += " \"" + line + "\"";
+        return Fail(lines.c_str());
+    }
+    const std::vector<Heard> heard = Stretches(ReadWave(later + "/out.wav"));
+    const std::string description = Describe(heard);
+    std::fprintf(stderr, "%s\n", description.c_str());
+    // The song for the second it played, then the effect, an octave above it.
+    const bool right = heard.size() == 2 && heard[0].seconds > 0.6 && heard[0].seconds < 1.6 &&
+                       std::fabs(heard[0].hz - 440) < 44 && heard[1].seconds > 0.35 &&
+                       heard[1].seconds < 0.65 && std::fabs(heard[1].hz - 880) < 88;
+    return right ? 0 : Fail("the song whose start opened the device and the effect after it were not heard");
+}
+
+// The wave writer's file is a link to /dev/full as the device opens: its writes fail, and OpenAL
+// Soft takes the device away, here while nothing plays. The frames alone see that (no voice's thread
+// runs to), and tell it; the link then leads to a file, as a server comes back, and the next song
+// opens the device anew and is heard.
+int LostWhileNothingPlays() {
+    const std::string dir = test::ScratchDir("lost-while-quiet"), link = dir + "/out.wav",
+                      heardFile = dir + "/heard.wav";
+    std::filesystem::create_symlink("/dev/full", link);
+    UseWaveWriter(dir, link);
+    UseRealBackend();
+    if (!SetAudioDriver("OpenAL")) return Fail("the wave writer did not open");
+    if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2))) return Fail("no clip");
+    const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
+    if (!song) return Fail("the song did not load");
+    const std::vector<std::string> told = FramesUntilToldOrFor(20);
+    if (told != std::vector<std::string>{"sound device lost"})
+        return Fail("the device lost while nothing played was not told within 20 s of frames");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(heardFile, link);
+    const ChannelPtr music = PlaySound(song);
+    PumpFor(1.0);
+    CloseAudio();
+    const double loud = LoudSeconds(ReadWave(heardFile));
+    std::fprintf(stderr, "loud seconds: %.2f\n", loud);
+    return loud > 0.6 && loud < 1.6 ? 0
+                                    : Fail("the song after the loss was not heard on a device opened anew");
+}
+
+// Three songs play on a device that goes away (its writes fail): every voice's thread ends, the
+// channels still held, and the process runs no more threads than before they started.
+int ThreadsEndAfterALoss() {
+    const std::string dir = test::ScratchDir("lost-threads");
+    UseWaveWriter(dir, "/dev/full");
+    UseRealBackend();
+    if (!SetAudioDriver("OpenAL")) return Fail("the wave writer did not open");
+    std::vector<SoundPtr> songs;
+    for (int i = 0; i < 3; i++) {
+        const std::string path = dir + "/song" + std::to_string(i) + ".ogg";
+        if (!test::WriteBytes(path, test::EncodeOggTone(3.0, 44100, 2, 330 + 110 * i)))
+            return Fail("no clip");
+        songs.push_back(LoadSound(path, SOUND_LOOP));
+        if (!songs.back()) return Fail("a song did not load");
+    }
+    const int before = Threads();
+    std::vector<ChannelPtr> channels;
+    for (const SoundPtr& song : songs)
+        channels.push_back(PlaySound(song));
+    const std::vector<std::string> told = FramesUntilToldOrFor(20);
+    if (told != std::vector<std::string>{"sound device lost"})
+        return Fail("the loss was not told within 20 s");
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    while (Threads() > before && Clock::now() < end)
+        PumpFor(0.05);
+    const int after = Threads();
+    std::fprintf(stderr, "threads: %d before the songs, %d after the loss\n", before, after);
+    if (after > before) return Fail("voices' threads still ran 20 s after the device was lost");
+    CloseAudio();
+    return 0;
+}
+
 struct DeviceReport {
     double cpu = -1;
     bool playing = false;
@@ -274,6 +468,18 @@ TEST_F(OpenALSound, TheContextHasNoEffectSends) {
 
 TEST_F(OpenALSound, WithoutADevicePlayIsSilentAndNothingFails) {
     EXPECT_EXIT(std::exit(NoDeviceIsSilentButWorks()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(OpenALSound, AGameStartedWithoutADeviceHearsTheSongWhoseStartFindsOne) {
+    EXPECT_EXIT(std::exit(NoDeviceAtTheStartThenOne()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(OpenALSound, ADeviceLostWhileNothingPlaysIsToldAndTheNextSongOpensOneAnew) {
+    EXPECT_EXIT(std::exit(LostWhileNothingPlays()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(OpenALSound, AfterALossEveryVoicesThreadEnds) {
+    EXPECT_EXIT(std::exit(ThreadsEndAfterALoss()), ::testing::ExitedWithCode(0), "");
 }
 
 // A device that goes away as a song plays costs no more than one that plays: the song's thread

@@ -248,6 +248,7 @@ class LosableAudioBackend final : public test::HeadlessWithAudio {
 
     std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) override {
         if (driver != "OpenAL") return HeadlessAudio(driver);
+        tries++;
         if (!cardThere) return nullptr;
         opened++;
         lost = false;
@@ -256,8 +257,14 @@ class LosableAudioBackend final : public test::HeadlessWithAudio {
 
     bool cardThere = true;
     bool lost = false; // the device opened last went away
+    int tries = 0;     // of opening an OpenAL device
     int opened = 0;
 };
+
+// What the game's start-up does.
+void StartUpAudio() {
+    if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
+}
 
 TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     auto backend = std::make_unique<LosableAudioBackend>();
@@ -303,6 +310,110 @@ TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     PlaySound(song, music);
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
     CloseAudio();
+}
+
+// The sound server is down as the game starts and comes up later: the game says so once, plays on
+// silent, and each song's start (never an effect's) tries once to open the device, until one opens.
+TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksForOne) {
+    auto backend = std::make_unique<LosableAudioBackend>();
+    LosableAudioBackend& card = *backend;
+    InstallBackend(std::move(backend));
+    card.cardThere = false;
+    EXPECT_EQ(test::Printed(StartUpAudio), std::vector<std::string>{"no sound device"});
+    EXPECT_EQ(card.tries, 1);
+    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
+    const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
+    const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
+    ASSERT_TRUE(song && effect);
+
+    // No device yet: a try at each song's start, none at an effect or a frame, nothing told again.
+    ChannelPtr music;
+    ChannelPtr silentEffect;
+    const std::vector<std::string> told = test::Printed([&] {
+        for (int i = 0; i < 3; i++) {
+            UpdateAudio();
+            silentEffect = PlaySound(effect);
+        }
+        EXPECT_EQ(card.tries, 1) << "an effect or a frame tried to open a device";
+        music = CueSound(song);
+        EXPECT_EQ(card.tries, 2);
+        music = PlaySound(song, music);
+        EXPECT_EQ(card.tries, 3);
+        UpdateAudio();
+    });
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
+    EXPECT_TRUE(ChannelPlaying(music)) << "the song plays on the silent driver meanwhile";
+    EXPECT_TRUE(ChannelPlaying(silentEffect)) << "a try that found nothing cut what the silent driver plays";
+
+    // The server comes up: effects do not look for it; the next song opens it and plays on it, and so
+    // do the effects after it.
+    card.cardThere = true;
+    PlaySound(effect);
+    EXPECT_EQ(card.opened, 0);
+    music = PlaySound(song, music);
+    EXPECT_EQ(card.opened, 1);
+    EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
+    EXPECT_TRUE(ChannelPlaying(music));
+    const ChannelPtr heard = PlaySound(effect);
+    EXPECT_TRUE(ChannelPlaying(heard));
+    music = PlaySound(song, music);
+    EXPECT_EQ(card.tries, 4) << "a song's start opened a device that plays anew";
+
+    // Found and then lost, it is told as any lost device is; no line tells of the tries after.
+    card.lost = true;
+    EXPECT_EQ(test::Printed([] { UpdateAudio(); }), std::vector<std::string>{"sound device lost"});
+    card.cardThere = false;
+    EXPECT_TRUE(test::Printed([&] {
+                    music = PlaySound(song, music);
+                    UpdateAudio();
+                }).empty());
+    EXPECT_EQ(card.tries, 5);
+    CloseAudio();
+}
+
+// The silent driver, chosen by the player rather than fallen back to, stands: no song's start tries
+// to open a device. Only the silent driver asked for straight after OpenAL did not open, as the
+// start-up falls back, leaves the game looking for one.
+TEST(AudioChannels, TheSilentDriverThePlayerChoseIsNeverLeftForADevice) {
+    struct Case {
+        const char* what;
+        std::function<void()> start; // with no device there
+        bool looks;                  // the next song's start looks for a device
+    };
+    const Case cases[] = {
+        {"the start-up's fallback", StartUpAudio, true},
+        {"the silent driver chosen after the start-up's fallback",
+         [] {
+             StartUpAudio();
+             ASSERT_TRUE(SetAudioDriver("FreeAudio"));
+         },
+         false},
+        {"the silent driver chosen once the game played on without OpenAL",
+         [] {
+             EXPECT_FALSE(SetAudioDriver("OpenAL"));
+             LoadSound(ClipFile("before.ogg", 0.2));
+             ASSERT_TRUE(SetAudioDriver("FreeAudio"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto backend = std::make_unique<LosableAudioBackend>();
+        LosableAudioBackend& card = *backend;
+        InstallBackend(std::move(backend));
+        card.cardThere = false;
+        c.start();
+        const int tries = card.tries;
+        card.cardThere = true;
+        const SoundPtr song = LoadSound(ClipFile("chosen.ogg", 0.5), SOUND_LOOP);
+        ChannelPtr music = CueSound(song);
+        music = PlaySound(song, music);
+        UpdateAudio();
+        EXPECT_EQ(card.tries, c.looks ? tries + 1 : tries);
+        EXPECT_EQ(CurrentAudioDriver(), c.looks ? "OpenAL" : "FreeAudio");
+        CloseAudio();
+    }
 }
 
 TEST(SilentAudio, PlaysForTheSoundsLengthCountingOnlyUnpausedTime) {

@@ -20,11 +20,17 @@ struct AudioGlobals {
     std::string driver;
     uint64_t serial = 0; // serial of the open device; 0 while none is open
     uint64_t lastSerial = 0;
-    // The OpenAL device went away while open: the next song's start opens the default one anew.
+    // No OpenAL device plays though one is wanted (none opened at the start, or the one open went
+    // away): each song's start looks for the default one again.
     bool reopen = false;
     // That it went away was told: not again for a device opened anew that goes away too, until one
     // has played on to a song's start.
     bool toldLost = false;
+    // That no device opened was told: once, however many looks find none.
+    bool toldNone = false;
+    // The last driver asked for was OpenAL, and it did not open: the silent driver asked for next,
+    // with no device opened between, is the fallback to it and not the player's choice.
+    bool fallbackDue = false;
     std::vector<int> orphans; // voices of dropped channels that were still playing
     // Channels to resume when the frame being drawn is shown, in the order asked.
     std::vector<std::weak_ptr<TChannel>> atFrameEnd;
@@ -46,30 +52,59 @@ AudioGlobals& G() {
     return g;
 }
 
-// Closes the open device first: two OpenAL contexts must not overlap (closing one would leave
-// no context current).
-bool OpenDriver(const std::string& name) {
-    CloseAudio();
-    std::unique_ptr<AudioDevice> device = CurrentBackend().OpenAudio(name);
-    if (!device) return false;
+// Closes the open device, leaving every channel of it inert.
+void CloseDevice() {
+    AudioGlobals& g = G();
+    g.atFrameEnd.clear();
+    g.orphans.clear();
+    g.device.reset();
+    g.driver.clear();
+    g.serial = 0;
+}
+
+// Makes the device, opened for the driver named, the open one.
+void Install(std::unique_ptr<AudioDevice> device, const std::string& name) {
     AudioGlobals& g = G();
     g.device = std::move(device);
     g.driver = name;
     g.serial = ++g.lastSerial;
+}
+
+// Closes the open device first: two OpenAL contexts must not overlap (closing one would leave
+// no context current).
+bool OpenDriver(const std::string& name) {
+    CloseDevice();
+    std::unique_ptr<AudioDevice> device = CurrentBackend().OpenAudio(name);
+    if (!device) return false;
+    Install(std::move(device), name);
     return true;
+}
+
+// No OpenAL device opened where the game asked for one: the silent driver plays, each song's start
+// looks again, and the player is told once.
+void NoDevice() {
+    AudioGlobals& g = G();
+    g.reopen = true;
+    if (g.toldNone) return;
+    g.toldNone = true;
+    Print("no sound device");
 }
 
 // The open device, opening the default driver (OpenAL, else the silent one) when none is.
 AudioDevice* Device() {
     AudioGlobals& g = G();
-    if (!g.device && !OpenDriver("OpenAL")) OpenDriver("FreeAudio");
+    if (!g.device && !OpenDriver("OpenAL")) {
+        NoDevice();
+        OpenDriver("FreeAudio");
+    }
     return g.device.get();
 }
 
-// A device that went away (a headset pulled, the sound server restarted) is replaced as the next song
-// starts, so that sound comes back with it once a device is there; until then the silent driver
-// plays, and each song's start tries again. Only a song's start does: an effect asked for on a frame
-// does not wait for a device to open.
+// A device that went away (a headset pulled, the sound server restarted), or none at the start, is
+// looked for again as the next song starts, so that sound comes with the device once one is there;
+// until then the silent driver plays, and each song's start looks again, with one try at opening
+// the default device. Only a song's start does: an effect asked for on a frame does not wait for a
+// device to open.
 void ReopenLostDevice() {
     AudioGlobals& g = G();
     if (g.device && g.device->Lost()) g.reopen = true;
@@ -77,11 +112,20 @@ void ReopenLostDevice() {
         g.toldLost = false; // sound came back, or never went
         return;
     }
-    if (OpenDriver("OpenAL")) {
-        g.reopen = false;
+    if (!g.device || g.driver == "OpenAL") {
+        // The lost device is closed before another opens.
+        if (OpenDriver("OpenAL"))
+            g.reopen = false;
+        else
+            OpenDriver("FreeAudio");
         return;
     }
-    OpenDriver("FreeAudio");
+    // The silent driver plays on until a device opens: what it plays keeps its time.
+    std::unique_ptr<AudioDevice> device = CurrentBackend().OpenAudio("OpenAL");
+    if (!device) return;
+    CloseDevice();
+    Install(std::move(device), "OpenAL");
+    g.reopen = false;
 }
 
 // Gives the channel a voice on the open device; false when the device has no voice left.
@@ -221,12 +265,13 @@ void ResumeChannelsAtFrameEnd() {
 }
 
 void CloseAudio() {
+    CloseDevice();
+    // A new backend is a new machine: its sound is looked for, and told, as at a start.
     AudioGlobals& g = G();
-    g.atFrameEnd.clear();
-    g.orphans.clear();
-    g.device.reset();
-    g.driver.clear();
-    g.serial = 0;
+    g.reopen = false;
+    g.toldLost = false;
+    g.toldNone = false;
+    g.fallbackDue = false;
 }
 
 std::vector<std::string> AudioDrivers() {
@@ -243,9 +288,17 @@ bool SetAudioDriver(const std::string& name) {
             wanted = d;
     }
     if (wanted.empty()) return false;
-    G().reopen = false; // the player's choice stands
-    if (G().device && G().driver == wanted) return true;
-    return OpenDriver(wanted);
+    AudioGlobals& g = G();
+    // The start-up's fallback after OpenAL did not open leaves the game looking for a device at each
+    // song's start; any other choice stands, the silent driver's too.
+    const bool fallback = g.fallbackDue && !g.device && wanted == "FreeAudio";
+    g.fallbackDue = false;
+    if (!fallback) g.reopen = false;
+    if (g.device && g.driver == wanted) return true;
+    if (OpenDriver(wanted)) return true;
+    g.fallbackDue = wanted == "OpenAL";
+    NoDevice();
+    return false;
 }
 
 std::string CurrentAudioDriver() {

@@ -80,8 +80,9 @@ void UpdateAudio();
 // Resumes the channels that asked for it with ResumeChannelAtFrameEnd; Flip calls it once the
 // frame is shown and the queues fed.
 void ResumeChannelsAtFrameEnd();
-// Closes the audio device, if one is open, leaving every existing channel inert. Must run
-// before the backend that opened the device is replaced (InstallBackend) or destroyed.
+// Closes the audio device, if one is open, leaving every existing channel inert, and forgets what
+// was told of devices: the next sound opens the default one as at a start. Must run before the
+// backend that opened the device is replaced (InstallBackend) or destroyed.
 void CloseAudio();
 
 } // namespace vsm
