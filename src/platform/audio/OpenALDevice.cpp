@@ -481,11 +481,13 @@ class Feeder {
     // it was resumed), or it ran dry. alSourcePlay plays its whole queue from the first buffer: the
     // buffers queued before this step's, which a stopped source has played, are taken back first.
     // True only when the source then plays: one that will not (its device gone) is tried again at the
-    // next look, and a device that went away is seen here.
+    // next look, and a device that went away is seen here. A source that ran dry with sound still to
+    // come, played again, is a break the player heard: its decoder is told.
     bool PlayIfStopped(int added) {
         ALint state = AL_STOPPED, queued = 0;
         alGetSourcei(v_.source, AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) return false;
+        const bool ranDry = state == AL_STOPPED && (added > 0 || !v_.finished);
         alGetSourcei(v_.source, AL_BUFFERS_QUEUED, &queued);
         if (state == AL_STOPPED) Reclaim(queued - added);
         alGetSourcei(v_.source, AL_BUFFERS_QUEUED, &queued);
@@ -493,7 +495,10 @@ class Feeder {
         alSourcePlay(v_.source);
         alGetSourcei(v_.source, AL_SOURCE_STATE, &state);
         alGetError();
-        if (state == AL_PLAYING) return true;
+        if (state == AL_PLAYING) {
+            if (ranDry && f_.decoder) f_.decoder->RanDry();
+            return true;
+        }
         if (!s_.Connected()) s_.lost = true;
         return false;
     }
