@@ -5,10 +5,12 @@
 # longest time between two swaps from the level's first frame to the last (VSM_FRAME_TIMES), the
 # time from the close request to the game's end, the game's peak resident memory (VmHWM) before the
 # request, and each line the game printed about the song with how long after it opened the song.
+# With a recording (the options record, stalls or screen-stalls), the silences heard in the song
+# from its first sound to the close request (bench/song-silences.py).
 # Usage: bench/own-song.sh <executable> <song file> [option...]; the options are the script's
-# (stalls, screen-stalls=<ms>, told). The resources are VSM_RESOURCES, else the executable's
-# folder's. VSM_KEEP_RUN=<folder> keeps the run's folder there (the frame times, the game's output,
-# the recording with stalls).
+# (record, stalls, screen-stalls=<ms>, sweep=<s>, told). The resources are VSM_RESOURCES, else the
+# executable's folder's. VSM_KEEP_RUN=<folder> keeps the run's folder there (the frame times, the
+# game's output, the recording).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 exe="$1"
@@ -32,5 +34,8 @@ echo "frames ${frames:-?} in ${seconds:-?} s; longest gap ${gap:-?} ms from the 
 sed -n 's/^told \([0-9]*\) \(.*\)/\1 \2/p' "$run/told" 2>/dev/null | while read -r at line; do
   echo "told $(((at - opened) / 1000)) ms after the song was opened: $line"
 done
+if [ -s "$run/sound.wav" ] && grep -q '^opened ' "$run/stalls" 2>/dev/null && [ -s "$run/sound-at-close" ]; then
+  python3 "$root/bench/song-silences.py" "$run"
+fi
 [ -z "${VSM_KEEP_RUN:-}" ] || echo "the run is in $run"
 exit "$status"

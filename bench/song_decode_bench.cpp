@@ -263,8 +263,9 @@ const std::vector<BenchSong>& Songs() {
                            [shape] { return vsm::test::CraftedShapeSong(shape, 384000, 1); },
                            BenchSong::Kind::Crafted});
         // The tests' hand-made songs: residues' tables of 74 MB a voice declared in 7 KB (refused
-        // at the look), and packets of five bytes that cost libvorbis a second or two each.
-        for (const char* name : {"mr64_s44", "dl13_s48"})
+        // at the look), packets of five bytes that cost libvorbis a second or two each, and cheap
+        // packets but for one of a third of a second every 0.8 s of sound (stopped at its second).
+        for (const char* name : {"mr64_s44", "dl13_s48", "edge_s48"})
             out.push_back({std::string("HandMade_") + name,
                            [name] { return FileBytes(std::string(VSM_SONGS_DIR "/") + name + ".ogg"); },
                            BenchSong::Kind::HandMade});

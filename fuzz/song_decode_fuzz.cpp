@@ -2,8 +2,8 @@
 // for the shapes it refuses and set up from its headers, then read as a looping voice's thread reads
 // it, a buffer of 50 ms at a time. A song that is taken opens again for playing, with the channels
 // and rate the look found; a song that costs more than it may is stopped by its decoder once the
-// credit its sound earned is spent, within the packet that spends it, which may take seconds
-// (scripts/fuzz sets the timeout by that).
+// credit its sound earned is spent a second time, within the packet that spends it, which may take
+// seconds, as the packet that spent it the first time may (scripts/fuzz sets the timeout by that).
 #include "platform/ByteSource.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"

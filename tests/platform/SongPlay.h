@@ -1,6 +1,6 @@
 // SongPlay: sounds made as LoadSound makes them, from bytes or any source, read as a playing voice
-// reads them, one buffer of 8192 frames a read, with what the reads gave and the most any one of
-// them cost.
+// reads them, one buffer of 8192 frames a read, with what the reads gave and what they cost; and a
+// song read as a file is whose reads cost the decoding thread what a test asks.
 #pragma once
 
 #include "platform/ByteSource.h"
@@ -11,13 +11,38 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace vsm {
+
+// A stop as a failing check names it.
+inline void PrintTo(SoundStop stop, std::ostream* os) {
+    switch (stop) {
+    case SoundStop::None:
+        *os << "None";
+        return;
+    case SoundStop::NoSound:
+        *os << "NoSound";
+        return;
+    case SoundStop::Costly:
+        *os << "Costly";
+        return;
+    case SoundStop::FileChanged:
+        *os << "FileChanged";
+        return;
+    }
+    *os << static_cast<int>(stop);
+}
+
+} // namespace vsm
 
 namespace vsm::test {
 
@@ -73,18 +98,43 @@ inline std::vector<uint8_t> HandMadeSong(const std::string& name) {
         .value_or(std::vector<uint8_t>{});
 }
 
-// The host of these machines can stop the virtual CPU a thread runs on, and the guest's kernel
-// counts the stop as the thread's own CPU time (the steal column of /proc/stat stays 0: it is never
-// told). A cheap song being decoded as the host stops the CPU for longer than the decoder's credit
-// is then stopped as too costly: seen once in CI, 96 kHz stereo noise that takes half a percent of
-// a core here. Where a test checks what a song decodes to, or that a cheap song plays on, a song
-// so stopped is decoded once more, and the run says so; a song that costs what it was charged is
-// stopped again. `decode` starts from a new decoder each time and returns its stop.
-template <typename Decode> void DecodedOnceMoreIfStoppedAsCostly(Decode decode) {
-    if (decode() != SoundStop::Costly) return;
-    std::printf("stopped as too costly; decoded once more, in case the host stopped the CPU\n");
-    decode();
+// The calling thread's CPU time, in seconds, as the decoder counts it.
+inline double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
+
+// Spends `seconds` of the calling thread's CPU time, as its own clock counts it: a machine that
+// charges the thread twice what it did ends the burn sooner, and the decoder is charged the same.
+inline void BurnThreadCpu(double seconds) {
+    const double until = ThreadCpuSeconds() + seconds;
+    volatile uint64_t x = 1;
+    while (ThreadCpuSeconds() < until)
+        for (int i = 0; i < 10000; i++)
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+}
+
+// A song read as a file is, a block at a time and not held in memory, whose reads cost the thread
+// that makes them (the decoding thread) what `cost` says for the offset read, in seconds of its CPU
+// time: a host's stall charged to it, or a song costlier than its packets are. Set `cost` before
+// the song is decoded, once it has been looked at (the look's reads cost nothing).
+class CostlyReads final : public ByteSource {
+  public:
+    explicit CostlyReads(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    size_t ReadAt(uint64_t offset, void* out, size_t n) const override {
+        if (cost) {
+            const double seconds = cost(offset);
+            if (seconds > 0) BurnThreadCpu(seconds);
+        }
+        return MemoryBytes(bytes_.data(), bytes_.size()).ReadAt(offset, out, n);
+    }
+    std::function<double(uint64_t offset)> cost;
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
 
 struct SongPlayed {
     int64_t bytes = 0; // of sound given
@@ -94,42 +144,32 @@ struct SongPlayed {
     double cpuSeconds = 0, soundSeconds = 0; // as the decoder counted them
 };
 
-// Up to `reads` reads, fewer when the decoder ends first; for a cheap song, which is never stopped
-// as too costly for what its host took.
+// Up to `reads` reads, fewer when the decoder ends first.
 inline SongPlayed PlayAsVoice(const std::shared_ptr<const TSound>& sound, int reads, bool loop = true) {
     SongPlayed played;
-    DecodedOnceMoreIfStoppedAsCostly([&] {
-        played = {};
-        SoundDecoder decoder(sound);
-        if (!decoder.Ok()) {
-            played.ended = true;
-            return SoundStop::None;
-        }
-        std::vector<char> pcm(static_cast<size_t>(8192 * 2 * decoder.Channels()));
-        for (; played.reads < reads && !decoder.Ended(); played.reads++)
-            played.bytes += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), loop);
-        played.stop = decoder.Stopped();
-        played.ended = decoder.Ended();
-        played.cpuSeconds = decoder.CpuSeconds();
-        played.soundSeconds = decoder.SoundSeconds();
-        return played.stop;
-    });
+    SoundDecoder decoder(sound);
+    if (!decoder.Ok()) {
+        played.ended = true;
+        return played;
+    }
+    std::vector<char> pcm(static_cast<size_t>(8192 * 2 * decoder.Channels()));
+    for (; played.reads < reads && !decoder.Ended(); played.reads++)
+        played.bytes += decoder.Read(pcm.data(), static_cast<int>(pcm.size()), loop);
+    played.stop = decoder.Stopped();
+    played.ended = decoder.Ended();
+    played.cpuSeconds = decoder.CpuSeconds();
+    played.soundSeconds = decoder.SoundSeconds();
     return played;
 }
 
 // One whole pass as the decoder gives it to a sound played once, read by buffers of `frames`.
 inline std::vector<char> DecodedPass(const std::shared_ptr<const TSound>& sound, int frames = 8192) {
     std::vector<char> out;
-    DecodedOnceMoreIfStoppedAsCostly([&] {
-        out.clear();
-        SoundDecoder decoder(sound);
-        if (!decoder.Ok()) return SoundStop::None;
-        std::vector<char> pcm(static_cast<size_t>(frames * 2 * decoder.Channels()));
-        for (int n;
-             (n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false)) > 0 || !decoder.Ended();)
-            out.insert(out.end(), pcm.begin(), pcm.begin() + n);
-        return decoder.Stopped();
-    });
+    SoundDecoder decoder(sound);
+    if (!decoder.Ok()) return out;
+    std::vector<char> pcm(static_cast<size_t>(frames * 2 * decoder.Channels()));
+    for (int n; (n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), false)) > 0 || !decoder.Ended();)
+        out.insert(out.end(), pcm.begin(), pcm.begin() + n);
     return out;
 }
 
@@ -141,18 +181,14 @@ struct Looped {
 };
 inline Looped LoopedPasses(const std::shared_ptr<const TSound>& sound, size_t passBytes, double passes) {
     Looped looped;
-    DecodedOnceMoreIfStoppedAsCostly([&] {
-        looped = {};
-        SoundDecoder decoder(sound);
-        std::vector<char> pcm(8192 * 4);
-        while (static_cast<double>(looped.played.size()) < static_cast<double>(passBytes) * passes &&
-               !decoder.Ended()) {
-            const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            looped.played.insert(looped.played.end(), pcm.begin(), pcm.begin() + n);
-        }
-        looped.stop = decoder.Stopped();
-        return looped.stop;
-    });
+    SoundDecoder decoder(sound);
+    std::vector<char> pcm(8192 * 4);
+    while (static_cast<double>(looped.played.size()) < static_cast<double>(passBytes) * passes &&
+           !decoder.Ended()) {
+        const int n = decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+        looped.played.insert(looped.played.end(), pcm.begin(), pcm.begin() + n);
+    }
+    looped.stop = decoder.Stopped();
     return looped;
 }
 

@@ -313,7 +313,7 @@ TEST(SongFile, AStoppedSongIsPlayedAgainOnlyOnceItsFileChanged) {
     test::LoopbackAudioBackend& audio = test::UseLoopbackAudio(outRate);
     const std::string dir = test::ScratchDir("song-stopped");
     // Packets of 8192-frame blocks whose sound its granules cut away: stopped once their transforms
-    // have taken more CPU time than half a core gives for the sound they gave, none.
+    // have twice taken more CPU time than a fifth of a core gives for the sound they gave, none.
     const std::vector<uint8_t> costly = test::TinyPacketsSong(256 * 1024, 13, true);
     auto cutShort = [](const std::string& p) { std::filesystem::resize_file(p, 8 * 1024); };
     auto otherSong = [](const std::string& p) {

@@ -505,18 +505,15 @@ int64_t VoicesMost(const std::vector<uint8_t>& song) {
     const std::shared_ptr<TSound> sound = test::SoundFrom(song);
     EXPECT_NE(sound, nullptr);
     if (!sound) return 0;
-    int64_t most = 0;
-    test::DecodedOnceMoreIfStoppedAsCostly([&] {
-        std::vector<char> pcm(size_t(4096) * 2 * static_cast<size_t>(sound->channels));
-        const int64_t before = HeldBytes();
-        auto decoder = std::make_unique<SoundDecoder>(sound);
-        most = HeldBytes() - before;
-        while (!decoder->Ended()) {
-            decoder->Read(pcm.data(), static_cast<int>(pcm.size()), false);
-            most = std::max(most, HeldBytes() - before);
-        }
-        return decoder->Stopped();
-    });
+    std::vector<char> pcm(size_t(4096) * 2 * static_cast<size_t>(sound->channels));
+    const int64_t before = HeldBytes();
+    auto decoder = std::make_unique<SoundDecoder>(sound);
+    int64_t most = HeldBytes() - before;
+    while (!decoder->Ended()) {
+        decoder->Read(pcm.data(), static_cast<int>(pcm.size()), false);
+        most = std::max(most, HeldBytes() - before);
+    }
+    EXPECT_EQ(decoder->Stopped(), SoundStop::None) << "stopped before its pass was decoded whole";
     return most;
 }
 

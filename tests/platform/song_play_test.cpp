@@ -1,8 +1,10 @@
 // A song as a voice decodes it: it loops to its first sound packet whatever its granules say or its
 // file holds after its last page, pass after pass the same, and a short one loops from memory, while
 // a sound played once keeps no room to loop from memory; empty pages do not end it. A song whose pass
-// gives no sound, or whose decoding takes more than half a core, is stopped, judged by the CPU time
-// its decoding took, and told once; songs as encoders write them never are.
+// gives no sound is stopped; so is one whose decoding takes more than a fifth of a core, on average
+// or in a burst, judged by its own thread's CPU time, every step of it charged (the page search's
+// too), at its second costly stretch while one costly read is forgiven; each is told once. Songs as
+// encoders write them never are.
 #include "HostileOgg.h"
 #include "LoopbackAudio.h"
 #include "RefusedAllocations.h"
@@ -21,15 +23,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vsm {
 namespace {
 
+using test::CostlyReads;
 using test::CountedBytes;
 using test::HostileOgg;
 using test::PlayAsVoice;
@@ -59,6 +66,36 @@ std::vector<uint8_t> SecondsAPacketSong() {
 // which runs dry at each of them.
 std::vector<uint8_t> BurstsSong() {
     return test::HandMadeSong("pulse_s48.ogg");
+}
+
+// A hand-made stream (tests/platform/songs/edge_s48.ogg, 9 KB): 48 kHz stereo, twelve seconds of
+// cheap packets that sound, but for one silent packet every 0.8 s of sound that takes libvorbis
+// about a third of a second (the residue of dl13_s48.ogg, over 700 one-value partitions): 0.4 of a
+// core on average, each burst shorter than the voice's queue but longer than a thread given a third
+// of a core decodes in it.
+std::vector<uint8_t> EdgeSong() {
+    return test::HandMadeSong("edge_s48.ogg");
+}
+
+// A looping song read from its file as it plays, its reads costing what `cost` says; made once it
+// has been looked at, and decoded by `decoder`, whose reads the cost may follow.
+struct CostlySong {
+    std::shared_ptr<CostlyReads> source;
+    std::shared_ptr<TSound> sound;
+};
+CostlySong CostlyReadsOf(std::vector<uint8_t> bytes) {
+    CostlySong song;
+    song.source = std::make_shared<CostlyReads>(std::move(bytes));
+    song.sound = SoundFrom(song.source);
+    return song;
+}
+
+// Reads of 50 ms, as a voice's thread makes them, until the decoder ends or has given `seconds` of
+// sound.
+void ReadAsAVoice(SoundDecoder& decoder, double seconds) {
+    std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 2 * decoder.Channels()));
+    while (!decoder.Ended() && decoder.SoundSeconds() < seconds)
+        decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
 }
 
 // White noise: the costliest sound for an encoder, the most bytes for each frame. Two seconds at
@@ -261,21 +298,24 @@ TEST(SongPlay, ASongWhosePassGivesNoSoundIsStopped) {
     EXPECT_EQ(played.bytes, 0);
 }
 
-TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedAtTheFirstPacketItCannotPayFor) {
+TEST(SongPlay, ASongWhoseDecodingTakesMoreThanAFifthOfACoreIsStoppedAtItsSecondCostlyStretch) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         double soundFrom, soundTo; // the seconds of sound given before it is stopped
     };
     const Case cases[] = {
+        // Its first two packets, before any sound.
         {"seconds a packet", SecondsAPacketSong(), 0, 0.4},
         // Each packet a transform of 8192 frames whose sound the granules cut away: nothing to hear
         // for a thousand of them.
         {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(256 * 1024, 13, true),
          0, 0.4},
-        // Cheap on average, but its first burst costs more than the voice's queue holds: stopped
-        // there, having played what came before it.
-        {"a burst of more than a second every four seconds", BurstsSong(), 3, 4},
+        // Cheap on average, but each burst costs more than the voice's queue holds: played on after
+        // the first, at 3.85 s, stopped at the second, having played what came before it.
+        {"a burst of more than a second every four seconds", BurstsSong(), 7, 8},
+        // Each burst shorter than the queue, and more than the credit: stopped at the second.
+        {"a burst of a third of a second every 0.8 s", EdgeSong(), 0.8, 2.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,18 +323,188 @@ TEST(SongPlay, ASongWhoseDecodingTakesMoreThanHalfACoreIsStoppedAtTheFirstPacket
         ASSERT_NE(sound, nullptr) << "the look refused it";
         SoundDecoder decoder(sound);
         ASSERT_TRUE(decoder.Ok());
-        // Reads of 50 ms, as a voice's thread makes them, for up to 20 s of sound.
-        std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 4));
-        for (int read = 0; read < 400 && !decoder.Ended(); read++)
-            decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
+        ReadAsAVoice(decoder, 20);
         EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
-        // Judged as soon as its cost passes the credit its sound earned: within the packet that
-        // passes it, which may take seconds.
+        // Judged as soon as its cost passes the credit its sound earned the second time: within the
+        // packet that passes it, which may take seconds.
         std::printf("%s: stopped after %.2f s of CPU time, %.3f s of sound\n", c.name, decoder.CpuSeconds(),
                     decoder.SoundSeconds());
         EXPECT_GE(decoder.SoundSeconds(), c.soundFrom);
         EXPECT_LT(decoder.SoundSeconds(), c.soundTo);
     }
+}
+
+// Ten seconds of white noise at the highest quality, 44.1 kHz stereo: a song an encoder writes, of
+// some 600 KB, whose blocks a voice reads again at every pass (it holds eight of 16 KB), one every
+// quarter of a second of sound. Made once.
+const std::vector<uint8_t>& ReadAgainEveryPass() {
+    static const std::vector<uint8_t> song = test::EncodeOggTone(10, 44100, 2, 0, 0.5, 1.0f, true);
+    return song;
+}
+
+TEST(SongPlay, OneCostlyReadIsForgivenAndASecondWhileTheFirstIsHeldIsNot) {
+    // A host that stops the virtual CPU a thread runs on charges the stop to the thread (the guest is
+    // never told): a read of a cheap song charged more than the whole credit, as a read of its file
+    // that burns 0.6 s of the thread's CPU time is. Once, it is a strike the song plays on through;
+    // a second while the first is held (SOUND_STRIKE_SECONDS of sound) stops it.
+    struct Case {
+        const char* name;
+        std::vector<double> at; // the seconds of sound after which a read burns 0.6 s
+        bool stopped;
+    };
+    const double held = SOUND_STRIKE_SECONDS;
+    const Case cases[] = {
+        {"once", {2}, false},
+        {"twice, five seconds of sound apart", {2, 7}, true},
+        {"twice, further apart than a strike is held", {2, 2 + held + 3}, false},
+        {"three times, each further apart than a strike is held", {2, 2 + held + 3, 2 + 2 * held + 6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CostlySong song = CostlyReadsOf(ReadAgainEveryPass());
+        ASSERT_NE(song.sound, nullptr);
+        SoundDecoder decoder(song.sound);
+        ASSERT_TRUE(decoder.Ok());
+        size_t burnt = 0;
+        song.source->cost = [&](uint64_t) {
+            if (burnt == c.at.size() || decoder.SoundSeconds() < c.at[burnt]) return 0.0;
+            burnt++;
+            return 0.6;
+        };
+        const double last = c.at.back();
+        ReadAsAVoice(decoder, last + 10);
+        std::printf("%s: %.2f s of CPU time for %.1f s of sound\n", c.name, decoder.CpuSeconds(),
+                    decoder.SoundSeconds());
+        EXPECT_EQ(burnt, c.at.size());
+        // Charged: the burns were counted, and forgiven.
+        EXPECT_GE(decoder.CpuSeconds(), 0.6 * static_cast<double>(burnt));
+        if (c.stopped) {
+            EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
+            // At the read that burnt the second time, within the block of sound that read began.
+            EXPECT_GE(decoder.SoundSeconds(), last);
+            EXPECT_LT(decoder.SoundSeconds(), last + 1);
+        } else {
+            EXPECT_EQ(decoder.Stopped(), SoundStop::None);
+            EXPECT_GE(decoder.SoundSeconds(), last + 10);
+        }
+    }
+}
+
+TEST(SongPlay, ASongIsJudgedByTheShareOfACoreItTakesOnAverage) {
+    // A song whose every read of its file burns what its decoding has been charged less than a share
+    // of a core of the sound it gave: a little under SOUND_COST_SHARE, it plays on; a little over,
+    // its credit runs out, again and again, and it is stopped. Each read burns a few hundredths of a
+    // second, far less than the credit: a song costly on average, never in a burst.
+    struct Case {
+        double share; // of SOUND_COST_SHARE
+        bool stopped;
+    };
+    for (const Case& c : {Case{0.75, false}, Case{1.25, true}}) {
+        SCOPED_TRACE(std::to_string(c.share) + " of the share");
+        CostlySong song = CostlyReadsOf(ReadAgainEveryPass());
+        ASSERT_NE(song.sound, nullptr);
+        SoundDecoder decoder(song.sound);
+        ASSERT_TRUE(decoder.Ok());
+        double most = 0; // the most a read burnt
+        song.source->cost = [&](uint64_t) {
+            const double owed = c.share * SOUND_COST_SHARE * decoder.SoundSeconds() - decoder.CpuSeconds();
+            most = std::max(most, owed);
+            return owed;
+        };
+        // Long enough for the costlier song's credit to run out twice.
+        const double seconds = 2 * SOUND_QUEUE_SECONDS / 0.25 + 4;
+        ReadAsAVoice(decoder, seconds);
+        std::printf("%.2f of the share: %.2f s of CPU time for %.1f s of sound, the costliest read %.3f s\n",
+                    c.share, decoder.CpuSeconds(), decoder.SoundSeconds(), most);
+        EXPECT_LT(most, SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 2);
+        if (c.stopped) {
+            EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
+        } else {
+            EXPECT_EQ(decoder.Stopped(), SoundStop::None);
+            EXPECT_GE(decoder.SoundSeconds(), seconds);
+        }
+    }
+}
+
+TEST(SongPlay, ADecodingIsChargedItsOwnThreadsCpuTimeNotTheProcesss) {
+    // While the decoding thread waits in each read of the file, another thread of the process burns a
+    // tenth of a second of CPU time: twice what a fifth of a core earns for the sound between two
+    // reads. The decoding took none of it, and plays on.
+    CostlySong song = CostlyReadsOf(ReadAgainEveryPass());
+    ASSERT_NE(song.sound, nullptr);
+    std::mutex mu;
+    std::condition_variable turn;
+    int asked = 0, burnt = 0;
+    bool done = false;
+    std::thread other([&] {
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+            turn.wait(lock, [&] { return done || asked > burnt; });
+            if (done) return;
+            lock.unlock();
+            test::BurnThreadCpu(0.1);
+            lock.lock();
+            burnt++;
+            turn.notify_all();
+        }
+    });
+    SoundDecoder decoder(song.sound);
+    ASSERT_TRUE(decoder.Ok());
+    song.source->cost = [&](uint64_t) {
+        std::unique_lock<std::mutex> lock(mu);
+        const int mine = ++asked;
+        turn.notify_all();
+        turn.wait(lock, [&] { return burnt >= mine; });
+        return 0.0;
+    };
+    ReadAsAVoice(decoder, 4);
+    {
+        const std::lock_guard<std::mutex> lock(mu);
+        done = true;
+    }
+    turn.notify_all();
+    other.join();
+    std::printf("another thread burnt %.1f s over %.1f s of sound; the decoding was charged %.3f s\n",
+                0.1 * burnt, decoder.SoundSeconds(), decoder.CpuSeconds());
+    // More than a song may take: a fifth of a core of its sound, and two credits.
+    EXPECT_GT(0.1 * burnt, SOUND_COST_SHARE * (decoder.SoundSeconds() + 2 * SOUND_QUEUE_SECONDS));
+    EXPECT_EQ(decoder.Stopped(), SoundStop::None);
+    EXPECT_GE(decoder.SoundSeconds(), 4);
+}
+
+TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
+    // A second of sound, some 800 KB of empty pages, and a second more; the reads of the file over
+    // the empty pages each burn 50 ms of the thread's CPU time: the page search alone costs, and no
+    // sound comes until it ends. It is stopped within the walk, at its second strike, a few reads
+    // in, and not once the walk of fifty reads (2.5 s) is over.
+    const test::VorbisPackets& v = test::BaseSound();
+    std::vector<uint8_t> bytes;
+    test::OggPager pager(bytes, 0x5eed);
+    test::WriteHeaders(pager, v);
+    const long third = static_cast<long>(v.audio.size() / 3);
+    pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
+    const size_t walkFrom = bytes.size();
+    while (bytes.size() < walkFrom + 800 * 1024)
+        pager.Page({}, {}, -1, false, false);
+    const size_t walkTo = bytes.size();
+    pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
+    CostlySong song = CostlyReadsOf(bytes);
+    ASSERT_NE(song.sound, nullptr);
+    SoundDecoder decoder(song.sound);
+    ASSERT_TRUE(decoder.Ok());
+    int burnt = 0;
+    song.source->cost = [&](uint64_t offset) {
+        if (offset < walkFrom || offset + 16 * 1024 > walkTo) return 0.0;
+        burnt++;
+        return 0.05;
+    };
+    ReadAsAVoice(decoder, 10);
+    std::printf("stopped after %d reads that burnt 50 ms, %.2f s of CPU time, %.2f s of sound\n", burnt,
+                decoder.CpuSeconds(), decoder.SoundSeconds());
+    EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
+    // Two credits' worth, each passed by a read, and one read to spare.
+    EXPECT_LE(burnt, 2 * static_cast<int>(std::ceil(SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 0.05)) + 1);
+    EXPECT_LT(decoder.SoundSeconds(), 1.5);
 }
 
 TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
@@ -321,10 +531,12 @@ TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
 }
 
 TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
-    // Each walks half a million pages between its sounds, in tens of milliseconds: their cost is the
-    // stream layer's, not the decoder's own counting of it. (Two million empty packets before a
-    // second of sound take 0.15 s here, 0.23 s under AddressSanitizer and more than the credit under
-    // ThreadSanitizer, which stops them as it should: their cost is not left out.)
+    // Each walks half a million pages between its sounds, in tens of milliseconds (0.05 s here, 0.1 s
+    // under AddressSanitizer: inside the credit of 0.16 s), once: their cost is the stream layer's,
+    // not the decoder's own counting of it. (Under ThreadSanitizer a walk takes 0.2 s, a strike, and
+    // its pass leaves this test out. Two million empty packets before a second of sound take 0.15 s
+    // here and 0.23 s under AddressSanitizer, a strike, and two on a machine that charges twice:
+    // not among these, as their cost is not left out.)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -340,17 +552,12 @@ TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
         const std::shared_ptr<TSound> sound = SoundFrom(c.bytes);
         ASSERT_NE(sound, nullptr) << "the look refused it";
         // Reads of 50 ms for ten seconds of sound: every pass of each, walk and all, more than once.
-        SoundStop stop = SoundStop::None;
-        test::DecodedOnceMoreIfStoppedAsCostly([&] {
-            SoundDecoder decoder(sound);
-            std::vector<char> pcm(static_cast<size_t>(decoder.Rate() / 20 * 2 * decoder.Channels()));
-            for (int read = 0; read < 200 && !decoder.Ended(); read++)
-                decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
-            std::printf("%s: %.3f s of CPU time for %.1f s of sound\n", c.name, decoder.CpuSeconds(),
-                        decoder.SoundSeconds());
-            return stop = decoder.Stopped();
-        });
-        EXPECT_EQ(stop, SoundStop::None);
+        SoundDecoder decoder(sound);
+        ReadAsAVoice(decoder, 10);
+        std::printf("%s: %.3f s of CPU time for %.1f s of sound\n", c.name, decoder.CpuSeconds(),
+                    decoder.SoundSeconds());
+        EXPECT_EQ(decoder.Stopped(), SoundStop::None);
+        EXPECT_GE(decoder.SoundSeconds(), 10);
     }
 }
 
@@ -364,6 +571,7 @@ TEST(SongPlay, AStoppedSongIsToldOnceAndNotPlayedAgain) {
         {"no sound", test::EncodeOggTone(0, 44100, 2), SoundStop::NoSound},
         {"seconds a packet", SecondsAPacketSong(), SoundStop::Costly},
         {"a burst of more than a second every four seconds", BurstsSong(), SoundStop::Costly},
+        {"a burst of a third of a second every 0.8 s", EdgeSong(), SoundStop::Costly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,8 +587,9 @@ TEST(SongPlay, AStoppedSongIsToldOnceAndNotPlayedAgain) {
         ChannelPtr channel;
         const std::vector<std::string> lines = Printed([&] {
             channel = PlaySound(sound);
-            // Frames of the game, until the voice no longer plays.
-            for (int frame = 0; frame < 600 && ChannelPlaying(channel); frame++)
+            // Frames of the game, until the voice no longer plays (20 s at most: the second burst of
+            // the song that bursts every four seconds comes 7.85 s in).
+            for (int frame = 0; frame < 1200 && ChannelPlaying(channel); frame++)
                 backend.Frame(outRate / 60, pcm);
         });
         EXPECT_EQ(lines, std::vector<std::string>{"sound stopped: " + path + ": " + SoundStopText(c.stop)});

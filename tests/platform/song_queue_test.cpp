@@ -958,6 +958,74 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     EXPECT_EQ(ThreadCount(), before) << "a voice's thread did not end";
 }
 
+TEST(SongQueue, AStrikeThePlayerHeardIsHeldForGoodAndNoneUnheardIsHeldPastItsWhile) {
+    // Ten seconds of noise read from its file as it plays, looped: a read of its sixth block (1.5 s
+    // into a pass) burns the voice's thread's CPU time on two passes, 30 s of sound apart, further
+    // than a strike is held (SOUND_STRIKE_SECONDS). Right after each, a frame of the game mixes
+    // 1.2 s at once in some cases: the source runs dry, and the voice's thread, which has queued all
+    // it could, plays it again and tells the decoder. A burn of the whole credit and more is a
+    // strike; heard, it is held for good, and the second stops the song, told once. A burn of most
+    // of the credit, not a strike by itself, is one when the music broke right after it. A break
+    // over a decoding that spent nothing, or a strike nobody heard, is gone by the second.
+    const int outRate = 44100;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const std::vector<uint8_t> noise = NoiseSong(10, 44100, 2);
+    struct Case {
+        const char* name;
+        double burn; // seconds of CPU time, at each of the two reads
+        bool broken; // a frame longer than the queue after each
+        bool stopped;
+    };
+    const double credit = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS;
+    const Case cases[] = {
+        {"a strike, heard, then another", 0.6, true, true},
+        {"a strike, unheard, then another", 0.6, false, false},
+        {"most of the credit spent as the music broke, twice", credit * 0.8, true, true},
+        {"most of the credit spent, twice, unheard", credit * 0.8, false, false},
+        {"the music broke twice over a decoding that spent nothing", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<test::CostlyReads>(noise);
+        const std::shared_ptr<TSound> sound = test::SoundFrom(source, SOUND_LOOP);
+        ASSERT_NE(sound, nullptr);
+        sound->path = "song.ogg";
+        // Read by the voice's thread; the moments are counted for the test's.
+        const uint64_t sixth = 5 * 16 * 1024;
+        std::atomic<int> passes{0}, moments{0};
+        source->cost = [&, sixth](uint64_t offset) {
+            if (offset != sixth) return 0.0;
+            const int pass = ++passes;
+            if (pass != 1 && pass != 4) return 0.0;
+            moments++;
+            return c.burn;
+        };
+        LoopbackVoice voice(outRate);
+        ASSERT_TRUE(voice.Ok());
+        std::vector<int16_t> pcm;
+        int seen = 0;
+        const std::vector<std::string> told = test::Printed([&] {
+            voice.Start(sound);
+            // Up to 50 s of sound, in frames of 1/60 s, until the voice no longer plays.
+            for (int frame = 0; frame < 50 * 60 && voice.Playing(); frame++) {
+                const bool breakNow = c.broken && moments > seen;
+                seen = moments;
+                voice.Frame(breakNow ? outRate * 6 / 5 : outRate / 60, pcm);
+                pcm.clear();
+            }
+        });
+        EXPECT_EQ(moments.load(), 2) << "the reads that burn were not both made";
+        if (c.stopped) {
+            EXPECT_EQ(told, std::vector<std::string>{"sound stopped: song.ogg: " +
+                                                     std::string(SoundStopText(SoundStop::Costly))});
+            EXPECT_FALSE(voice.Playing());
+        } else {
+            EXPECT_TRUE(told.empty()) << told.front();
+            EXPECT_TRUE(voice.Playing());
+        }
+    }
+}
+
 // A thread beside the device that calls OpenAL as code beside it must, holding the device's lock for
 // each call, and carelessly never reads the error its failing call leaves (a source of no name): it
 // leaves one pending each time it is asked, and the asker goes on once it has.

@@ -365,7 +365,9 @@ TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
     const Case cases[] = {
         {"an ordinary song of ten seconds", OrdinarySong, nullptr, nullptr, nullptr, true},
         {"five-byte packets that cost libvorbis seconds each", nullptr, "dl13_s48.ogg", "sound stopped",
-         "decoding it takes over half a processor core"},
+         "decoding it takes over a fifth of a processor core"},
+        {"a packet that costs a third of a second every 0.8 s of sound", nullptr, "edge_s48.ogg",
+         "sound stopped", "decoding it takes over a fifth of a processor core"},
         {"64 unused residues whose tables a decoder builds in 74 MB", nullptr, "mr64_s44.ogg",
          "sound not loaded", "its decoder would hold over 4 MB"},
         {"a single sample, then half a million empty pages",
@@ -375,7 +377,7 @@ TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
              return EndOfStreamPagesSong(SplitVorbis(EncodeOggTone(10, 44100, 2, 440, 0)),
                                          MAX_SONG_PAGES - 100);
          },
-         nullptr, "sound stopped", "decoding it takes over half a processor core"},
+         nullptr, "sound stopped", "decoding it takes over a fifth of a processor core"},
         {"63 MB with granules -1, the first -10^9",
          [] {
              return WithGranules(HostileOgg(SongShape::Ordinary, 63 * (size_t(1) << 20)),

@@ -20,6 +20,10 @@
 #           the first frame of each screen change: Escape opens the pause menu over the level, whose
 #           music plays on, and Escape closes it, each with the display stopped for <ms> as the key
 #           is taken. Three stops in all.
+#   record  What the game plays is recorded in <work folder>/sound.wav, and <work folder>/stalls
+#           tells when the game opened the song and how the recording kept up with the clock, as
+#           with stalls, until the close request; the display is never stopped.
+#   sweep=<s>  The pointer sweeps for <s> seconds rather than 8.
 #   told    The close request waits until the game has printed a line about the song, up to 60 s
 #           after the sweep.
 # Writes <work folder>/result: "frames <presented while the pointer moved> seconds <of moving>
@@ -39,9 +43,16 @@ shift 5
 stalls=""     # the stops planned: "<stops> <stop ms> <every ms> <first stop ms>"
 held_ms=""    # with screen-stalls, how long each stop holds a screen change's first frame
 wait_told=""
+sweep=8
+recording=""
 for option in "$@"; do
   case "$option" in
     stalls) stalls="5 450 1500 1200" ;;
+    record)
+      stalls="0 0 0 0"
+      recording=1
+      ;;
+    sweep=*) sweep="${option#sweep=}" ;;
     screen-stalls=*)
       held_ms="${option#screen-stalls=}"
       stalls="1 $held_ms 0 $held_ms"
@@ -161,7 +172,6 @@ fi
 # times.
 sweep_from="$(since_game_start)"
 start=$SECONDS
-sweep=8
 x=300
 while [ $((SECONDS - start)) -lt "$sweep" ]; do
   xdotool mousemove "$x" 300 2>/dev/null
@@ -172,7 +182,7 @@ moved=$((SECONDS - start))
 sweep_to="$(since_game_start)"
 shot "$work/shots/playing.png"
 
-if [ -n "$staller" ]; then
+if [ -n "$staller" ] && [ -z "$recording" ]; then
   # Every stop is made within a few seconds of the level's start; the last ones may still be under
   # way on a loaded machine.
   read -r stops _ <<<"$stalls"
@@ -189,6 +199,12 @@ if [ -n "$wait_told" ]; then
 fi
 
 peak="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$game_pid/status")"
+if [ -n "$staller" ]; then
+  # A recording without stops: looked at until the close request.
+  kill "$staller"
+  wait "$staller" || fail "the recording was not watched as asked"
+  staller=""
+fi
 
 # The close request, timed to the game's end.
 [ -n "$game_sound" ] && stat -c %s "$game_sound" >"$work/sound-at-close"

@@ -362,7 +362,7 @@ const char* SoundStopText(SoundStop stop) {
     case SoundStop::NoSound:
         return "it gives no sound";
     case SoundStop::Costly:
-        return "decoding it takes over half a processor core";
+        return "decoding it takes over a fifth of a processor core";
     case SoundStop::FileChanged:
         return "its file was changed while it played";
     }
@@ -402,6 +402,10 @@ struct SoundDecoder::Impl {
     // given, at most what the queue's length earns (SOUND_COST_SHARE, SOUND_QUEUE_SECONDS).
     double creditNs = kCreditMostNs;
     static constexpr double kCreditMostNs = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS * 1e9;
+    // The strike held (SOUND_STRIKE_SECONDS), if one is: made when `frames` was struckAt, and held
+    // for good once the player heard it.
+    bool struck = false, heard = false;
+    uint64_t struckAt = 0;
 
     ~Impl() {
         if (oggReady) {
@@ -516,22 +520,40 @@ struct SoundDecoder::Impl {
         return Step::Went;
     }
 
+    // Whether a strike is held: made within SOUND_STRIKE_SECONDS of sound given, or heard.
+    bool Held() const {
+        return struck && (heard || static_cast<double>(frames - struckAt) < SOUND_STRIKE_SECONDS * rate);
+    }
+
+    // A strike; true when it confirms one held, and the sound is stopped.
+    bool Strike(bool wasHeard) {
+        if (Held()) {
+            Stop(SoundStop::Costly);
+            return true;
+        }
+        struck = true;
+        heard = wasHeard;
+        struckAt = frames;
+        return false;
+    }
+
     // Counts frames of sound given, and the credit they earn.
     void Gave(uint64_t n) {
         frames += n;
         creditNs = std::min(kCreditMostNs, creditNs + SOUND_COST_SHARE * static_cast<double>(n) / rate * 1e9);
     }
 
-    // Charges the CPU time taken since clockFrom to the credit; true when that spent it, and the sound
-    // is stopped.
+    // Charges the CPU time taken since clockFrom to the credit. Spent, it is a strike, and full again;
+    // true when that strike stopped the sound.
     bool OverCost() {
         const int64_t now = ThreadCpuNs();
         cpuNs += now - clockFrom;
         creditNs -= static_cast<double>(now - clockFrom);
         StartClocks(now);
         if (creditNs >= 0) return false;
-        Stop(SoundStop::Costly);
-        return true;
+        if (Strike(false)) return true;
+        creditNs = kCreditMostNs;
+        return false;
     }
 
     // The same after a step of decoding, the CPU clock read only once the credit could be spent
@@ -591,6 +613,16 @@ bool SoundDecoder::Ended() const {
 }
 SoundStop SoundDecoder::Stopped() const {
     return impl_->stopped;
+}
+void SoundDecoder::RanDry() {
+    Impl& d = *impl_;
+    if (Ended()) return;
+    // The burst that made the strike just before was longer than the queue could cover.
+    if (d.struck && static_cast<double>(d.frames - d.struckAt) <= SOUND_QUEUE_SECONDS * d.rate) {
+        d.heard = true;
+        return;
+    }
+    if (d.creditNs < Impl::kCreditMostNs / 2) d.Strike(true);
 }
 double SoundDecoder::CpuSeconds() const {
     return static_cast<double>(impl_->cpuNs) / 1e9;

@@ -37,14 +37,23 @@ constexpr double SOUND_QUEUE_SECONDS = 0.8;
 // A sound's decoding may take at most this share of a core, measured by its thread's CPU time
 // against the sound it gives, and never more of it at once than the queue covers: a credit of CPU
 // time that starts full, grows by SOUND_COST_SHARE of each second of sound given, holds at most
-// SOUND_COST_SHARE of SOUND_QUEUE_SECONDS (0.4 s), and loses the CPU time each step of decoding
-// took (the set-up, each page search step, each packet). The sound is stopped as soon as it is
-// spent: a sound that needs more than half a core, in bursts longer than the queue or on average,
-// breaks off where it is heard, and the game's own frames need the rest of the core. An encoder's
-// densest song (384 kHz stereo noise at the highest quality) takes about 3 % of a core here; a song
-// whose packets cost seconds is stopped after the first, one whose packets cost a second once in a
-// while at the first of them.
-constexpr double SOUND_COST_SHARE = 0.5;
+// SOUND_COST_SHARE of SOUND_QUEUE_SECONDS (0.16 s), and loses the CPU time each step of decoding
+// took (the set-up, each page search step, each packet). The share is what a voice's thread can
+// count on where the machine is shared: beside the game and two busy loops on two cores it got a
+// third of a core at the least, so that a burst the credit lets through is decoded in under 0.5 s,
+// before a queue of 0.7 s runs dry, and the game's own frames keep the rest. ARCHITECTURE.md gives
+// the arithmetic. An encoder's densest song takes 3-4 % of a core here (384 kHz stereo noise at the
+// highest quality), its costliest packet about a millisecond.
+constexpr double SOUND_COST_SHARE = 0.2;
+
+// One reading of a clock decides nothing for good: the credit spent is a strike, the sound plays
+// on with its credit full again, and a second strike while the first is held stops it. A strike is
+// held for this much sound given after it, or for good once the player heard the music break over
+// it (SoundDecoder::RanDry); the music breaking while the decoding had spent over half its credit
+// is a strike too. So a host's stall charged to the thread once is forgiven, a song that needs more
+// than its share is stopped at its second costly stretch, and one whose costly bursts break the
+// music breaks it at most twice before it is told.
+constexpr double SOUND_STRIKE_SECONDS = 20;
 
 // One decoding pass over a sound; each playing voice owns one. Keeps the content alive, and reads
 // it from its file (or its bytes in memory) as it plays.
@@ -71,6 +80,13 @@ class SoundDecoder {
     bool Ended() const;
     // Why the decoder stopped the sound, if it did.
     SoundStop Stopped() const;
+    // Tells the decoder that the source it feeds ran dry with sound still to come, between two of
+    // its reads and on their thread: the player heard the music break. Held against the strike just
+    // made, if there is one (the queue was shorter than the burst that made it); a strike of its
+    // own when the decoding had spent over half its credit; nothing when the decoding did not hold
+    // the queue up (the machine stalled the thread, the mixer ran ahead). A stop it makes ends the
+    // next read, which gives nothing.
+    void RanDry();
     // The CPU time of its thread that the set-up and the reads took, in seconds, and the sound they
     // gave, in seconds of it.
     double CpuSeconds() const;

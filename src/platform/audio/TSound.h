@@ -20,7 +20,7 @@ constexpr int64_t SOUND_HELD_BYTES = int64_t(512) << 10;
 enum class SoundStop {
     None,
     NoSound,     // a whole pass of it gives no sound
-    Costly,      // decoding it takes more than half a core (SOUND_COST_SHARE)
+    Costly,      // decoding it takes more than a fifth of a core (SOUND_COST_SHARE), twice
     FileChanged, // its file no longer holds what was looked at when it loaded
 };
 // The reason told for a stopped sound, e.g. "it gives no sound".
