@@ -13,25 +13,18 @@ that, once the game opened it: the title's tune stops or fades out as the level 
 song begins with the level's first frame.
 
 Usage: song-silences.py <run folder> [<least ms>]"""
-import struct
 import sys
+
+from recording import sound_chunk
 
 
 def recording(path):
-    """(rate, channels, samples as a memoryview of 16-bit integers) of a wav file being written."""
-    with open(path, "rb") as f:
-        data = f.read()
-    at, rate, channels = 12, 0, 0
-    while at + 8 <= len(data):
-        kind, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if kind == b"fmt ":
-            channels, rate = struct.unpack("<HI", data[at + 10:at + 16])
-        elif kind == b"data":
-            body = data[at + 8:]
-            body = body[:len(body) // (2 * channels) * 2 * channels]
-            return rate, channels, memoryview(body).cast("h"), at + 8
-        at += 8 + size
-    raise SystemExit("song-silences: %s is no recording" % path)
+    """(rate, channels, samples as a memoryview of 16-bit integers, their offset in the file)."""
+    chunk = sound_chunk(path)
+    if not chunk:
+        raise SystemExit("song-silences: %s is no recording" % path)
+    rate, channels, body, offset = chunk
+    return rate, channels, memoryview(body).cast("h"), offset
 
 
 def main(argv):

@@ -11,10 +11,11 @@ is the source set playing between the two whose refills went on until the level 
 "play" there is its start (a song cued, paused and then set playing counts from the last). The
 recording is searched for stretches of white noise (the levels' song), one a start, and each is
 searched for silence of 5 ms or more: a break."""
-import struct
 import sys
 
 import numpy as np
+
+from recording import sound_chunk
 
 BUFFERS = 16  # a voice's queue: 16 buffers of 50 ms
 
@@ -59,18 +60,11 @@ def song_start(events, clicked, left):
 
 
 def read_recording(path):
-    data = open(path, "rb").read()
-    at, channels, rate = 12, 0, 0
-    while at + 8 <= len(data):
-        kind, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if kind == b"fmt ":
-            channels, rate = struct.unpack("<HI", data[at + 10:at + 16])
-        elif kind == b"data":
-            body = data[at + 8:]
-            body = body[:len(body) - len(body) % (2 * channels)]
-            return np.frombuffer(body, dtype="<i2").reshape(-1, channels), rate
-        at += 8 + size
-    raise SystemExit("song-start-report: %s holds no sound" % path)
+    chunk = sound_chunk(path)
+    if not chunk:
+        raise SystemExit("song-start-report: %s holds no sound" % path)
+    rate, channels, body, _ = chunk
+    return np.frombuffer(body, dtype="<i2").reshape(-1, channels), rate
 
 
 def noise_stretches(sound, rate):
