@@ -2,6 +2,7 @@
 // for, running with no device, and a device that goes away or comes later.
 // Each case runs in a fresh child process, since OpenAL Soft reads its configuration only once.
 #include "OggClip.h"
+#include "SongPlay.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "platform/audio/TSound.h"
@@ -311,14 +312,6 @@ std::vector<std::string> FramesUntilToldOrFor(double seconds) {
     return told;
 }
 
-// The threads the process runs.
-int Threads() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        n++;
-    return n;
-}
-
 // The game starts while the wave writer's folder is missing, as a sound server that is down: OpenAL
 // opens no device. The folder is made, as the server is started, and the next song's start opens the
 // device: that song is heard from then on, and an effect played after it too; nothing before it is.
@@ -415,7 +408,7 @@ int ThreadsEndAfterALoss() {
         songs.push_back(LoadSound(path, SOUND_LOOP));
         if (!songs.back()) return Fail("a song did not load");
     }
-    const int before = Threads();
+    const int before = test::ThreadCount();
     std::vector<ChannelPtr> channels;
     for (const SoundPtr& song : songs)
         channels.push_back(PlaySound(song));
@@ -423,9 +416,9 @@ int ThreadsEndAfterALoss() {
     if (told != std::vector<std::string>{"sound device lost"})
         return Fail("the loss was not told within 20 s");
     const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
-    while (Threads() > before && Clock::now() < end)
+    while (test::ThreadCount() > before && Clock::now() < end)
         PumpFor(0.05);
-    const int after = Threads();
+    const int after = test::ThreadCount();
     std::fprintf(stderr, "threads: %d before the songs, %d after the loss\n", before, after);
     if (after > before) return Fail("voices' threads still ran 20 s after the device was lost");
     CloseAudio();

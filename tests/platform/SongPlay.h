@@ -55,6 +55,10 @@ inline std::set<int> ProcessThreads() {
         ids.insert(std::atoi(it->path().filename().c_str()));
     return ids;
 }
+// How many threads the process runs.
+inline int ThreadCount() {
+    return static_cast<int>(ProcessThreads().size());
+}
 
 // A sound looked over as LoadSound looks at a file, from the source given; null when refused.
 inline std::shared_ptr<TSound> SoundFrom(std::shared_ptr<const ByteSource> source, int flags = SOUND_LOOP) {

@@ -908,11 +908,6 @@ TEST(SongQueue, AStartOpenALRefusedQueuesInFullOnceOpenALTakesBuffersAgain) {
     }
 }
 
-// The threads of this process.
-int ThreadCount() {
-    return static_cast<int>(test::ProcessThreads().size());
-}
-
 TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMeanwhile) {
     // The song cache drops a song's channel and starts the song on a new one each time a screen asks
     // for it, here every half second, while each packet of the hand-made song takes seconds: the
@@ -925,14 +920,14 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     const std::shared_ptr<TSound> sound = test::SoundFrom(test::HandMadeSong("dl13_s48.ogg"), SOUND_LOOP);
     ASSERT_NE(sound, nullptr);
     sound->path = "dl13.ogg";
-    const int before = ThreadCount();
+    const int before = test::ThreadCount();
     int most = before, starts = 0, voice = -1;
     std::vector<std::string> told;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (int tick = 0; std::chrono::steady_clock::now() < limit; tick++) {
         if (tick % 5 == 0) {
             // Counted as each start is replaced: a destroyed voice's thread that waited ends at once.
-            most = std::max(most, ThreadCount());
+            most = std::max(most, test::ThreadCount());
             if (sound->stopped != SoundStop::None) break;
             if (voice >= 0) device->DestroyVoice(voice);
             voice = device->CreateVoice();
@@ -953,9 +948,9 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     // Once told, it is not started again: its voice's thread ends, and the device's close waits for none.
     device->Start(voice, sound, false);
     const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ThreadCount() > before && std::chrono::steady_clock::now() < ended)
+    while (test::ThreadCount() > before && std::chrono::steady_clock::now() < ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ThreadCount(), before) << "a voice's thread did not end";
+    EXPECT_EQ(test::ThreadCount(), before) << "a voice's thread did not end";
 }
 
 TEST(SongQueue, AStrikeThePlayerHeardIsHeldForGoodAndNoneUnheardIsHeldPastItsWhile) {
