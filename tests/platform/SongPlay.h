@@ -23,23 +23,9 @@
 
 namespace vsm {
 
-// A stop as a failing check names it.
+// A stop as a failing check names it: why the sound was stopped, as the game tells it.
 inline void PrintTo(SoundStop stop, std::ostream* os) {
-    switch (stop) {
-    case SoundStop::None:
-        *os << "None";
-        return;
-    case SoundStop::NoSound:
-        *os << "NoSound";
-        return;
-    case SoundStop::Costly:
-        *os << "Costly";
-        return;
-    case SoundStop::FileChanged:
-        *os << "FileChanged";
-        return;
-    }
-    *os << static_cast<int>(stop);
+    *os << (stop == SoundStop::None ? "not stopped" : SoundStopText(stop));
 }
 
 } // namespace vsm

@@ -9,6 +9,7 @@
 #include "LoopbackAudio.h"
 #include "RefusedAllocations.h"
 #include "SongPlay.h"
+#include "ThreadOnCall.h"
 #include "platform/Audio.h"
 #include "platform/ByteSource.h"
 #include "platform/Files.h"
@@ -24,13 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vsm {
@@ -432,38 +430,15 @@ TEST(SongPlay, ADecodingIsChargedItsOwnThreadsCpuTimeNotTheProcesss) {
     // reads. The decoding took none of it, and plays on.
     CostlySong song = CostlyReadsOf(ReadAgainEveryPass());
     ASSERT_NE(song.sound, nullptr);
-    std::mutex mu;
-    std::condition_variable turn;
-    int asked = 0, burnt = 0;
-    bool done = false;
-    std::thread other([&] {
-        std::unique_lock<std::mutex> lock(mu);
-        for (;;) {
-            turn.wait(lock, [&] { return done || asked > burnt; });
-            if (done) return;
-            lock.unlock();
-            test::BurnThreadCpu(0.1);
-            lock.lock();
-            burnt++;
-            turn.notify_all();
-        }
-    });
+    test::ThreadOnCall other([] { test::BurnThreadCpu(0.1); });
     SoundDecoder decoder(song.sound);
     ASSERT_TRUE(decoder.Ok());
     song.source->cost = [&](uint64_t) {
-        std::unique_lock<std::mutex> lock(mu);
-        const int mine = ++asked;
-        turn.notify_all();
-        turn.wait(lock, [&] { return burnt >= mine; });
+        other.Run();
         return 0.0;
     };
     ReadAsAVoice(decoder, 4);
-    {
-        const std::lock_guard<std::mutex> lock(mu);
-        done = true;
-    }
-    turn.notify_all();
-    other.join();
+    const long burnt = other.Runs();
     std::printf("another thread burnt %.1f s over %.1f s of sound; the decoding was charged %.3f s\n",
                 0.1 * burnt, decoder.SoundSeconds(), decoder.CpuSeconds());
     // More than a song may take: a fifth of a core of its sound, and two credits.

@@ -16,6 +16,7 @@
 #include "HostileOgg.h"
 #include "LoopbackAudio.h"
 #include "SongPlay.h"
+#include "ThreadOnCall.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -84,6 +86,11 @@ class LoopbackVoice {
     int Voice() const { return voice_; }
     void Start(const std::shared_ptr<TSound>& sound, bool paused = false) {
         device_->Start(voice_, sound, paused);
+    }
+    // Has the sound's head decoded beside the game, as LoadSound has it decoded, and waits until it is.
+    void Loaded(const TSound& sound) {
+        device_->SoundLoaded(sound);
+        device_->Settle();
     }
     // Mixes the next `frames` output frames onto the end of out, then calls Update; returns the
     // first of them.
@@ -520,9 +527,7 @@ TEST(SongQueue, AnEffectStartedFromItsHeadIsHeardSampleForSampleAcrossTheHeadsEn
                 << "the effect ends inside its head";
             LoopbackVoice voice(outRate);
             ASSERT_TRUE(voice.Ok());
-            // Loaded: its head decoded beside the game, as LoadSound has it decoded.
-            voice.Device().SoundLoaded(*sound);
-            voice.Device().Settle();
+            voice.Loaded(*sound);
             voice.Start(sound, cued);
             std::vector<int16_t> pcm;
             if (cued) {
@@ -615,10 +620,7 @@ TEST(SongQueue, AStoppedVoiceIsSilentOnceTheMixerHasFadedItOut) {
         SCOPED_TRACE(c.name);
         LoopbackVoice voice(outRate);
         ASSERT_TRUE(voice.Ok());
-        if (c.loaded) {
-            voice.Device().SoundLoaded(*c.sound);
-            voice.Device().Settle();
-        }
+        if (c.loaded) voice.Loaded(*c.sound);
         voice.Start(c.sound);
         std::vector<int16_t> pcm;
         for (int frame = 0; frame < c.frames; frame++)
@@ -882,10 +884,7 @@ TEST(SongQueue, AStartOpenALRefusedQueuesInFullOnceOpenALTakesBuffersAgain) {
         const std::shared_ptr<TSound> sound = Sound(NoiseSong(c.seconds, outRate, 2), false);
         LoopbackVoice voice(outRate);
         ASSERT_TRUE(voice.Ok());
-        if (c.loaded) {
-            voice.Device().SoundLoaded(*sound);
-            voice.Device().Settle();
-        }
+        if (c.loaded) voice.Loaded(*sound);
         ALCcontext* context = alcGetCurrentContext();
         ASSERT_NE(context, nullptr);
         // Without a current context every OpenAL call fails: the start and three frames' worth of
@@ -1021,58 +1020,6 @@ TEST(SongQueue, AStrikeThePlayerHeardIsHeldForGoodAndNoneUnheardIsHeldPastItsWhi
     }
 }
 
-// A thread beside the device that calls OpenAL as code beside it must, holding the device's lock for
-// each call, and carelessly never reads the error its failing call leaves (a source of no name): it
-// leaves one pending each time it is asked, and the asker goes on once it has.
-class CarelessCaller {
-  public:
-    explicit CarelessCaller(OpenALDevice& device) : thread_([this, &device] { Run(device); }) {}
-    ~CarelessCaller() {
-        {
-            const std::lock_guard<std::mutex> lock(mu_);
-            quit_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    CarelessCaller(const CarelessCaller&) = delete;
-    CarelessCaller& operator=(const CarelessCaller&) = delete;
-    // Returns once the thread has left an error pending; false when it had not within what a machine
-    // much busier than this one needs.
-    bool LeaveAnError() {
-        std::unique_lock<std::mutex> lock(mu_);
-        const long asked = ++asked_;
-        changed_.notify_all();
-        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return left_ >= asked; });
-    }
-    long Left() {
-        const std::lock_guard<std::mutex> lock(mu_);
-        return left_;
-    }
-
-  private:
-    void Run(OpenALDevice& device) {
-        std::unique_lock<std::mutex> lock(mu_);
-        for (;;) {
-            changed_.wait(lock, [&] { return quit_ || asked_ > left_; });
-            if (quit_) return;
-            lock.unlock();
-            {
-                const auto held = device.HoldOpenAL();
-                alSourcePlay(0xDEADu); // AL_INVALID_NAME, left for the next caller
-            }
-            lock.lock();
-            left_++;
-            changed_.notify_all();
-        }
-    }
-    std::mutex mu_;
-    std::condition_variable changed_;
-    long asked_ = 0, left_ = 0;
-    bool quit_ = false;
-    std::thread thread_;
-};
-
 TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
     // OpenAL keeps one error for the whole context: whichever thread calls next may read it, or clear
     // it. A thread beside the device leaves an error pending right before each step of the voice's
@@ -1093,9 +1040,15 @@ TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
         ASSERT_NE(device, nullptr);
         const int voice = device->CreateVoice();
         ASSERT_GE(voice, 0);
-        CarelessCaller other(*device);
+        // A thread beside the device that calls OpenAL as code beside it must, holding the device's
+        // lock for each call, and carelessly never reads the error its failing call leaves (a source
+        // of no name: AL_INVALID_NAME, left for the next caller).
+        test::ThreadOnCall other([&device] {
+            const auto held = device->HoldOpenAL();
+            alSourcePlay(0xDEADu);
+        });
         bool left = true;
-        const auto leave = [&] { left = other.LeaveAnError() && left; };
+        const auto leave = [&] { left = other.Run() && left; };
         const int cuedFrames = cued ? 12 : 0;
         std::vector<int16_t> pcm;
         const std::vector<std::string> told = test::Printed([&] {
@@ -1117,7 +1070,7 @@ TEST(SongQueue, AnotherThreadsFailingOpenALCallsAreNeverTakenForTheVoicesOwn) {
             }
         });
         EXPECT_TRUE(left) << "the other thread did not leave its error within a minute";
-        EXPECT_GT(other.Left(), 0);
+        EXPECT_GT(other.Runs(), 0);
         EXPECT_FALSE(device->Playing(voice));
         EXPECT_TRUE(told.empty()) << told.front();
         EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));

@@ -83,13 +83,8 @@ void PrepareHeads(const std::shared_ptr<OpenALShared>& s) {
             hold.Wait(s->verdicts.turnEnded);
         if (!s->al->IsOpen()) break;
         if (s->verdicts.On(content.get()) != SoundStop::None) continue;
-        s->verdicts.Begin(content.get());
         std::shared_ptr<const SoundHead> head;
-        {
-            const OpenALLetGo letGo(hold);
-            head = DecodeHead(content);
-        }
-        s->verdicts.End(content.get());
+        s->verdicts.DecodeInTurn(hold, content.get(), [&] { head = DecodeHead(content); });
         s->heads.Decoded(content.get(), std::move(head));
     }
     s->heads.preparing = false;

@@ -1,6 +1,7 @@
 // SoundVerdicts: which sounds a thread is decoding now, and why a sound was stopped for good.
 #pragma once
 
+#include "OpenALLock.h"
 #include "TSound.h"
 
 #include <condition_variable>
@@ -22,14 +23,27 @@ class SoundVerdicts {
     // Keeps the first verdict on the content.
     void Keep(const std::shared_ptr<const SoundContent>& content, SoundStop stop);
 
+    // Whether a thread decodes the content now: another waits on `turnEnded` until it does not.
     bool Busy(const SoundContent* content) const;
-    void Begin(const SoundContent* content);
-    // Ends the turn Begin took, and wakes those waiting for one.
-    void End(const SoundContent* content);
+    // Runs `decode` in the content's turn, with the OpenAL lock `hold` holds let go meanwhile, and
+    // wakes those waiting for a turn once it ends. The caller waited, under the same hold, until the
+    // content was not Busy.
+    template <typename Decode>
+    void DecodeInTurn(OpenALHold& hold, const SoundContent* content, Decode&& decode) REQUIRES(gOpenAL) {
+        Begin(content);
+        {
+            const OpenALLetGo letGo(hold);
+            decode();
+        }
+        End(content);
+    }
     // Told when a turn ends, and whenever a waiter may have stopped wanting its turn (a voice poked).
     std::condition_variable turnEnded;
 
   private:
+    void Begin(const SoundContent* content);
+    void End(const SoundContent* content);
+
     struct Verdict {
         std::weak_ptr<const SoundContent> content;
         SoundStop stop = SoundStop::None;

@@ -142,13 +142,9 @@ class Feeder {
         if (!AwaitTurn(hold)) return true;
         if (EndIfStoppedForGood()) return true;
         const std::shared_ptr<const SoundContent> content = f_.content;
-        s_.verdicts.Begin(content.get());
         std::unique_ptr<SoundDecoder> made;
-        {
-            const OpenALLetGo letGo(hold);
-            made = std::make_unique<SoundDecoder>(content);
-        }
-        s_.verdicts.End(content.get());
+        s_.verdicts.DecodeInTurn(hold, content.get(),
+                                 [&] { made = std::make_unique<SoundDecoder>(content); });
         const SoundStop stop = made->Stopped();
         Tell(stop);
         f_.decoder = std::move(made);
@@ -176,17 +172,14 @@ class Feeder {
                              ? static_cast<int>(std::min<int64_t>(f_.bufferBytes, f_.skipFrames * frameBytes))
                              : f_.bufferBytes;
         const std::shared_ptr<const SoundContent> content = f_.content;
-        s_.verdicts.Begin(content.get());
         int n = 0;
         bool ended = false;
         SoundStop stop = SoundStop::None;
-        {
-            const OpenALLetGo letGo(hold);
+        s_.verdicts.DecodeInTurn(hold, content.get(), [&] {
             n = f_.decoder->Read(f_.pcm.data(), want, f_.loop);
             ended = f_.decoder->Ended();
             stop = f_.decoder->Stopped();
-        }
-        s_.verdicts.End(content.get());
+        });
         Tell(stop);
         if (generation != v_.generation || v_.quit) return true; // dropped at the next step
         if (skipping) {
