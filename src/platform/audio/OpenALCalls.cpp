@@ -8,6 +8,33 @@
 
 #include <type_traits>
 
+// Every OpenAL call this file makes on a device or context that others may use at the same time
+// needs the OpenAL lock: redeclared so, Clang's analysis stops the build where one is made without it,
+// as it does for OpenALContext's methods. A function first called here is added to the list. Only
+// the opening's calls, on a device no one else has seen yet, are left out.
+#define VSM_UNDER_LOCK(f) decltype(::f) f REQUIRES(vsm::gOpenAL)
+VSM_UNDER_LOCK(alcMakeContextCurrent);
+VSM_UNDER_LOCK(alcDestroyContext);
+VSM_UNDER_LOCK(alcCloseDevice);
+VSM_UNDER_LOCK(alcGetError);
+VSM_UNDER_LOCK(alcGetIntegerv);
+VSM_UNDER_LOCK(alGetError);
+VSM_UNDER_LOCK(alGenSources);
+VSM_UNDER_LOCK(alDeleteSources);
+VSM_UNDER_LOCK(alSourcei);
+VSM_UNDER_LOCK(alSourcef);
+VSM_UNDER_LOCK(alSource3f);
+VSM_UNDER_LOCK(alGetSourcei);
+VSM_UNDER_LOCK(alGenBuffers);
+VSM_UNDER_LOCK(alDeleteBuffers);
+VSM_UNDER_LOCK(alBufferData);
+VSM_UNDER_LOCK(alSourceQueueBuffers);
+VSM_UNDER_LOCK(alSourceUnqueueBuffers);
+VSM_UNDER_LOCK(alSourceRewind);
+VSM_UNDER_LOCK(alSourcePlay);
+VSM_UNDER_LOCK(alSourcePause);
+#undef VSM_UNDER_LOCK
+
 namespace vsm {
 
 static_assert(std::is_same_v<ALName, ALuint> && std::is_same_v<ALError, ALenum>);
@@ -26,20 +53,29 @@ OpenALContext::OpenALContext(std::unique_ptr<Handles> handles)
 
 namespace {
 
+// Lets go of a device that did not open whole, and of the context made on it if one was: no one else
+// has seen either, so no call of another's can meet them, and the lock is not held through the
+// backend's close.
+void DropUnseen(ALCdevice* device, ALCcontext* context) NO_THREAD_SAFETY_ANALYSIS {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+}
+
 // Makes a context on the device, current, with the attributes given and no effect sends; null (the
 // device closed) when it cannot.
-ALCcontext* MakeContext(ALCdevice* device, std::vector<ALCint> attributes) {
+ALCcontext* MakeContext(ALCdevice* device, std::vector<ALCint> attributes) EXCLUDES(gOpenAL) {
     // No effect sends: the game mixes plain sounds, and OpenAL Soft makes its 256 voices at once
     // with room for every send (0.75 MB for the default two). The sources cannot be fewer: the
     // voices are made whatever ALC_MONO_SOURCES or the "sources" setting ask.
     attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0, 0});
     ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (!context || !alcMakeContextCurrent(context)) {
-        if (context) alcDestroyContext(context);
-        alcCloseDevice(device);
-        return nullptr;
+    if (context) {
+        // The current context is the process's: every call is made on it, another device's too.
+        const OpenALHold hold(gOpenAL);
+        if (alcMakeContextCurrent(context)) return context;
     }
-    return context;
+    DropUnseen(device, context);
+    return nullptr;
 }
 
 } // namespace
@@ -60,7 +96,8 @@ const char* ALErrorText(ALError error) {
     return "unknown error";
 }
 
-// Opening makes no call on a context another device may hold, so it needs no lock.
+// Opening makes no call on a context another device may hold, so it needs no lock until the
+// context it made is made current.
 std::unique_ptr<OpenALContext> OpenALContext::Open() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return nullptr;
@@ -82,7 +119,7 @@ std::unique_ptr<OpenALContext> OpenALContext::OpenLoopback(int rate) {
     ALCdevice* device = open(nullptr);
     if (!device) return nullptr;
     if (!supported(device, rate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
-        alcCloseDevice(device);
+        DropUnseen(device, nullptr);
         return nullptr;
     }
     ALCcontext* context = MakeContext(device, {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
@@ -93,6 +130,10 @@ std::unique_ptr<OpenALContext> OpenALContext::OpenLoopback(int rate) {
 }
 
 OpenALContext::~OpenALContext() {
+    HoldAndClose();
+}
+
+void OpenALContext::HoldAndClose() {
     const OpenALHold hold(gOpenAL);
     Close();
 }
@@ -214,7 +255,7 @@ void OpenALContext::SetGain(ALName source, float gain) {
 namespace {
 
 // The source's integer property; `otherwise` when OpenAL refuses the query.
-ALint SourceInt(ALuint source, ALenum property, ALint otherwise) {
+ALint SourceInt(ALuint source, ALenum property, ALint otherwise) REQUIRES(gOpenAL) {
     ALint value = otherwise;
     alGetError();
     alGetSourcei(source, property, &value);

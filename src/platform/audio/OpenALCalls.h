@@ -28,10 +28,12 @@ enum class SourceState { Initial, Playing, Paused, Stopped };
 class OpenALContext {
   public:
     // The default device, its context made current; null when none opens (no sound card, no server).
-    static std::unique_ptr<OpenALContext> Open();
+    // The lock is held only to make the context current, never while the device opens.
+    static std::unique_ptr<OpenALContext> Open() EXCLUDES(gOpenAL);
     // OpenAL Soft's loopback device, mixing stereo 16-bit at `rate` only when Render asks; null when
     // the library has no loopback or refuses that format.
-    static std::unique_ptr<OpenALContext> OpenLoopback(int rate);
+    static std::unique_ptr<OpenALContext> OpenLoopback(int rate) EXCLUDES(gOpenAL);
+    // Closes the device if no one did (HoldAndClose).
     ~OpenALContext();
     OpenALContext(const OpenALContext&) = delete;
     OpenALContext& operator=(const OpenALContext&) = delete;
@@ -74,6 +76,8 @@ class OpenALContext {
     // OpenAL's own types stay in OpenALCalls.cpp, the one file that calls OpenAL.
     struct Handles;
     explicit OpenALContext(std::unique_ptr<Handles> handles);
+    // Close, under a hold of its own: the destructor's whole work, where the analysis reads it.
+    void HoldAndClose() EXCLUDES(gOpenAL);
 
     const std::unique_ptr<Handles> handles_ PT_GUARDED_BY(gOpenAL); // closed: its device null
     const bool loopback_;

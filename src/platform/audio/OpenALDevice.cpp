@@ -59,6 +59,10 @@ OpenALDevice::OpenALDevice(std::unique_ptr<OpenALContext> context)
     : shared_(std::make_shared<OpenALShared>(std::move(context))) {}
 
 OpenALDevice::~OpenALDevice() {
+    Close();
+}
+
+void OpenALDevice::Close() {
     OpenALShared& s = *shared_;
     {
         OpenALHold hold(gOpenAL);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../Backend.h"
+#include "OpenALLock.h"
 
 #include <cstdint>
 #include <map>
@@ -28,64 +29,70 @@ struct OpenALShared;
 // and plays it at once, from the frame it was asked in. The parts: OpenALCalls (the only code that
 // calls OpenAL), OpenALVoice (a voice's source and state), VoiceFeeder (its thread), SoundHeads,
 // SoundVerdicts (one thread decodes a sound at a time; a sound stopped for good stays so).
+//
+// The game's calls here, and the opening, take the OpenAL lock themselves: none is made while it is
+// held (EXCLUDES).
 class OpenALDevice : public AudioDevice {
   public:
     // Opens the default OpenAL device; null when none opens (no sound card, no server).
-    static std::unique_ptr<OpenALDevice> Open();
+    static std::unique_ptr<OpenALDevice> Open() EXCLUDES(gOpenAL);
     // Opens a device that plays to memory instead of a sound card (OpenAL Soft's loopback), mixing
     // stereo 16-bit at `rate` only when RenderLoopback asks; null when the library has no loopback
     // or refuses that format. Tests hear through it exactly what a run of frames would play: each of
     // its calls that looks at the voices or mixes them waits for their threads to do all they can
     // first (Settle), so what it plays does not depend on how the threads were scheduled.
-    static std::unique_ptr<OpenALDevice> OpenLoopback(int rate);
-    // Waits for the voices' threads for one moment in all, and leaves one still inside a packet (a
-    // song crafted to cost seconds a packet) to end by itself, touching nothing of the device.
+    static std::unique_ptr<OpenALDevice> OpenLoopback(int rate) EXCLUDES(gOpenAL);
+    // Closes the device (Close).
     ~OpenALDevice() override;
 
     std::string Name() const override { return "OpenAL"; }
     // Returns -1 when OpenAL has no source left.
-    int CreateVoice() override;
+    int CreateVoice() override EXCLUDES(gOpenAL);
     // The voice's thread, if it has one, ends by itself once its decoding comes back.
-    void DestroyVoice(int voice) override;
+    void DestroyVoice(int voice) override EXCLUDES(gOpenAL);
     // Queues the sound's first 0.8 s at once when they were decoded as it loaded, and hands the rest
     // to the voice's thread, which sets its decoder up and fills the queue; the voice is heard once
     // its first buffer is queued, or, cued, from the Resume.
-    void Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) override;
-    void Pause(int voice) override;
+    void Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) override EXCLUDES(gOpenAL);
+    void Pause(int voice) override EXCLUDES(gOpenAL);
     // Plays what is queued at once; a voice whose queue is still empty, or ran dry while paused, is
     // played by its thread as soon as it has queued sound.
-    void Resume(int voice) override;
-    void Stop(int voice) override;
-    void SetVolume(int voice, float gain) override;
+    void Resume(int voice) override EXCLUDES(gOpenAL);
+    void Stop(int voice) override EXCLUDES(gOpenAL);
+    void SetVolume(int voice, float gain) override EXCLUDES(gOpenAL);
     // False for every voice once the device is lost.
-    bool Playing(int voice) override;
+    bool Playing(int voice) override EXCLUDES(gOpenAL);
     // Tells, once each, what the voices' threads found since: a sound stopped (its decoding too
     // costly, its file changed, no sound in it), a buffer OpenAL refused; and looks whether the
     // device is still there (Lost).
-    void Update() override;
+    void Update() override EXCLUDES(gOpenAL);
     // Has the first 0.8 s of a sound played once and held in memory decoded beside the game.
-    void SoundLoaded(const TSound& sound) override;
-    bool Lost() const override;
+    void SoundLoaded(const TSound& sound) override EXCLUDES(gOpenAL);
+    bool Lost() const override EXCLUDES(gOpenAL);
     // Mixes the next `frames` frames of a loopback device into out (stereo, interleaved); does
     // nothing on a device that plays to a sound card.
-    void RenderLoopback(int16_t* out, int frames);
+    void RenderLoopback(int16_t* out, int frames) EXCLUDES(gOpenAL);
     // Wakes every voice's thread and waits until each has done all it can: its decoder set up, its
     // queue filled as far as its sound and OpenAL let it, a voice that ran dry played again; and
     // until every sound handed to be decoded as it loaded has been.
-    void Settle();
+    void Settle() EXCLUDES(gOpenAL);
     // The frames a voice's queue holds for a sound of that rate: 0.8 s.
     static int64_t QueueFrames(int rate);
     // The lock every OpenAL call is made under. Code beside the device that calls OpenAL holds it for
     // each call, so that no error it leaves is taken by the device for its own.
-    std::unique_lock<std::mutex> HoldOpenAL();
+    std::unique_lock<std::mutex> HoldOpenAL() EXCLUDES(gOpenAL);
 
   private:
     explicit OpenALDevice(std::unique_ptr<OpenALContext> context);
+    // Waits for the voices' threads for one moment in all, and leaves one still inside a packet (a
+    // song crafted to cost seconds a packet) to end by itself, touching nothing of the device; then
+    // closes the device. The destructor's whole work, where the analysis reads it.
+    void Close() EXCLUDES(gOpenAL);
     OpenALVoice* Find(int voice);
     // Settles first on a loopback device.
-    void SettleForTests();
+    void SettleForTests() EXCLUDES(gOpenAL);
     // Prints what the voices' threads found since it was last told (Update).
-    void TellNews();
+    void TellNews() EXCLUDES(gOpenAL);
 
     // Voices are made, found and destroyed by the game's calls alone, on the frame loop.
     std::shared_ptr<OpenALShared> shared_;

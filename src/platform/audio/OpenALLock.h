@@ -7,7 +7,10 @@
 
 // What each lock guards is said in the types: Clang checks, as the build compiles the audio layer
 // with it too, that what is GUARDED_BY a lock is touched and what REQUIRES it is called only while it
-// is held, so that a call outside the lock does not compile. Other compilers ignore the marks.
+// is held, so that a call outside the lock does not compile, and that what EXCLUDES it (a call that
+// takes the lock itself) is never called while it is held, so that no thread waits on the lock it
+// holds. Other compilers ignore the marks. The analysis reads no constructor or destructor: those of
+// the audio layer call a method that does the work, whose body it reads.
 #if defined(__clang__)
 #define VSM_THREAD_ATTRIBUTE(x) __attribute__((x))
 #else
@@ -32,7 +35,7 @@ class CAPABILITY("mutex") OpenALMutex {
   public:
     // For code beside the device that calls OpenAL itself (a test's thread): it holds this for each
     // call, outside what the analysis follows.
-    std::unique_lock<std::mutex> HoldUnchecked() { return std::unique_lock<std::mutex>(mu_); }
+    std::unique_lock<std::mutex> HoldUnchecked() EXCLUDES(this) { return std::unique_lock<std::mutex>(mu_); }
 
   private:
     friend class OpenALHold;

@@ -31,8 +31,8 @@ struct QueueShape {
 };
 QueueShape QueueFor(int rate);
 
-// Everything here is the game's calls' and the thread's in turn, under the OpenAL lock, but `feed`,
-// which only the thread running for the voice touches.
+// Everything here is the game's calls' and the thread's in turn, under the OpenAL lock, but the feed,
+// which only the thread running for the voice (VoiceFeeder) can reach.
 struct OpenALVoice {
     OpenALVoice(std::shared_ptr<OpenALShared> shared, ALName source, std::vector<ALName> buffers, bool poll)
         : shared(std::move(shared)), poll(poll), source(source), buffers(std::move(buffers)) {}
@@ -67,7 +67,6 @@ struct OpenALVoice {
     bool idle GUARDED_BY(gOpenAL) = true;
     bool running GUARDED_BY(gOpenAL) = false;
     bool quit GUARDED_BY(gOpenAL) = false;
-    Feed feed;
 
     // Wakes the thread, and any wait for a sound's turn it is in, to look at the voice again.
     void Poke() REQUIRES(gOpenAL);
@@ -86,6 +85,10 @@ struct OpenALVoice {
     ALError QueueFree(const void* pcm, int bytes, int channels, int rate) REQUIRES(gOpenAL);
     // Takes back the buffers the source has played, at most `most` of them; returns how many.
     int Reclaim(int most = 1 << 30) REQUIRES(gOpenAL);
+
+  private:
+    friend class VoiceFeeder;
+    Feed feed_;
 };
 
 } // namespace vsm

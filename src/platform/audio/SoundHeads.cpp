@@ -74,7 +74,7 @@ namespace {
 
 // The thread that decodes heads: one after another, each in its turn on its sound, until none is left
 // or the device closes.
-void PrepareHeads(const std::shared_ptr<OpenALShared>& s) {
+void PrepareHeads(const std::shared_ptr<OpenALShared>& s) EXCLUDES(gOpenAL) {
     OpenALHold hold(gOpenAL);
     while (s->al->IsOpen()) {
         const std::shared_ptr<const SoundContent> content = s->heads.Next();

@@ -16,14 +16,17 @@ namespace {
 // and the queue is always nearly full.
 constexpr auto kPoll = std::chrono::milliseconds(1000 / kBuffersPerSecond);
 
+} // namespace
+
 // A voice's thread: keeps the voice's queue full while it has sound to decode, and ends when it has
 // none (a new start, a resume or a poke of a voice that has none starts another). It holds the lock
-// but while it decodes or lets a decoder go.
-class Feeder {
+// but while it decodes or lets a decoder go. Made only by EnsureThread's thread, and the one class
+// that reaches the voice's Feed: no other code can touch it.
+class VoiceFeeder {
   public:
-    explicit Feeder(OpenALVoice& v) : v_(v), s_(*v.shared), f_(v.feed) {}
+    explicit VoiceFeeder(OpenALVoice& v) : v_(v), s_(*v.shared), f_(v.feed_) {}
 
-    void Run() {
+    void Run() EXCLUDES(gOpenAL) {
         OpenALHold hold(gOpenAL);
         for (;;) {
             if (!v_.quit) {
@@ -234,14 +237,12 @@ class Feeder {
     Feed& f_;
 };
 
-} // namespace
-
 bool EnsureThread(const std::shared_ptr<OpenALVoice>& v) {
     v->Poke();
     if (v->running) return true;
     try {
         // The thread holds the voice: it outlives the device when its decoding does.
-        std::thread([v] { Feeder(*v).Run(); }).detach();
+        std::thread([v] { VoiceFeeder(*v).Run(); }).detach();
     } catch (const std::system_error&) {
         return false;
     }

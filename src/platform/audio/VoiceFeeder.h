@@ -32,7 +32,8 @@ struct OpenALVoice;
 enum class FeedPhase { SetUp, Skip, Fill, Drain, Done };
 
 // What a voice's thread keeps of the start it decodes for. Only the thread running for the voice
-// touches it, and a thread that ends leaves it to the next: a paused song goes on where it was.
+// touches it (the voice keeps it private to VoiceFeeder, the thread's own class), and a thread that
+// ends leaves it to the next: a paused song goes on where it was.
 struct Feed {
     uint64_t generation = 0;
     FeedPhase phase = FeedPhase::Done;
