@@ -5,18 +5,21 @@ Clang's thread-safety analysis reads no constructor or destructor, so a guarded 
 a call that REQUIRES the lock, would build unseen. The audio layer keeps them to their members' set-up
 and one call of a method that does the work (a close), whose body the analysis does read. This reads
 Clang's syntax tree of one file (the game's own declarations) and names every constructor or
-destructor whose body refers to a declaration marked GUARDED_BY, PT_GUARDED_BY or REQUIRES; a lambda
+destructor whose body refers to a declaration marked GUARDED_BY, PT_GUARDED_BY or REQUIRES, or calls
+OpenAL itself (al..., alc...: the tree holds the game's declarations alone, not OpenAL's); a lambda
 inside one is left to the analysis, which reads it.
 
 lock_in_constructors.py <clang++> <clang arguments...> <file.cpp>
 """
 import json
+import re
 import subprocess
 import sys
 
 MARKS = {"GuardedByAttr", "PtGuardedByAttr", "RequiresCapabilityAttr"}
 DECLS = {"FieldDecl", "VarDecl", "FunctionDecl", "CXXMethodDecl"}
 SPECIAL = {"CXXConstructorDecl", "CXXDestructorDecl"}
+OPENAL = re.compile(r"alc?[A-Z]\w*")
 
 
 def dumped(clang_command):
@@ -54,10 +57,10 @@ def referred(node):
     if node.get("kind") == "LambdaExpr":
         return
     if "referencedMemberDecl" in node:
-        yield node["referencedMemberDecl"], node.get("name", "?")
+        yield node["referencedMemberDecl"], node.get("name", "?"), "member"
     ref = node.get("referencedDecl")
     if isinstance(ref, dict) and "id" in ref:
-        yield ref["id"], ref.get("name", "?")
+        yield ref["id"], ref.get("name", "?"), ref.get("kind")
     for child in node.get("inner", []):
         yield from referred(child)
 
@@ -72,8 +75,8 @@ def main():
             if node.get("kind") not in SPECIAL:
                 continue
             for body in (c for c in node.get("inner", []) if c.get("kind") == "CompoundStmt"):
-                for id_, name in referred(body):
-                    if id_ in ids:
+                for id_, name, kind in referred(body):
+                    if id_ in ids or (kind == "FunctionDecl" and OPENAL.fullmatch(name)):
                         found.add((node.get("name", "?"), name))
     if found:
         for special, name in sorted(found):
