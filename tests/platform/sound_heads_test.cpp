@@ -18,7 +18,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -159,8 +160,7 @@ int ThreadsOnceAtMost(int most) {
 TEST(SoundHeads, OneThreadDecodesTheHeadsOfEverySoundALevelLoadsOneAfterAnother) {
     // A level loads dozens of effects in one frame. The first load starts the thread that decodes
     // heads; held inside that first read here, the other 23 loads start no thread of their own and
-    // no read of theirs begins. Let go, every head is decoded by the time the device settles (which
-    // waits for the thread that decodes heads), and the thread then ends.
+    // no read of theirs begins. Let go, the thread decodes the rest, one at a time, and ends.
     const int before = SettledThreadCount();
     std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(48000);
     if (!device) GTEST_SKIP() << "OpenAL has no loopback device here";
