@@ -1,9 +1,12 @@
-// ThreadLook: what a thread of this process is doing, as /proc shows it: running, asleep, or ended.
+// ThreadLook: what a thread of this process is doing, as /proc shows it: running, asleep, or ended;
+// and how long a call of the calling thread slept.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -47,6 +50,32 @@ inline bool WaitUntilAsleep(int id) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// What a call cost the calling thread: how long it took, and how long the thread slept meanwhile,
+// which is the time it neither ran on a core nor waited for one (/proc's schedstat). A busy machine
+// makes a call take longer by the time its thread waits for a core; what the thread sleeps is what
+// it waited for: a timed wait sleeps no longer than its time, whatever the load.
+struct CallCost {
+    std::chrono::milliseconds took{0}, slept{0};
+};
+
+inline CallCost CostOf(const std::function<void()>& call) {
+    using std::chrono::milliseconds;
+    const auto ranOrWaited = [] {
+        std::ifstream file("/proc/thread-self/schedstat");
+        long long ran = 0, waited = 0;
+        file >> ran >> waited;
+        return std::chrono::nanoseconds(ran + waited);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto before = ranOrWaited();
+    call();
+    const auto busy = ranOrWaited() - before;
+    CallCost cost;
+    cost.took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    cost.slept = std::max(milliseconds(0), cost.took - std::chrono::duration_cast<milliseconds>(busy));
+    return cost;
 }
 
 } // namespace vsm::test

@@ -231,8 +231,10 @@ TEST(SoundHeads, TheHeadsThreadWaitsItsTurnWhileAVoicesThreadDecodesTheSameSound
 TEST(SoundHeads, AClosingDeviceWaitsForTheHeadsThread) {
     // The close waits for the thread that decodes heads as it waits for the voices' threads: for
     // one moment (0.2 s) in all, and leaves it to end by itself only when its decoding takes longer.
-    // The thread is held inside a read here, and let go once the close is seen waiting (or has come
-    // back): a close that came back before its whole wait did so once the read had come back.
+    // The thread is held inside a read here, and let go once the close is seen asleep (or has come
+    // back): a close that came back before it slept its whole wait did so once the read had come
+    // back. What the close slept is what it waited: a busy machine makes it take longer, not sleep
+    // longer.
     const int before = SettledThreadCount();
     std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(48000);
     if (!device) GTEST_SKIP() << "OpenAL has no loopback device here";
@@ -243,17 +245,15 @@ TEST(SoundHeads, AClosingDeviceWaitsForTheHeadsThread) {
     device->SoundLoaded(*effect);
     ASSERT_NE(gate->FirstReaderOf(SourceOf(effect)), 0) << "the effect's head was never read";
     struct Closed {
-        milliseconds took{0};
+        test::CallCost cost;
         bool readCameBack = false;
     };
     std::promise<int> closer;
     std::future<int> closerId = closer.get_future();
     auto closed = std::async(std::launch::async, [&] {
         closer.set_value(static_cast<int>(gettid()));
-        const auto start = std::chrono::steady_clock::now();
-        device.reset();
         Closed c;
-        c.took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+        c.cost = test::CostOf([&] { device.reset(); });
         c.readCameBack = gate->CameBack() > 0;
         return c;
     });
@@ -261,9 +261,10 @@ TEST(SoundHeads, AClosingDeviceWaitsForTheHeadsThread) {
     test::WaitUntilAsleep(closerId.get());
     gate->LetGo();
     const Closed c = closed.get();
-    std::printf("the close took %lld ms\n", static_cast<long long>(c.took.count()));
-    EXPECT_TRUE(c.readCameBack || c.took >= milliseconds(200))
-        << "the close came back after " << c.took.count()
+    std::printf("the close took %lld ms, slept %lld ms of them\n",
+                static_cast<long long>(c.cost.took.count()), static_cast<long long>(c.cost.slept.count()));
+    EXPECT_TRUE(c.readCameBack || c.cost.slept >= milliseconds(190))
+        << "the close came back after sleeping " << c.cost.slept.count()
         << " ms, before its whole wait, while the thread that decodes heads was still inside a read";
     EXPECT_LE(ThreadsOnceAtMost(before), before);
 }

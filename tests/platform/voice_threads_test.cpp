@@ -5,6 +5,7 @@
 // and nothing ThreadSanitizer reports.
 #include "OggClip.h"
 #include "SongPlay.h"
+#include "ThreadLook.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/TSound.h"
@@ -88,30 +89,6 @@ bool WaitForBusyThreads(const std::set<int>& before, size_t n, milliseconds cpu)
         if (Clock::now() >= until) return false;
         std::this_thread::sleep_for(milliseconds(5));
     }
-}
-
-// What a call cost its thread: how long it took, and how long the thread slept meanwhile, which is
-// the time it neither ran on a core nor waited for one (/proc's schedstat). A busy machine makes a
-// call take longer by the time its thread waits for a core; what the thread sleeps is what it waited
-// for: a timed wait sleeps no longer than its time, whatever the load.
-struct CallCost {
-    milliseconds took{0}, slept{0};
-};
-CallCost CostOf(const std::function<void()>& call) {
-    const auto ranOrWaited = [] {
-        std::ifstream file("/proc/thread-self/schedstat");
-        long long ran = 0, waited = 0;
-        file >> ran >> waited;
-        return std::chrono::nanoseconds(ran + waited);
-    };
-    const auto start = Clock::now();
-    const auto before = ranOrWaited();
-    call();
-    const auto busy = ranOrWaited() - before;
-    CallCost cost;
-    cost.took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-    cost.slept = std::max(milliseconds(0), cost.took - std::chrono::duration_cast<milliseconds>(busy));
-    return cost;
 }
 
 std::shared_ptr<TSound> Clip(double seconds, int rate, int channels, bool loop) {
@@ -222,7 +199,7 @@ TEST(VoiceThreads, DestroyedVoicesAndClosedDevicesLeaveNoThreadBehind) {
                     << left - open << " thread(s) of destroyed voices still ran a minute later";
             }
             IdleVoices(*device);
-            const CallCost cost = CostOf([&] { device.reset(); });
+            const test::CallCost cost = test::CostOf([&] { device.reset(); });
             std::printf("%s: the close of idle voices took %lld ms, slept %lld ms of them\n", kind.name,
                         static_cast<long long>(cost.took.count()),
                         static_cast<long long>(cost.slept.count()));
@@ -265,7 +242,7 @@ TEST(VoiceThreads, AClosingDeviceWaitsOnceForVoicesInsideCostlyPacketsAndTheyEnd
     device->DestroyVoice(voices[1]);
     // What the close slept is what it waited for the threads: a busy machine makes it take longer,
     // not sleep longer.
-    const CallCost cost = CostOf([&] { device.reset(); });
+    const test::CallCost cost = test::CostOf([&] { device.reset(); });
     std::printf("the close of eight voices inside costly packets took %lld ms, slept %lld ms of them\n",
                 static_cast<long long>(cost.took.count()), static_cast<long long>(cost.slept.count()));
     EXPECT_LT(cost.slept, milliseconds(1000))
