@@ -9,13 +9,15 @@
 // end; a voice paused and resumed goes on where it was, also after its queue ran dry; a stopped
 // voice is silent once the mixer has faded it out; a buffer OpenAL refuses to queue is kept, its
 // sound played once OpenAL takes it, and told once a start, and the start's queue is whole again
-// then; a voice waiting for another thread's packet of its song plays at once the next sound it is
-// started on; another thread's failing OpenAL calls are never taken for the voice's own; a start
-// queues 0.8 s whatever rate its voice played before; and a cued sound is silent until its resume,
-// then heard from its first sample.
+// then; an effect whose last buffer was refused is heard to its end once OpenAL takes it; a voice
+// waiting for another thread's packet of its song plays at once the next sound it is started on;
+// another thread's failing OpenAL calls are never taken for the voice's own; a start queues 0.8 s
+// whatever rate its voice played before; and a cued sound is silent until its resume, then heard
+// from its first sample.
 #include "HostileOgg.h"
 #include "LoopbackAudio.h"
 #include "SongPlay.h"
+#include "ThreadLook.h"
 #include "ThreadOnCall.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
@@ -727,42 +729,6 @@ TEST(SongQueue, NeitherAVoiceDestroyedNorADeviceClosedWaitsForAVoiceStillDecodin
     }
 }
 
-// A look at a thread of this process: its state ('R' running, 'S' asleep...; 0 once it has ended)
-// and how often it was switched out.
-struct ThreadLook {
-    char state = 0;
-    long switches = -1;
-};
-ThreadLook LookAtThread(int id) {
-    ThreadLook look;
-    const std::string task = "/proc/self/task/" + std::to_string(id);
-    std::ifstream statFile(task + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
-    if (name == std::string::npos || name + 2 >= stat.size()) return look;
-    look.state = stat[name + 2];
-    std::ifstream status(task + "/status");
-    look.switches = 0;
-    for (std::string line; std::getline(status, line);)
-        if (line.find("ctxt_switches:") != std::string::npos)
-            look.switches += std::atol(line.c_str() + line.find(':') + 1);
-    return look;
-}
-
-// Waits, for at most what a machine much busier than this one needs, until the thread sleeps: seen
-// asleep at two looks 20 ms apart, not switched out once between them. False when it never was.
-bool WaitUntilAsleep(int id) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    ThreadLook last;
-    while (std::chrono::steady_clock::now() < until) {
-        const ThreadLook look = LookAtThread(id);
-        if (look.state == 'S' && last.state == 'S' && look.switches == last.switches) return true;
-        last = look;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 TEST(SongQueue, AVoiceWaitingForAnotherThreadsPacketOfItsSongPlaysTheNextSoundItIsStartedOnAtOnce) {
     // A song is decoded by one thread at a time. The song cache drops a song's channel while a packet
     // of it takes seconds (a read held here) and starts the song again on another voice, whose thread
@@ -794,7 +760,7 @@ TEST(SongQueue, AVoiceWaitingForAnotherThreadsPacketOfItsSongPlaysTheNextSoundIt
     std::vector<int> started;
     for (int id : test::ProcessThreads())
         if (!before.count(id)) started.push_back(id);
-    if (started.size() != 1 || !WaitUntilAsleep(started[0])) {
+    if (started.size() != 1 || !test::WaitUntilAsleep(started[0])) {
         reads->LetGo();
         FAIL() << "the voice's thread was not seen waiting for the packet (" << started.size()
                << " thread(s) started)";
@@ -904,6 +870,42 @@ TEST(SongQueue, AStartOpenALRefusedQueuesInFullOnceOpenALTakesBuffersAgain) {
         const double queued =
             std::min(c.seconds, static_cast<double>(OpenALDevice::QueueFrames(outRate)) / outRate);
         EXPECT_TRUE(HeardWholeWithoutABreak(held, outRate, queued)) << "heard with the frame loop held";
+    }
+}
+
+TEST(SongQueue, AnEffectWhoseLastBufferOpenALRefusedIsHeardToItsEndOnceOpenALTakesIt) {
+    // An effect shorter than a buffer (50 ms): its first buffer is its last, decoded as its decoder
+    // ends. OpenAL refuses it at the start and for three frames; the voice's thread keeps it and
+    // queues it once OpenAL takes buffers again, so the effect is heard whole, as when nothing was
+    // refused. Also for an effect whose head, all of it, was decoded as it loaded and refused as the
+    // start queued it.
+    const int outRate = 48000;
+    if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
+    const double seconds = 0.04;
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "its head decoded as it loaded" : "decoded by its voice's thread");
+        const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, outRate, 2), false);
+        ASSERT_LT(sound->durationMs, 50.0) << "the effect is not shorter than a buffer";
+        LoopbackVoice voice(outRate);
+        ASSERT_TRUE(voice.Ok());
+        if (loaded) voice.Loaded(*sound);
+        ALCcontext* context = alcGetCurrentContext();
+        ASSERT_NE(context, nullptr);
+        // Without a current context every OpenAL call fails.
+        const std::vector<std::string> told = test::Printed([&] {
+            alcMakeContextCurrent(nullptr);
+            voice.Start(sound);
+            for (int frame = 0; frame < 3; frame++)
+                voice.Device().Update();
+            alcMakeContextCurrent(context);
+        });
+        EXPECT_EQ(told,
+                  std::vector<std::string>{"sound not queued: song.ogg: OpenAL refused a buffer (invalid "
+                                           "operation); tried again until it takes it"});
+        std::vector<int16_t> pcm;
+        PlayToItsEnd(voice.Device(), voice.Voice(), outRate, 2, pcm);
+        EXPECT_FALSE(voice.Playing());
+        EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));
     }
 }
 

@@ -5,6 +5,7 @@
 // and nothing ThreadSanitizer reports.
 #include "OggClip.h"
 #include "SongPlay.h"
+#include "ThreadLook.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/TSound.h"
@@ -174,32 +175,44 @@ TEST(VoiceThreads, DestroyedVoicesAndClosedDevicesLeaveNoThreadBehind) {
             continue;
         }
         const size_t before = ThreadsBefore().size();
-        std::unique_ptr<OpenALDevice> device = kind.open();
-        if (!device) {
-            std::printf("not run on %s: OpenAL opened none\n", kind.name);
-            continue;
-        }
-        const size_t open = test::ProcessThreads().size();
-        // Voices made and destroyed over and over, as the game's channels are.
-        for (int round = 0; round < 3; round++) {
-            SCOPED_TRACE("round " + std::to_string(round + 1));
-            for (int voice : IdleVoices(*device))
-                device->DestroyVoice(voice);
-            const size_t left = WaitForThreadsAtMost(open);
-            ASSERT_LE(left, open) << left - open << " thread(s) of destroyed voices still ran a minute later";
-        }
-        IdleVoices(*device);
         // Each idle thread ends as soon as it is told to: the close never waits its whole wait for
-        // threads (0.2 s) on them. A close whose threads did not end by then takes 0.2 s or more.
-        const auto closing = Clock::now();
-        device.reset();
-        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closing);
-        std::printf("%s: the close of idle voices took %lld ms\n", kind.name,
-                    static_cast<long long>(took.count()));
-        EXPECT_LT(took, milliseconds(200))
-            << "the close of a device whose voices were idle took " << took.count() << " ms";
-        const size_t left = WaitForThreadsAtMost(before);
-        EXPECT_LE(left, before) << left - before << " thread(s) still ran a minute after the device closed";
+        // threads (0.2 s) on them. What the close slept is what it waited for them (they wait for a
+        // core on a busy machine, and the close meanwhile, but for far less than that), and three
+        // closes are judged by the one that slept least: a close that waits out its wait sleeps
+        // 0.2 s each time.
+        milliseconds leastSlept = milliseconds::max();
+        for (int close = 0; close < 3; close++) {
+            SCOPED_TRACE("close " + std::to_string(close + 1));
+            std::unique_ptr<OpenALDevice> device = kind.open();
+            if (!device) {
+                std::printf("not run on %s: OpenAL opened none\n", kind.name);
+                break;
+            }
+            const size_t open = test::ProcessThreads().size();
+            // Voices made and destroyed over and over, as the game's channels are.
+            for (int round = 0; round < (close == 0 ? 3 : 0); round++) {
+                SCOPED_TRACE("round " + std::to_string(round + 1));
+                for (int voice : IdleVoices(*device))
+                    device->DestroyVoice(voice);
+                const size_t left = WaitForThreadsAtMost(open);
+                ASSERT_LE(left, open)
+                    << left - open << " thread(s) of destroyed voices still ran a minute later";
+            }
+            IdleVoices(*device);
+            const test::CallCost cost = test::CostOf([&] { device.reset(); });
+            std::printf("%s: the close of idle voices took %lld ms, slept %lld ms of them\n", kind.name,
+                        static_cast<long long>(cost.took.count()),
+                        static_cast<long long>(cost.slept.count()));
+            leastSlept = std::min(leastSlept, cost.slept);
+            const size_t left = WaitForThreadsAtMost(before);
+            EXPECT_LE(left, before) << left - before
+                                    << " thread(s) still ran a minute after the device closed";
+        }
+        if (leastSlept != milliseconds::max()) {
+            EXPECT_LT(leastSlept, milliseconds(150))
+                << "each close of a device whose voices were idle slept " << leastSlept.count()
+                << " ms or more, waiting for threads that had been told to end";
+        }
     }
 }
 
@@ -207,7 +220,7 @@ TEST(VoiceThreads, AClosingDeviceWaitsOnceForVoicesInsideCostlyPacketsAndTheyEnd
     // Ten voices, each inside the first packet of a song whose packets cost a second and more: two
     // destroyed, then the device closed with the other eight. The close waits for the threads for
     // 0.2 s in all, not 0.2 s for each, and leaves them to end once their packets come back; it
-    // comes back well before the 1.6 s that eight waits of their own would take.
+    // sleeps far less than the 1.6 s that eight waits of their own would take.
     const size_t before = ThreadsBefore().size();
     std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(48000);
     if (!device) GTEST_SKIP() << "OpenAL has no loopback device here";
@@ -227,13 +240,14 @@ TEST(VoiceThreads, AClosingDeviceWaitsOnceForVoicesInsideCostlyPacketsAndTheyEnd
         << "the voices' threads were not all seen decoding the song";
     device->DestroyVoice(voices[0]);
     device->DestroyVoice(voices[1]);
-    const auto closing = Clock::now();
-    device.reset();
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closing);
-    std::printf("the close of eight voices inside costly packets took %lld ms\n",
-                static_cast<long long>(took.count()));
-    EXPECT_LT(took, milliseconds(1000))
-        << "the close of a device with eight voices inside costly packets took " << took.count() << " ms";
+    // What the close slept is what it waited for the threads: a busy machine makes it take longer,
+    // not sleep longer.
+    const test::CallCost cost = test::CostOf([&] { device.reset(); });
+    std::printf("the close of eight voices inside costly packets took %lld ms, slept %lld ms of them\n",
+                static_cast<long long>(cost.took.count()), static_cast<long long>(cost.slept.count()));
+    EXPECT_LT(cost.slept, milliseconds(1000))
+        << "the close of a device with eight voices inside costly packets slept " << cost.slept.count()
+        << " ms waiting for them";
     EXPECT_GT(test::ProcessThreads().size(), before)
         << "every thread had ended when the device closed: none was "
            "inside a packet, and nothing here was shown";
