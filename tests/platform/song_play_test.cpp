@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,12 @@ CostlySong CostlyReadsOf(std::vector<uint8_t> bytes) {
     song.source = std::make_shared<CostlyReads>(std::move(bytes));
     song.sound = SoundFrom(song.source);
     return song;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Reads of 50 ms, as a voice's thread makes them, until the decoder ends or has given `seconds` of
@@ -399,9 +406,13 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
             return c.stalls[burnt++].burn;
         };
         const double last = c.stalls.back().at;
+        // The decoder reads on this thread: what the thread took, less the burns, is what the
+        // decoding took, measured again where it was.
+        const double threadFrom = ThreadCpuSeconds();
         ReadAsAVoice(decoder, last + 10);
-        std::printf("%s: %.2f s burnt, %.2f s of CPU time charged for %.1f s of sound\n", c.name,
-                    burntSeconds, decoder.CpuSeconds(), decoder.SoundSeconds());
+        const double took = ThreadCpuSeconds() - threadFrom;
+        std::printf("%s: %.2f s burnt, %.2f s of CPU time charged for %.1f s of sound, %.2f s taken\n",
+                    c.name, burntSeconds, decoder.CpuSeconds(), decoder.SoundSeconds(), took);
         if (c.comesBack) {
             EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
             // At the read that burnt, within the block of sound that read began.
@@ -412,8 +423,13 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
             EXPECT_EQ(burnt, c.stalls.size());
             EXPECT_EQ(decoder.Stopped(), SoundStop::None);
             EXPECT_GE(decoder.SoundSeconds(), last + 10);
-            // Charged the second measure, not the stalls.
-            EXPECT_LT(decoder.CpuSeconds(), burntSeconds);
+            // Charged the second measure, not the stalls that overspent the credit (one within it
+            // is charged as it was measured); a few milliseconds of slack for what the second
+            // measure bounds by the wall clock.
+            double overspent = 0;
+            for (const Stall& stall : c.stalls)
+                if (stall.burn >= credit) overspent += stall.burn;
+            EXPECT_LT(decoder.CpuSeconds(), took - overspent + 0.05);
         }
     }
 }
