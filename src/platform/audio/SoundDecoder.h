@@ -44,8 +44,6 @@ constexpr double SOUND_QUEUE_SECONDS = 0.8;
 // before a queue of 0.7 s runs dry, and the game's own frames keep the rest. ARCHITECTURE.md gives
 // the arithmetic. An encoder's densest song takes 3-4 % of a core here (384 kHz stereo noise at the
 // highest quality), its costliest packet about a millisecond.
-constexpr double SOUND_COST_SHARE = 0.2;
-
 //
 // One reading of a clock decides nothing: a stretch of decoding that overspends the credit is
 // measured again before it is counted, its last piece of work (a packet, a step of the page search,
@@ -53,6 +51,7 @@ constexpr double SOUND_COST_SHARE = 0.2;
 // host's stall charged to the thread does not come back when the work is done again; a costly
 // packet does, and the sound is stopped at once, at its first costly stretch, with the music
 // broken at most over that stretch and its second measure.
+constexpr double SOUND_COST_SHARE = 0.2;
 
 // One decoding pass over a sound; each playing voice owns one. Keeps the content alive, and reads
 // it from its file (or its bytes in memory) as it plays.
