@@ -3,7 +3,8 @@
 // a sound played once keeps no room to loop from memory; empty pages do not end it. A song whose pass
 // gives no sound is stopped; so is one whose decoding takes more than a fifth of a core, on average
 // or in a burst, judged by its own thread's CPU time, every step of it charged (the page search's
-// too), at its second costly stretch while one costly read is forgiven; each is told once. Songs as
+// too), at its first costly stretch once that is measured again, while a stall that does not come
+// back when the work is done again is forgiven however often it comes; each is told once. Songs as
 // encoders write them never are.
 #include "HostileOgg.h"
 #include "LoopbackAudio.h"
@@ -28,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,14 @@ std::vector<uint8_t> EdgeSong() {
     return test::HandMadeSong("edge_s48.ogg");
 }
 
+// A hand-made stream (tests/platform/songs/spaced_s48.ogg, 52 KB): 48 kHz stereo, 63 s of cheap
+// packets that sound, but for one silent packet at 1 s of sound and then every 21 s that takes
+// libvorbis nearly two seconds (the residue of dl13_s48.ogg, over 4,096 one-value partitions):
+// under a tenth of a core on average, its bursts far apart.
+std::vector<uint8_t> SpacedSong() {
+    return test::HandMadeSong("spaced_s48.ogg");
+}
+
 // A looping song read from its file as it plays, its reads costing what `cost` says; made once it
 // has been looked at, and decoded by `decoder`, whose reads the cost may follow.
 struct CostlySong {
@@ -86,6 +97,12 @@ CostlySong CostlyReadsOf(std::vector<uint8_t> bytes) {
     song.source = std::make_shared<CostlyReads>(std::move(bytes));
     song.sound = SoundFrom(song.source);
     return song;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Reads of 50 ms, as a voice's thread makes them, until the decoder ends or has given `seconds` of
@@ -296,24 +313,26 @@ TEST(SongPlay, ASongWhosePassGivesNoSoundIsStopped) {
     EXPECT_EQ(played.bytes, 0);
 }
 
-TEST(SongPlay, ASongWhoseDecodingTakesMoreThanAFifthOfACoreIsStoppedAtItsSecondCostlyStretch) {
+TEST(SongPlay, ASongWhoseDecodingTakesMoreThanAFifthOfACoreIsStoppedAtItsFirstCostlyStretch) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         double soundFrom, soundTo; // the seconds of sound given before it is stopped
     };
     const Case cases[] = {
-        // Its first two packets, before any sound.
-        {"seconds a packet", SecondsAPacketSong(), 0, 0.4},
+        // Its first packet, before any sound.
+        {"seconds a packet", SecondsAPacketSong(), 0, 0.2},
         // Each packet a transform of 8192 frames whose sound the granules cut away: nothing to hear
         // for a thousand of them.
         {"one-byte packets of 8192-frame blocks, each cut away", test::TinyPacketsSong(256 * 1024, 13, true),
          0, 0.4},
-        // Cheap on average, but each burst costs more than the voice's queue holds: played on after
-        // the first, at 3.85 s, stopped at the second, having played what came before it.
-        {"a burst of more than a second every four seconds", BurstsSong(), 7, 8},
-        // Each burst shorter than the queue, and more than the credit: stopped at the second.
-        {"a burst of a third of a second every 0.8 s", EdgeSong(), 0.8, 2.4},
+        // Cheap on average, but each burst costs more than the voice's queue holds: stopped at the
+        // first, 3.85 s in, having played what came before it.
+        {"a burst of more than a second every four seconds", BurstsSong(), 3.5, 4.2},
+        // Each burst shorter than the queue, and more than the credit.
+        {"a burst of a third of a second every 0.8 s", EdgeSong(), 0.3, 1.2},
+        // Cheap on average; its one costly packet in 21 s is enough, and is not waited past.
+        {"a burst of two seconds every 21 s", SpacedSong(), 0.8, 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,8 +342,8 @@ TEST(SongPlay, ASongWhoseDecodingTakesMoreThanAFifthOfACoreIsStoppedAtItsSecondC
         ASSERT_TRUE(decoder.Ok());
         ReadAsAVoice(decoder, 20);
         EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
-        // Judged as soon as its cost passes the credit its sound earned the second time: within the
-        // packet that passes it, which may take seconds.
+        // Judged as soon as its cost passes the credit its sound earned: within the packet that
+        // passes it, which may take seconds, and its second measure.
         std::printf("%s: stopped after %.2f s of CPU time, %.3f s of sound\n", c.name, decoder.CpuSeconds(),
                     decoder.SoundSeconds());
         EXPECT_GE(decoder.SoundSeconds(), c.soundFrom);
@@ -340,22 +359,30 @@ const std::vector<uint8_t>& ReadAgainEveryPass() {
     return song;
 }
 
-TEST(SongPlay, OneCostlyReadIsForgivenAndASecondWhileTheFirstIsHeldIsNot) {
+TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesBackIsNot) {
     // A host that stops the virtual CPU a thread runs on charges the stop to the thread (the guest is
     // never told): a read of a cheap song charged more than the whole credit, as a read of its file
-    // that burns 0.6 s of the thread's CPU time is. Once, it is a strike the song plays on through;
-    // a second while the first is held (SOUND_STRIKE_SECONDS of sound) stops it.
+    // that burns the thread's CPU time is. Measured again (the same block read again) it costs
+    // nothing, however many stalls came before and however close: the song plays on. A read whose
+    // cost comes back when it is read again is the song's own, and stops it at once.
+    struct Stall {
+        double at;   // the seconds of sound after which a read burns
+        double burn; // seconds of CPU time
+    };
     struct Case {
         const char* name;
-        std::vector<double> at; // the seconds of sound after which a read burns 0.6 s
-        bool stopped;
+        std::vector<Stall> stalls;
+        bool comesBack; // the block read again burns as much again
     };
-    const double held = SOUND_STRIKE_SECONDS;
+    const double credit = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS;
     const Case cases[] = {
-        {"once", {2}, false},
-        {"twice, five seconds of sound apart", {2, 7}, true},
-        {"twice, further apart than a strike is held", {2, 2 + held + 3}, false},
-        {"three times, each further apart than a strike is held", {2, 2 + held + 3, 2 + 2 * held + 6}, false},
+        {"once", {{2, 0.6}}, false},
+        {"1.0 s, then 0.6 s a minute later", {{3, 1.0}, {63, 0.6}}, false},
+        {"1.0 s, then 0.6 s 25 s later", {{2, 1.0}, {27, 0.6}}, false},
+        {"twice 0.2 s, ten seconds apart", {{2, 0.2}, {12, 0.2}}, false},
+        {"a little under half the credit, then the whole credit", {{2, 0.09}, {20, credit}}, false},
+        {"0.6 s, again when read again", {{2, 0.6}}, true},
+        {"a little over the credit, again when read again", {{2, credit * 1.1}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,35 +391,54 @@ TEST(SongPlay, OneCostlyReadIsForgivenAndASecondWhileTheFirstIsHeldIsNot) {
         SoundDecoder decoder(song.sound);
         ASSERT_TRUE(decoder.Ok());
         size_t burnt = 0;
-        song.source->cost = [&](uint64_t) {
-            if (burnt == c.at.size() || decoder.SoundSeconds() < c.at[burnt]) return 0.0;
-            burnt++;
-            return 0.6;
+        double burntSeconds = 0;
+        std::optional<uint64_t> again; // the block whose next read burns once more
+        song.source->cost = [&](uint64_t offset) {
+            if (again && *again == offset) {
+                again.reset();
+                burntSeconds += c.stalls[burnt - 1].burn;
+                return c.stalls[burnt - 1].burn;
+            }
+            again.reset();
+            if (burnt == c.stalls.size() || decoder.SoundSeconds() < c.stalls[burnt].at) return 0.0;
+            if (c.comesBack) again = offset;
+            burntSeconds += c.stalls[burnt].burn;
+            return c.stalls[burnt++].burn;
         };
-        const double last = c.at.back();
+        const double last = c.stalls.back().at;
+        // The decoder reads on this thread: what the thread took, less the burns, is what the
+        // decoding took, measured again where it was.
+        const double threadFrom = ThreadCpuSeconds();
         ReadAsAVoice(decoder, last + 10);
-        std::printf("%s: %.2f s of CPU time for %.1f s of sound\n", c.name, decoder.CpuSeconds(),
-                    decoder.SoundSeconds());
-        EXPECT_EQ(burnt, c.at.size());
-        // Charged: the burns were counted, and forgiven.
-        EXPECT_GE(decoder.CpuSeconds(), 0.6 * static_cast<double>(burnt));
-        if (c.stopped) {
+        const double took = ThreadCpuSeconds() - threadFrom;
+        std::printf("%s: %.2f s burnt, %.2f s of CPU time charged for %.1f s of sound, %.2f s taken\n",
+                    c.name, burntSeconds, decoder.CpuSeconds(), decoder.SoundSeconds(), took);
+        if (c.comesBack) {
             EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
-            // At the read that burnt the second time, within the block of sound that read began.
+            // At the read that burnt, within the block of sound that read began.
             EXPECT_GE(decoder.SoundSeconds(), last);
             EXPECT_LT(decoder.SoundSeconds(), last + 1);
+            EXPECT_GE(decoder.CpuSeconds(), credit);
         } else {
+            EXPECT_EQ(burnt, c.stalls.size());
             EXPECT_EQ(decoder.Stopped(), SoundStop::None);
             EXPECT_GE(decoder.SoundSeconds(), last + 10);
+            // Charged the second measure, not the stalls that overspent the credit (one within it
+            // is charged as it was measured); a few milliseconds of slack for what the second
+            // measure bounds by the wall clock.
+            double overspent = 0;
+            for (const Stall& stall : c.stalls)
+                if (stall.burn >= credit) overspent += stall.burn;
+            EXPECT_LT(decoder.CpuSeconds(), took - overspent + 0.05);
         }
     }
 }
 
 TEST(SongPlay, ASongIsJudgedByTheShareOfACoreItTakesOnAverage) {
     // A song whose every read of its file burns what its decoding has been charged less than a share
-    // of a core of the sound it gave: a little under SOUND_COST_SHARE, it plays on; a little over,
-    // its credit runs out, again and again, and it is stopped. Each read burns a few hundredths of a
-    // second, far less than the credit: a song costly on average, never in a burst.
+    // of a core of the sound it gave (and as much again when a read is made again): a little under
+    // SOUND_COST_SHARE, it plays on; a little over, its credit runs out, and it is stopped. Each read burns a
+    // few hundredths of a second, far less than the credit: a song costly on average, never in a burst.
     struct Case {
         double share; // of SOUND_COST_SHARE
         bool stopped;
@@ -409,7 +455,7 @@ TEST(SongPlay, ASongIsJudgedByTheShareOfACoreItTakesOnAverage) {
             most = std::max(most, owed);
             return owed;
         };
-        // Long enough for the costlier song's credit to run out twice.
+        // Long enough for the costlier song's credit to run out twice over.
         const double seconds = 2 * SOUND_QUEUE_SECONDS / 0.25 + 4;
         ReadAsAVoice(decoder, seconds);
         std::printf("%.2f of the share: %.2f s of CPU time for %.1f s of sound, the costliest read %.3f s\n",
@@ -450,8 +496,9 @@ TEST(SongPlay, ADecodingIsChargedItsOwnThreadsCpuTimeNotTheProcesss) {
 TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
     // A second of sound, some 800 KB of empty pages, and a second more; the reads of the file over
     // the empty pages each burn 50 ms of the thread's CPU time: the page search alone costs, and no
-    // sound comes until it ends. It is stopped within the walk, at its second strike, a few reads
-    // in, and not once the walk of fifty reads (2.5 s) is over.
+    // sound comes until it ends. It is stopped within the walk, at the read that overspends the
+    // credit (read again to measure it again), a few reads in, and not once the walk of fifty reads
+    // (2.5 s) is over.
     const test::VorbisPackets& v = test::BaseSound();
     std::vector<uint8_t> bytes;
     test::OggPager pager(bytes, 0x5eed);
@@ -477,8 +524,8 @@ TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
     std::printf("stopped after %d reads that burnt 50 ms, %.2f s of CPU time, %.2f s of sound\n", burnt,
                 decoder.CpuSeconds(), decoder.SoundSeconds());
     EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
-    // Two credits' worth, each passed by a read, and one read to spare.
-    EXPECT_LE(burnt, 2 * static_cast<int>(std::ceil(SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 0.05)) + 1);
+    // The credit's worth, the read that passes it, and that read made again.
+    EXPECT_LE(burnt, static_cast<int>(std::ceil(SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 0.05)) + 2);
     EXPECT_LT(decoder.SoundSeconds(), 1.5);
 }
 
@@ -508,10 +555,10 @@ TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
 TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
     // Each walks half a million pages between its sounds, in tens of milliseconds (0.05 s here, 0.1 s
     // under AddressSanitizer: inside the credit of 0.16 s), once: their cost is the stream layer's,
-    // not the decoder's own counting of it. (Under ThreadSanitizer a walk takes 0.2 s, a strike, and
-    // its pass leaves this test out. Two million empty packets before a second of sound take 0.15 s
-    // here and 0.23 s under AddressSanitizer, a strike, and two on a machine that charges twice:
-    // not among these, as their cost is not left out.)
+    // not the decoder's own counting of it. (Under ThreadSanitizer a walk takes 0.2 s, over the
+    // credit, and its pass leaves this test out. Two million empty packets before a second of sound
+    // take 0.15 s here and 0.23 s under AddressSanitizer, over the credit: not among these, as their
+    // cost is not left out.)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;

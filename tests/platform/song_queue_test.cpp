@@ -954,31 +954,31 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     EXPECT_EQ(test::ThreadCount(), before) << "a voice's thread did not end";
 }
 
-TEST(SongQueue, AStrikeThePlayerHeardIsHeldForGoodAndNoneUnheardIsHeldPastItsWhile) {
+TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsToldAtOnce) {
     // Ten seconds of noise read from its file as it plays, looped: a read of its sixth block (1.5 s
-    // into a pass) burns the voice's thread's CPU time on two passes, 30 s of sound apart, further
-    // than a strike is held (SOUND_STRIKE_SECONDS). Right after each, a frame of the game mixes
-    // 1.2 s at once in some cases: the source runs dry, and the voice's thread, which has queued all
-    // it could, plays it again and tells the decoder. A burn of the whole credit and more is a
-    // strike; heard, it is held for good, and the second stops the song, told once. A burn of most
-    // of the credit, not a strike by itself, is one when the music broke right after it. A break
-    // over a decoding that spent nothing, or a strike nobody heard, is gone by the second.
+    // into a pass) burns the voice's thread's CPU time on two passes, 30 s of sound apart. Right
+    // after each, a frame of the game mixes 1.2 s at once in some cases: the source runs dry, and
+    // the voice's thread, which has queued all it could, plays it again. A burn that is gone when
+    // the block is read again (a host's stall) is forgiven however often it comes and whether the
+    // music broke over it or not. One that comes back is the song's own: it stops the song at the
+    // first, told once.
     const int outRate = 44100;
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
     const std::vector<uint8_t> noise = NoiseSong(10, 44100, 2);
     struct Case {
         const char* name;
-        double burn; // seconds of CPU time, at each of the two reads
-        bool broken; // a frame longer than the queue after each
-        bool stopped;
+        double burn;    // seconds of CPU time, at each of the two reads
+        bool broken;    // a frame longer than the queue after each
+        bool comesBack; // the block read again right after burns as much again
     };
     const double credit = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS;
     const Case cases[] = {
-        {"a strike, heard, then another", 0.6, true, true},
-        {"a strike, unheard, then another", 0.6, false, false},
-        {"most of the credit spent as the music broke, twice", credit * 0.8, true, true},
-        {"most of the credit spent, twice, unheard", credit * 0.8, false, false},
+        {"a stall of 0.6 s, heard, twice", 0.6, true, false},
+        {"a stall of 0.6 s, unheard, twice", 0.6, false, false},
+        {"most of the credit spent as the music broke, twice", credit * 0.8, true, false},
         {"the music broke twice over a decoding that spent nothing", 0, true, false},
+        {"0.6 s that comes back, heard", 0.6, true, true},
+        {"0.6 s that comes back, unheard", 0.6, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -989,11 +989,16 @@ TEST(SongQueue, AStrikeThePlayerHeardIsHeldForGoodAndNoneUnheardIsHeldPastItsWhi
         // Read by the voice's thread; the moments are counted for the test's.
         const uint64_t sixth = 5 * 16 * 1024;
         std::atomic<int> passes{0}, moments{0};
+        bool again = false; // the next read is of the block that just burnt
         source->cost = [&, sixth](uint64_t offset) {
+            const bool readAgain = again && offset == sixth;
+            again = false;
+            if (readAgain) return c.burn;
             if (offset != sixth) return 0.0;
             const int pass = ++passes;
             if (pass != 1 && pass != 4) return 0.0;
             moments++;
+            again = c.comesBack;
             return c.burn;
         };
         LoopbackVoice voice(outRate);
@@ -1010,12 +1015,13 @@ TEST(SongQueue, AStrikeThePlayerHeardIsHeldForGoodAndNoneUnheardIsHeldPastItsWhi
                 pcm.clear();
             }
         });
-        EXPECT_EQ(moments.load(), 2) << "the reads that burn were not both made";
-        if (c.stopped) {
+        if (c.comesBack) {
+            EXPECT_EQ(moments.load(), 1) << "not stopped at the first costly read";
             EXPECT_EQ(told, std::vector<std::string>{"sound stopped: song.ogg: " +
                                                      std::string(SoundStopText(SoundStop::Costly))});
             EXPECT_FALSE(voice.Playing());
         } else {
+            EXPECT_EQ(moments.load(), 2) << "the reads that burn were not both made";
             EXPECT_TRUE(told.empty()) << told.front();
             EXPECT_TRUE(voice.Playing());
         }

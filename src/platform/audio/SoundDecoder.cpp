@@ -127,10 +127,39 @@ class SoundBytes {
     }
     uint64_t Size() const { return size_; }
     bool Changed() const { return changed_; }
+    // The block the last Copy read from the file (its number + 1), 0 when it read none.
+    uint64_t LastRead() const { return lastRead_; }
+
+    // Reads the block again from the file, past the held one, and fingerprints it, as Copy read it:
+    // the same work, for a second measure of it. Changes nothing held.
+    void ReadAgain(uint64_t index) const {
+        const uint64_t from = index * kBlockBytes;
+        if (from >= size_) return;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, size_ - from));
+        std::vector<uint8_t> again(n);
+        if (source_->ReadAt(from, again.data(), n) == n) (void)Fingerprint(again.data(), n);
+    }
+
+    // Up to n bytes from pos as held in memory, never read from the file; fewer where what is held
+    // ends.
+    size_t Held(uint64_t pos, uint8_t* out, size_t n) const {
+        n = static_cast<size_t>(std::min<uint64_t>(n, size_ - std::min(pos, size_)));
+        if (data_) {
+            std::memcpy(out, data_ + pos, n);
+            return n;
+        }
+        const uint64_t index = pos / kBlockBytes;
+        const size_t slot = static_cast<size_t>(index % kHeldBlocks);
+        if (heldIndex_[slot] != index + 1) return 0;
+        n = std::min<size_t>(n, kBlockBytes - pos % kBlockBytes);
+        std::memcpy(out, held_.data() + slot * kBlockBytes + pos % kBlockBytes, n);
+        return n;
+    }
 
     // Copies up to n bytes from pos (fewer only where a block ends or the file does); 0 when the
     // file no longer holds what was looked at.
     size_t Copy(uint64_t pos, uint8_t* out, size_t n) {
+        lastRead_ = 0;
         n = static_cast<size_t>(std::min<uint64_t>(n, size_ - std::min(pos, size_)));
         if (data_) return source_->ReadAt(pos, out, n);
         const uint8_t* block = Block(pos / kBlockBytes);
@@ -172,6 +201,7 @@ class SoundBytes {
             return nullptr;
         }
         heldIndex_[slot] = index + 1;
+        lastRead_ = index + 1;
         return at;
     }
 
@@ -182,6 +212,7 @@ class SoundBytes {
     std::vector<uint8_t> held_;
     std::array<uint64_t, kHeldBlocks> heldIndex_{}; // each slot's block number + 1; 0 when empty
     bool changed_ = false;
+    uint64_t lastRead_ = 0;
 };
 
 bool PlayableLayout(const vorbis_info& vi) {
@@ -253,6 +284,7 @@ class VorbisState {
     }
 
     vorbis_info& Info() { return stream_->info; }
+    const std::shared_ptr<VorbisStream>& Stream() const { return stream_; }
     vorbis_dsp_state& Dsp() { return dspState_; }
     vorbis_block& Block() { return blockState_; }
 
@@ -402,10 +434,19 @@ struct SoundDecoder::Impl {
     // given, at most what the queue's length earns (SOUND_COST_SHARE, SOUND_QUEUE_SECONDS).
     double creditNs = kCreditMostNs;
     static constexpr double kCreditMostNs = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS * 1e9;
-    // The strike held (SOUND_STRIKE_SECONDS), if one is: made when `frames` was struckAt, and held
-    // for good once the player heard it.
-    bool struck = false, heard = false;
-    uint64_t struckAt = 0;
+    // The last piece of work since the CPU clock was read, to be done again when the stretch
+    // overspends the credit, and when it began and ended on the wall clock (`wallStep` is the last
+    // reading of it, where the next piece of work begins).
+    enum class Work { None, SetUp, Taken, Packet, Search, Convert };
+    Work last = Work::None;
+    int64_t lastFrom = 0, lastTo = 0, wallStep = 0;
+    ogg_packet lastPacket{}; // libogg's memory, which holds until the next ogg_stream_* call
+    uint64_t searchFrom = 0, searchTo = 0, searchRead = 0; // the bytes walked, the block read (+ 1)
+    float** lastPcm = nullptr;
+    char* lastOut = nullptr;
+    int lastFrames = 0;
+    // Where the page search stands in the file: the first byte it has not yet passed or returned.
+    uint64_t syncAt = 0;
 
     ~Impl() {
         if (oggReady) {
@@ -424,6 +465,7 @@ struct SoundDecoder::Impl {
     // headers' are the first sound, on every pass alike.
     void Restart() {
         pos = content->layout.soundPage;
+        syncAt = pos;
         skipLeft = content->layout.soundSkip;
         ogg_sync_reset(&sync);
         ogg_stream_reset(&stream);
@@ -456,12 +498,7 @@ struct SoundDecoder::Impl {
         pass.insert(pass.end(), pcm, pcm + n);
     }
 
-    // Moves up to `room` frames of decoded sound into out; the frames moved.
-    int TakePcm(char* out, int room) {
-        float** pcm = nullptr;
-        const int have = vorbis_synthesis_pcmout(&vorbis->Dsp(), &pcm);
-        const int frames = std::min(have, room);
-        if (frames <= 0) return 0;
+    void Convert(float** pcm, char* out, int frames) const {
         auto* samples = reinterpret_cast<int16_t*>(out);
         for (int c = 0; c < channels; c++) {
             const float* from = pcm[c];
@@ -469,6 +506,22 @@ struct SoundDecoder::Impl {
             for (int i = 0; i < frames; i++, to += channels)
                 *to = ToSample(from[i]);
         }
+    }
+
+    // Moves up to `room` frames of decoded sound into out, charging what the steps before it took
+    // (the conversion the last of them) before the sound earns credit; the frames moved, 0 when
+    // there were none or the charge stopped the sound.
+    int TakePcm(char* out, int room) {
+        float** pcm = nullptr;
+        const int have = vorbis_synthesis_pcmout(&vorbis->Dsp(), &pcm);
+        const int frames = std::min(have, room);
+        if (frames <= 0) return 0;
+        Began(Work::Convert, WallNs());
+        Convert(pcm, out, frames);
+        lastPcm = pcm, lastOut = out, lastFrames = frames;
+        lastTo = WallNs();
+        // libvorbis's samples hold until they are read: the conversion can be done again.
+        if (OverCost()) return 0;
         vorbis_synthesis_read(&vorbis->Dsp(), frames);
         return frames;
     }
@@ -483,6 +536,7 @@ struct SoundDecoder::Impl {
         if (peeked != 0) {
             const bool skip = skipLeft > 0;
             if (skip) skipLeft--;
+            Began(Work::Taken, wallStep);
             // A gap where pages are missing is told once, by the look that met it, and passed
             // over: decoding goes on after it. libogg's peek passes over a gap as its packetout
             // does, though its documentation says so of packetout alone: so the stream is peeked
@@ -494,15 +548,24 @@ struct SoundDecoder::Impl {
                 return Step::Went;
             }
             ogg_stream_packetout(&stream, &packet);
-            if (!skip && vorbis_synthesis(&vorbis->Block(), &packet) == 0)
-                vorbis_synthesis_blockin(&vorbis->Dsp(), &vorbis->Block());
+            if (!skip) {
+                last = Work::Packet;
+                lastPacket = packet;
+                if (vorbis_synthesis(&vorbis->Block(), &packet) == 0)
+                    vorbis_synthesis_blockin(&vorbis->Dsp(), &vorbis->Block());
+            }
             return Step::Packet;
         }
+        Began(Work::Search, wallStep);
+        searchFrom = syncAt;
+        searchTo = pos;
+        searchRead = 0;
         // The page search, over what it holds; bytes that are no page are stepped over here, a
         // capture pattern's first letter at a time through junk.
         for (;;) {
             ogg_page page;
             const long step = ogg_sync_pageseek(&sync, &page);
+            syncAt += static_cast<uint64_t>(step < 0 ? -step : step);
             if (step > 0) {
                 // A page of another stream or version is refused by the stream layer, and passed over.
                 ogg_stream_pagein(&stream, &page);
@@ -514,27 +577,64 @@ struct SoundDecoder::Impl {
         char* buffer = ogg_sync_buffer(&sync, static_cast<long>(kFeedBytes));
         if (!buffer) return Step::Failed;
         const size_t n = bytes.Copy(pos, reinterpret_cast<uint8_t*>(buffer), kFeedBytes);
+        searchRead = bytes.LastRead();
         if (n == 0) return Step::Changed; // cut short, or other bytes than were looked at
         ogg_sync_wrote(&sync, static_cast<long>(n));
         pos += n;
+        searchTo = pos;
         return Step::Went;
     }
 
-    // Whether a strike is held: made within SOUND_STRIKE_SECONDS of sound given, or heard.
-    bool Held() const {
-        return struck && (heard || static_cast<double>(frames - struckAt) < SOUND_STRIKE_SECONDS * rate);
+    void Began(Work work, int64_t wall) {
+        last = work;
+        lastFrom = wall;
     }
 
-    // A strike; true when it confirms one held, and the sound is stopped.
-    bool Strike(bool wasHeard) {
-        if (Held()) {
-            Stop(SoundStop::Costly);
+    // Does the last piece of work again, changing nothing the decoder holds: the packet synthesized
+    // into a block of its own, made for it and cleared (libvorbis's state changes only when a block
+    // is taken in); the block the page search read, read from the file again, and the bytes it
+    // walked walked by a page search of its own; the decoder's state made anew, the old one cleared
+    // first; the samples converted again. False when the state could not be made anew.
+    bool DoAgain() {
+        switch (last) {
+        case Work::None:
+        case Work::Taken:
+            return true;
+        case Work::SetUp: {
+            std::shared_ptr<VorbisStream> stream = vorbis->Stream();
+            vorbis.reset();
+            vorbis = std::make_unique<VorbisState>(std::move(stream));
+            return vorbis->Open();
+        }
+        case Work::Packet: {
+            vorbis_block block{};
+            if (vorbis_block_init(&vorbis->Dsp(), &block) != 0) return true;
+            vorbis_synthesis(&block, &lastPacket);
+            vorbis_block_clear(&block);
             return true;
         }
-        struck = true;
-        heard = wasHeard;
-        struckAt = frames;
-        return false;
+        case Work::Search: {
+            if (searchRead != 0) bytes.ReadAgain(searchRead - 1);
+            ogg_sync_state walk{};
+            ogg_sync_init(&walk);
+            for (uint64_t at = searchFrom; at < searchTo;) {
+                char* buffer = ogg_sync_buffer(&walk, static_cast<long>(kFeedBytes));
+                const size_t n = buffer ? bytes.Held(at, reinterpret_cast<uint8_t*>(buffer), kFeedBytes) : 0;
+                if (n == 0) break;
+                ogg_sync_wrote(&walk, static_cast<long>(n));
+                at += n;
+                ogg_page page;
+                while (ogg_sync_pageseek(&walk, &page) != 0) {
+                }
+            }
+            ogg_sync_clear(&walk);
+            return true;
+        }
+        case Work::Convert:
+            Convert(lastPcm, lastOut, lastFrames);
+            return true;
+        }
+        return true;
     }
 
     // Counts frames of sound given, and the credit they earn.
@@ -543,31 +643,50 @@ struct SoundDecoder::Impl {
         creditNs = std::min(kCreditMostNs, creditNs + SOUND_COST_SHARE * static_cast<double>(n) / rate * 1e9);
     }
 
-    // Charges the CPU time taken since clockFrom to the credit. Spent, it is a strike, and full again;
-    // true when that strike stopped the sound.
+    // Charges the CPU time taken since clockFrom to the credit; true when it stopped the sound. One
+    // reading of the clock decides nothing: a stretch that overspends the credit is measured again,
+    // the work before its last piece by the wall clock (CPU time never runs ahead of it, and the
+    // clock was not read over it because it took under kCpuReadEveryNs), the last piece by doing it
+    // again on this thread. It is charged the smaller measure, and the sound stopped when that
+    // still overspends: a host's stall charged to the thread does not come back when the work is
+    // done again, a costly packet does. The second measure's own time is not charged.
     bool OverCost() {
         const int64_t now = ThreadCpuNs();
-        cpuNs += now - clockFrom;
-        creditNs -= static_cast<double>(now - clockFrom);
-        StartClocks(now);
+        int64_t charge = now - clockFrom;
+        bool remade = true;
+        if (static_cast<double>(charge) > creditNs) {
+            const int64_t wall = WallNs();
+            const int64_t around = (wall - wallFrom) - (last == Work::None ? 0 : lastTo - lastFrom);
+            const int64_t from = ThreadCpuNs();
+            remade = DoAgain();
+            charge = std::min(charge, std::max<int64_t>(around, 0) + ThreadCpuNs() - from);
+        }
+        cpuNs += charge;
+        creditNs -= static_cast<double>(charge);
+        StartClocks(ThreadCpuNs());
+        if (!remade) {
+            ended = true;
+            return true;
+        }
         if (creditNs >= 0) return false;
-        if (Strike(false)) return true;
-        creditNs = kCreditMostNs;
-        return false;
+        Stop(SoundStop::Costly);
+        return true;
     }
 
     // The same after a step of decoding, the CPU clock read only once the credit could be spent
     // (kCpuReadEveryNs). The steps are charged in full before sound earns credit, so that the cap on
     // the credit is met as if every step had been charged as it was taken.
     bool StepOverCost() {
-        const double wall = static_cast<double>(WallNs() - wallFrom);
+        wallStep = lastTo = WallNs();
+        const double wall = static_cast<double>(wallStep - wallFrom);
         if (wall < std::min(static_cast<double>(kCpuReadEveryNs), creditNs / 2)) return false;
         return OverCost();
     }
 
     void StartClocks(int64_t cpu) {
         clockFrom = cpu;
-        wallFrom = WallNs();
+        wallFrom = wallStep = WallNs();
+        last = Work::None;
     }
 };
 
@@ -580,8 +699,10 @@ SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(
     std::shared_ptr<VorbisStream> stream =
         d.content->vorbis ? d.content->vorbis : OpenStream(d.content->layout, opened);
     if (opened != OpenResult::Ok) return;
+    d.Began(Impl::Work::SetUp, WallNs());
     d.vorbis = std::make_unique<VorbisState>(std::move(stream));
     if (!d.vorbis->Open()) return;
+    d.lastTo = WallNs();
     d.channels = d.vorbis->Info().channels;
     d.rate = static_cast<int>(d.vorbis->Info().rate);
     d.frameBytes = 2 * d.channels;
@@ -591,7 +712,7 @@ SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(
     d.bytes.Use(*d.content);
     d.Restart();
     d.open = true;
-    d.OverCost(); // the set-up's time, counted
+    d.OverCost(); // the set-up's time, counted: its state made again if it overspends
 }
 
 SoundDecoder::SoundDecoder(const std::shared_ptr<const TSound>& sound)
@@ -614,16 +735,6 @@ bool SoundDecoder::Ended() const {
 SoundStop SoundDecoder::Stopped() const {
     return impl_->stopped;
 }
-void SoundDecoder::RanDry() {
-    Impl& d = *impl_;
-    if (Ended()) return;
-    // The burst that made the strike just before was longer than the queue could cover.
-    if (d.struck && static_cast<double>(d.frames - d.struckAt) <= SOUND_QUEUE_SECONDS * d.rate) {
-        d.heard = true;
-        return;
-    }
-    if (d.creditNs < Impl::kCreditMostNs / 2) d.Strike(true);
-}
 double SoundDecoder::CpuSeconds() const {
     return static_cast<double>(impl_->cpuNs) / 1e9;
 }
@@ -644,9 +755,8 @@ int SoundDecoder::Read(char* out, int maxBytes, bool loop) {
     int done = 0;
     while (done < maxBytes) {
         const int frames = d.TakePcm(out + done, (maxBytes - done) / d.frameBytes);
+        if (d.ended) break;
         if (frames > 0) {
-            // What the steps before it took is charged before its sound earns credit.
-            if (d.OverCost()) break;
             const int n = frames * d.frameBytes;
             d.Keep(out + done, static_cast<size_t>(n));
             d.passFrames += static_cast<uint64_t>(frames);

@@ -44,16 +44,14 @@ constexpr double SOUND_QUEUE_SECONDS = 0.8;
 // before a queue of 0.7 s runs dry, and the game's own frames keep the rest. ARCHITECTURE.md gives
 // the arithmetic. An encoder's densest song takes 3-4 % of a core here (384 kHz stereo noise at the
 // highest quality), its costliest packet about a millisecond.
+//
+// One reading of a clock decides nothing: a stretch of decoding that overspends the credit is
+// measured again before it is counted, its last piece of work (a packet, a step of the page search,
+// the set-up) done a second time on the same thread, and charged the smaller of the two measures. A
+// host's stall charged to the thread does not come back when the work is done again; a costly
+// packet does, and the sound is stopped at once, at its first costly stretch, with the music
+// broken at most over that stretch and its second measure.
 constexpr double SOUND_COST_SHARE = 0.2;
-
-// One reading of a clock decides nothing for good: the credit spent is a strike, the sound plays
-// on with its credit full again, and a second strike while the first is held stops it. A strike is
-// held for this much sound given after it, or for good once the player heard the music break over
-// it (SoundDecoder::RanDry); the music breaking while the decoding had spent over half its credit
-// is a strike too. So a host's stall charged to the thread once is forgiven, a song that needs more
-// than its share is stopped at its second costly stretch, and one whose costly bursts break the
-// music breaks it at most twice before it is told.
-constexpr double SOUND_STRIKE_SECONDS = 20;
 
 // One decoding pass over a sound; each playing voice owns one. Keeps the content alive, and reads
 // it from its file (or its bytes in memory) as it plays.
@@ -80,15 +78,8 @@ class SoundDecoder {
     bool Ended() const;
     // Why the decoder stopped the sound, if it did.
     SoundStop Stopped() const;
-    // Tells the decoder that the source it feeds ran dry with sound still to come, between two of
-    // its reads and on their thread: the player heard the music break. Held against the strike just
-    // made, if there is one (the queue was shorter than the burst that made it); a strike of its
-    // own when the decoding had spent over half its credit; nothing when the decoding did not hold
-    // the queue up (the machine stalled the thread, the mixer ran ahead). A stop it makes ends the
-    // next read, which gives nothing.
-    void RanDry();
-    // The CPU time of its thread that the set-up and the reads took, in seconds, and the sound they
-    // gave, in seconds of it.
+    // The CPU time of its thread that the set-up and the reads were charged (a stretch measured
+    // twice, the smaller measure), in seconds, and the sound they gave, in seconds of it.
     double CpuSeconds() const;
     double SoundSeconds() const;
 

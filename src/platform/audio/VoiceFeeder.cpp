@@ -215,19 +215,14 @@ class VoiceFeeder {
     // it was resumed), or it ran dry. alSourcePlay plays its whole queue from the first buffer: the
     // buffers queued before this step's, which a stopped source has played, are taken back first.
     // True only when the source then plays: one that will not (its device gone) is tried again at the
-    // next look, and a device that went away is seen here. A source that ran dry with sound still to
-    // come, played again, is a break the player heard: its decoder is told.
+    // next look, and a device that went away is seen here.
     bool PlayIfStopped(int added) REQUIRES(gOpenAL) {
         OpenALContext& al = *s_.al;
         const SourceState state = al.State(v_.source);
         if (state == SourceState::Playing) return false;
-        const bool ranDry = state == SourceState::Stopped && (added > 0 || !v_.finished);
         if (state == SourceState::Stopped) v_.Reclaim(al.Queued(v_.source) - added);
         if (al.Queued(v_.source) == 0) return false;
-        if (al.Play(v_.source)) {
-            if (ranDry && f_.decoder) f_.decoder->RanDry();
-            return true;
-        }
+        if (al.Play(v_.source)) return true;
         if (!al.Connected()) s_.lost = true;
         return false;
     }
