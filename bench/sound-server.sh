@@ -32,7 +32,8 @@ done
 source "$root/tests/xvfb/display.sh"
 source "$root/tests/xvfb/screen.sh"
 
-work="$(mktemp -d)/run"
+top="$(mktemp -d)"
+work="$top/run"
 server_pid=""
 fake_pid=""
 reader_pid=""
@@ -44,7 +45,7 @@ end_helpers() {
   done
 }
 vsm_own_display sound-server "$work"
-trap 'end_helpers; vsm_kill_own_display' EXIT
+trap 'end_helpers; vsm_kill_own_display; rm -rf "$top"' EXIT
 mkdir -p "$work/shots" "$work/pulse"
 socket="$work/pulse/native"
 fail() {
