@@ -1,5 +1,6 @@
-// Benchmark: a song's start while no sound device opens (the sound server down), which tries once to
-// open the default device, beside that failed open alone and an effect's start, which tries none.
+// Benchmark: a song's start while no sound device opens (the sound server down), which asks for a
+// look for the default device on the audio layer's thread when none runs (the open is that thread's,
+// not the start's), beside that failed open alone and an effect's start, which asks for none.
 // Run it with the sound server down; a device that opens is reported and the figures are skipped.
 // The process's first open, which also sets OpenAL Soft up (its configuration read, its way to the
 // sound chosen), is timed once and given apart (first_open_ms).
@@ -83,8 +84,8 @@ void BM_FailedOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_FailedOpen)->Unit(benchmark::kMicrosecond);
 
-// The song's start a screen makes as it loads (cued, as the song cache does), which looks for a
-// device; and an effect's, which does not.
+// The song's start a screen makes as it loads (cued, as the song cache does), which asks for a look
+// for a device; and an effect's, which does not.
 void SoundStart(benchmark::State& state, bool song) {
     FirstOpen();
     if (deviceOpened) {

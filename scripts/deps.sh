@@ -12,6 +12,7 @@ VSM_BUILD_PACKAGES=(
 VSM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream appstream-util groff-base man-db
+  libasound2-plugins # ALSA's PulseAudio plugin: a test's sound server that never answers is met through it
 )
 
 vsm_install_missing() {

@@ -103,6 +103,9 @@ class Backend {
     virtual void Poll() = 0;
 
     // Audio: the device for a driver name ("OpenAL" or "FreeAudio"); null when it cannot open.
+    // Once start-up is over, "OpenAL" is opened on the audio layer's own thread, beside the frame
+    // loop (an open may wait long on a sound server): what that call touches must be safe to touch
+    // from there. CloseAudio, run before a backend is replaced, waits for such a call.
     virtual std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) = 0;
 
     // System.

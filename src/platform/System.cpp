@@ -2,6 +2,7 @@
 #include "System.h"
 
 #include "Backend.h"
+#include "audio/TSound.h"
 
 #include <csignal>
 #include <cstdio>
@@ -179,6 +180,7 @@ int RunProgram(const std::function<void()>& program) {
         std::fprintf(stderr, "Error while saving at exit: %s\n", e.what());
         code = 1;
     }
+    EndWithoutWaitingForSound(code);
     return code;
 }
 

@@ -1,6 +1,7 @@
 // OpenAL output: clips played through OpenAL Soft's wave-file writer, the context the game asks
 // for, running with no device, and a device that goes away or comes later.
 // Each case runs in a fresh child process, since OpenAL Soft reads its configuration only once.
+#include "DeviceLook.h"
 #include "OggClip.h"
 #include "SongPlay.h"
 #include "platform/Headless.h"
@@ -13,6 +14,7 @@
 #include <AL/efx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,8 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vsm {
@@ -313,8 +317,9 @@ std::vector<std::string> FramesUntilToldOrFor(double seconds) {
 }
 
 // The game starts while the wave writer's folder is missing, as a sound server that is down: OpenAL
-// opens no device. The folder is made, as the server is started, and the next song's start opens the
-// device: that song is heard from then on, and an effect played after it too; nothing before it is.
+// opens no device. The folder is made, as the server is started, and the next song's start has the
+// device looked for and opened: the song after it is heard from then on, and an effect played after
+// it too; nothing before it is.
 int NoDeviceAtTheStartThenOne() {
     const std::string dir = test::ScratchDir("no-device-at-start"), later = dir + "/later";
     UseWaveWriter(dir, later + "/out.wav");
@@ -340,7 +345,10 @@ int NoDeviceAtTheStartThenOne() {
         PumpFor(0.3);
         if (CurrentAudioDriver() != "FreeAudio") wrong = "an effect opened a device";
         music = PlaySound(song, music);
-        if (CurrentAudioDriver() != "OpenAL") wrong = "the song's start opened no device";
+        if (!test::LookEnded()) wrong = "the look for a device did not end within 10 s";
+        if (CurrentAudioDriver() != "FreeAudio") wrong = "the device found played before the next song";
+        music = PlaySound(song, music);
+        if (CurrentAudioDriver() != "OpenAL") wrong = "the song after the look played on no device";
         PumpFor(1.0);
         StopChannel(music);
         PumpFor(0.3);
@@ -367,8 +375,8 @@ int NoDeviceAtTheStartThenOne() {
 
 // The wave writer's file is a link to /dev/full as the device opens: its writes fail, and OpenAL
 // Soft takes the device away, here while nothing plays. The frames alone see that (no voice's thread
-// runs to), and tell it; the link then leads to a file, as a server comes back, and the next song
-// opens the device anew and is heard.
+// runs to), and tell it; the link then leads to a file, as a server comes back, the next song has
+// the device opened anew, and the song after it is heard.
 int LostWhileNothingPlays() {
     const std::string dir = test::ScratchDir("lost-while-quiet"), link = dir + "/out.wav",
                       heardFile = dir + "/heard.wav";
@@ -384,7 +392,9 @@ int LostWhileNothingPlays() {
         return Fail("the device lost while nothing played was not told within 20 s of frames");
     std::filesystem::remove(link);
     std::filesystem::create_symlink(heardFile, link);
-    const ChannelPtr music = PlaySound(song);
+    ChannelPtr music = PlaySound(song);
+    if (!test::LookEnded()) return Fail("the look for a device did not end within 10 s");
+    music = PlaySound(song, music);
     PumpFor(1.0);
     CloseAudio();
     const double loud = LoudSeconds(ReadWave(heardFile));
@@ -423,6 +433,64 @@ int ThreadsEndAfterALoss() {
     if (after > before) return Fail("voices' threads still ran 20 s after the device was lost");
     CloseAudio();
     return 0;
+}
+
+// A sound server that accepts a connection and never answers (hung, or wedged at its start), reached
+// through ALSA's PulseAudio plugin as the README advises: an open of the default device waits there
+// for libpulse's 30 s. The game starts while nothing listens on the server's socket and says so; then
+// the socket listens and answers nothing. Songs' starts, effects and frames go on while the look
+// waits, none taking long, and the game's end ends the process at once. Writes to `report` the
+// steady clock's count as the game's end begins, and the longest frame in seconds.
+int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
+    const std::string socketPath = dir + "/pulse-socket", alsa = dir + "/asound.conf",
+                      conf = dir + "/alsoft.conf";
+    std::ofstream(alsa) << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+    std::ofstream(conf) << "[general]\ndrivers=alsa\n";
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + socketPath).c_str(), 1);
+    if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2, 440)) ||
+        !test::WriteBytes(dir + "/other.ogg", test::EncodeOggTone(3.0, 44100, 2, 660)) ||
+        !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.3, 44100, 2, 880)))
+        return Fail("no clip");
+    UseRealBackend();
+    if (test::Printed(StartUpAudio) != std::vector<std::string>{"no sound device"})
+        return Fail("the start-up without a server did not say \"no sound device\" alone");
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (server < 0 || socketPath.size() >= sizeof address.sun_path) return Fail("no socket");
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(server, 16) != 0)
+        return Fail("the server's socket does not listen");
+    const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
+    const SoundPtr other = LoadSound(dir + "/other.ogg", SOUND_LOOP);
+    const SoundPtr effect = LoadSound(dir + "/effect.ogg");
+    if (!song || !other || !effect) return Fail("the clips did not load");
+
+    // Two seconds of frames of 1/60 s: a song's start every half second, an effect every sixth.
+    double longest = 0;
+    ChannelPtr music;
+    for (int frame = 0; frame < 120; frame++) {
+        const Clock::time_point start = Clock::now();
+        if (frame % 30 == 0) music = PlaySound(frame % 60 == 0 ? song : other, music);
+        if (frame % 10 == 5) PlaySound(effect);
+        UpdateAudio();
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    if (!LookingForSoundDevice())
+        return Fail("the look did not wait on the server (is ALSA's PulseAudio plugin, libasound2-plugins, "
+                    "installed?)");
+    if (CurrentAudioDriver() != "FreeAudio" || !ChannelPlaying(music))
+        return Fail("the song did not play on the silent driver meanwhile");
+    // A margin far above a frame on a busy machine, far below the open's wait.
+    if (longest > 3.0) return Fail("a frame waited on the hung server");
+    std::ofstream(report) << Clock::now().time_since_epoch().count() << " " << longest << "\n";
+    RunProgram([] { End(); });
+    return Fail("the game's end returned while the look still waited on the server");
 }
 
 struct DeviceReport {
@@ -502,6 +570,35 @@ TEST_F(OpenALSound, ALostDeviceIsToldOnceAndCostsNoMoreThanAWorkingOne) {
     EXPECT_FALSE(l.playing);
     // The working device mixes in real time and its song's thread decodes; the lost one does neither.
     EXPECT_LE(l.cpu, w.cpu + 0.05);
+}
+
+// The game's close is answered at once, whatever the look for a device is doing: the process ends
+// without its destructors, while the look is inside the sound library.
+TEST_F(OpenALSound, AHungSoundServerHoldsUpNoFrameAndNotTheGamesEnd) {
+    // Not a scratch folder: the child ends without the exit work that clears them. Each child runs
+    // this test again from its start, so the parent's folder reaches it by name.
+    const char* given = std::getenv("VSM_HUNG_SERVER_DIR");
+    const std::string dir =
+        given ? given
+              : (std::filesystem::temp_directory_path() / ("vsm-hung-server-" + std::to_string(getpid())))
+                    .string();
+    std::filesystem::create_directories(dir);
+    setenv("VSM_HUNG_SERVER_DIR", dir.c_str(), 1);
+    const std::string report = dir + "/end-asked";
+    const Clock::time_point start = Clock::now();
+    EXPECT_EXIT(std::exit(FramesBesideAHungServer(dir, report)), ::testing::ExitedWithCode(0), "");
+    const Clock::time_point ended = Clock::now();
+    Clock::rep asked = 0;
+    double longest = -1;
+    std::ifstream(report) >> asked >> longest;
+    std::filesystem::remove_all(dir);
+    ASSERT_GT(asked, 0) << "the child did not reach the game's end";
+    const double endMs =
+        std::chrono::duration<double, std::milli>(ended - Clock::time_point(Clock::duration(asked))).count();
+    std::printf("the child ran %.1f s; its longest frame took %.1f ms, its end %.0f ms\n",
+                std::chrono::duration<double>(ended - start).count(), longest * 1000, endMs);
+    // Libpulse's wait is 30 s: an end that waits for the look takes tens of seconds.
+    EXPECT_LT(endMs, 5000) << "the game's end waited for the look";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/TSound.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,13 +80,13 @@ class LoopbackAudioBackend final : public HeadlessWithAudio {
 
     // The loopback device the audio layer opened for "OpenAL"; null until it opens one, or when the
     // library has no loopback. It lives while the audio layer keeps it open.
-    OpenALDevice* Device() const { return device_; }
+    OpenALDevice* Device() const { return device_.load(); }
     // Mixes the next `frames` frames of what plays (stereo, at the rate given) onto the end of out,
     // then updates the audio as a frame of the game does.
     void Frame(int frames, std::vector<int16_t>& out) {
         const size_t at = out.size();
         out.resize(at + 2 * static_cast<size_t>(frames));
-        if (device_) device_->RenderLoopback(out.data() + at, frames);
+        if (OpenALDevice* device = device_.load()) device->RenderLoopback(out.data() + at, frames);
         UpdateAudio();
     }
 
@@ -99,7 +100,8 @@ class LoopbackAudioBackend final : public HeadlessWithAudio {
 
   private:
     int rate_;
-    OpenALDevice* device_ = nullptr;
+    // Set by the audio layer's thread when it opens the device after a loss.
+    std::atomic<OpenALDevice*> device_ = nullptr;
 };
 
 // Installs a LoopbackAudioBackend mixing at `rate` (the audio device open before is closed, so that

@@ -1,5 +1,6 @@
 // Sounds and channels over the headless backend's logging device, the silent FreeAudio device
 // and the in-memory Ogg decoder.
+#include "DeviceLook.h"
 #include "LoopbackAudio.h"
 #include "OggClip.h"
 #include "SongPlay.h"
@@ -14,8 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace vsm {
 namespace {
@@ -233,21 +239,34 @@ std::shared_ptr<TSound> FakeSound(double ms, bool loop) {
 }
 
 // A backend whose "OpenAL" device can be made to go away, or not to open at all, as a sound card
-// pulled out and put back does.
+// pulled out and put back does, or to hold an open as a sound server that never answers does. It
+// counts what the game's own thread (the one that made it) opened and closed of OpenAL devices.
 class LosableAudioBackend final : public test::HeadlessWithAudio {
   public:
     class Device final : public SilentAudioDevice {
       public:
-        explicit Device(const LosableAudioBackend& backend) : backend_(backend) {}
+        explicit Device(LosableAudioBackend& backend) : backend_(backend) {}
+        ~Device() override {
+            if (std::this_thread::get_id() == backend_.game_) backend_.closedByTheGame++;
+        }
         std::string Name() const override { return "OpenAL"; }
         bool Lost() const override { return backend_.lost; }
 
       private:
-        const LosableAudioBackend& backend_;
+        LosableAudioBackend& backend_;
     };
 
     std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) override {
         if (driver != "OpenAL") return HeadlessAudio(driver);
+        if (std::this_thread::get_id() == game_) triedByTheGame++;
+        {
+            std::unique_lock<std::mutex> lock(mu_);
+            inside = true;
+            changed_.notify_all();
+            // Held 20 s at most: an open on the game's own thread would otherwise never come back.
+            if (!changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !hold; })) hold = false;
+            inside = false;
+        }
         tries++;
         if (!cardThere) return nullptr;
         opened++;
@@ -255,10 +274,35 @@ class LosableAudioBackend final : public test::HeadlessWithAudio {
         return std::make_unique<Device>(*this);
     }
 
-    bool cardThere = true;
-    bool lost = false; // the device opened last went away
-    int tries = 0;     // of opening an OpenAL device
-    int opened = 0;
+    // Opens from now on wait until Release, or for 20 s.
+    void Hold() {
+        const std::lock_guard<std::mutex> lock(mu_);
+        hold = true;
+    }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(mu_);
+        hold = false;
+        changed_.notify_all();
+    }
+    // Whether an open is held, waiting up to 10 s for one to come.
+    bool HeldOpen() {
+        std::unique_lock<std::mutex> lock(mu_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return inside; });
+    }
+
+    std::atomic<bool> cardThere = true;
+    std::atomic<bool> lost = false; // the device opened last went away
+    std::atomic<int> tries = 0;     // of opening an OpenAL device
+    std::atomic<int> opened = 0;
+    std::atomic<int> triedByTheGame = 0;
+    std::atomic<int> closedByTheGame = 0;
+
+  private:
+    const std::thread::id game_ = std::this_thread::get_id();
+    std::mutex mu_;
+    std::condition_variable changed_;
+    bool hold = false;
+    bool inside = false;
 };
 
 // What the game's start-up does.
@@ -266,6 +310,8 @@ void StartUpAudio() {
     if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
 }
 
+// The device opened last, after its look, plays from the next song's start: none is looked for on
+// the game's thread, and none closed there.
 TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     auto backend = std::make_unique<LosableAudioBackend>();
     LosableAudioBackend& card = *backend;
@@ -283,15 +329,22 @@ TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     card.lost = true;
     EXPECT_EQ(frame(), std::vector<std::string>{"sound device lost"});
     EXPECT_TRUE(frame().empty());
-    // An effect does not wait for a device to open; the next song opens one, on the same channel.
+    // An effect does not look for a device; the next song does, on the same channel, and plays on
+    // silent meanwhile.
     PlaySound(effect);
-    EXPECT_EQ(card.opened, 1);
+    EXPECT_FALSE(LookingForSoundDevice());
     card.cardThere = false;
     music = PlaySound(song, music);
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio") << "no card: the game plays on silent";
+    EXPECT_TRUE(ChannelPlaying(music));
+    ASSERT_TRUE(test::LookEnded());
+    EXPECT_EQ(card.tries, 2);
     card.cardThere = true;
     music = PlaySound(song, music);
+    ASSERT_TRUE(test::LookEnded());
     EXPECT_EQ(card.opened, 2);
+    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio") << "the device found plays from the next song on";
+    music = PlaySound(song, music);
     EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
     EXPECT_TRUE(ChannelPlaying(music)) << "the song plays on the device opened anew";
     // The new device goes away before the next song starts: nothing more is told, as a device that
@@ -299,21 +352,29 @@ TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     card.lost = true;
     EXPECT_TRUE(frame().empty());
     music = PlaySound(song, music);
+    ASSERT_TRUE(test::LookEnded());
     EXPECT_EQ(card.opened, 3);
+    music = PlaySound(song, music);
+    EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
     // One that played on to a song's start and then went away is told again.
     music = PlaySound(song, music);
-    EXPECT_EQ(card.opened, 3);
+    EXPECT_FALSE(LookingForSoundDevice());
+    EXPECT_EQ(card.tries, 4);
     card.lost = true;
     EXPECT_EQ(frame(), std::vector<std::string>{"sound device lost"});
+    EXPECT_EQ(card.triedByTheGame, 1) << "only the first open is the game's own";
+    EXPECT_EQ(card.closedByTheGame, 0) << "a lost device was closed on the game's thread";
     // A driver the player chooses stands: no song opens another.
     ASSERT_TRUE(SetAudioDriver("FreeAudio"));
     PlaySound(song, music);
+    EXPECT_FALSE(LookingForSoundDevice());
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
     CloseAudio();
 }
 
 // The sound server is down as the game starts and comes up later: the game says so once, plays on
-// silent, and each song's start (never an effect's) tries once to open the device, until one opens.
+// silent, and each song's start (never an effect's) asks for one look for the device, until one
+// opens; the song after it plays on it.
 TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksForOne) {
     auto backend = std::make_unique<LosableAudioBackend>();
     LosableAudioBackend& card = *backend;
@@ -321,12 +382,13 @@ TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksFo
     card.cardThere = false;
     EXPECT_EQ(test::Printed(StartUpAudio), std::vector<std::string>{"no sound device"});
     EXPECT_EQ(card.tries, 1);
+    EXPECT_EQ(card.triedByTheGame, 1) << "the start-up looks on the game's thread, as before";
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
     const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
     const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
     ASSERT_TRUE(song && effect);
 
-    // No device yet: a try at each song's start, none at an effect or a frame, nothing told again.
+    // No device yet: a look at each song's start, none at an effect or a frame, nothing told again.
     ChannelPtr music;
     ChannelPtr silentEffect;
     const std::vector<std::string> told = test::Printed([&] {
@@ -334,41 +396,89 @@ TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksFo
             UpdateAudio();
             silentEffect = PlaySound(effect);
         }
-        EXPECT_EQ(card.tries, 1) << "an effect or a frame tried to open a device";
+        EXPECT_FALSE(LookingForSoundDevice()) << "an effect or a frame looked for a device";
         music = CueSound(song);
+        ASSERT_TRUE(test::LookEnded());
         EXPECT_EQ(card.tries, 2);
         music = PlaySound(song, music);
+        ASSERT_TRUE(test::LookEnded());
         EXPECT_EQ(card.tries, 3);
         UpdateAudio();
     });
     EXPECT_EQ(told, std::vector<std::string>{});
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
     EXPECT_TRUE(ChannelPlaying(music)) << "the song plays on the silent driver meanwhile";
-    EXPECT_TRUE(ChannelPlaying(silentEffect)) << "a try that found nothing cut what the silent driver plays";
+    EXPECT_TRUE(ChannelPlaying(silentEffect)) << "a look that found nothing cut what the silent driver plays";
 
-    // The server comes up: effects do not look for it; the next song opens it and plays on it, and so
-    // do the effects after it.
+    // The server comes up: effects do not look for it; a song's look opens it, and the next song
+    // plays on it, and so do the effects after it.
     card.cardThere = true;
     PlaySound(effect);
-    EXPECT_EQ(card.opened, 0);
+    EXPECT_FALSE(LookingForSoundDevice());
     music = PlaySound(song, music);
+    ASSERT_TRUE(test::LookEnded());
     EXPECT_EQ(card.opened, 1);
+    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
+    EXPECT_TRUE(ChannelPlaying(music)) << "the song whose look found the device plays on silent";
+    music = PlaySound(song, music);
     EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
     EXPECT_TRUE(ChannelPlaying(music));
     const ChannelPtr heard = PlaySound(effect);
     EXPECT_TRUE(ChannelPlaying(heard));
     music = PlaySound(song, music);
-    EXPECT_EQ(card.tries, 4) << "a song's start opened a device that plays anew";
+    EXPECT_FALSE(LookingForSoundDevice()) << "a song's start looked again with a device that plays";
+    EXPECT_EQ(card.tries, 4);
 
-    // Found and then lost, it is told as any lost device is; no line tells of the tries after.
+    // Found and then lost, it is told as any lost device is; no line tells of the looks after.
     card.lost = true;
     EXPECT_EQ(test::Printed([] { UpdateAudio(); }), std::vector<std::string>{"sound device lost"});
     card.cardThere = false;
     EXPECT_TRUE(test::Printed([&] {
                     music = PlaySound(song, music);
+                    ASSERT_TRUE(test::LookEnded());
                     UpdateAudio();
                 }).empty());
     EXPECT_EQ(card.tries, 5);
+    EXPECT_EQ(card.triedByTheGame, 1);
+    EXPECT_EQ(card.closedByTheGame, 0);
+    CloseAudio();
+}
+
+// A look that does not come back (a sound server that accepts and never answers) holds up nothing
+// of the game's: songs, effects and frames go on, silent, and no song's start asks for a second look
+// while it runs. Once it comes back, with a device, the next song plays on it.
+TEST(AudioChannels, ALookThatHangsHoldsUpNoSongAndIsAskedOnceAtATime) {
+    auto backend = std::make_unique<LosableAudioBackend>();
+    LosableAudioBackend& card = *backend;
+    InstallBackend(std::move(backend));
+    card.cardThere = false;
+    StartUpAudio();
+    const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
+    const SoundPtr other = LoadSound(ClipFile("other.ogg", 0.5), SOUND_LOOP);
+    const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
+    ASSERT_TRUE(song && other && effect);
+    card.cardThere = true;
+    card.Hold();
+    const auto start = std::chrono::steady_clock::now();
+    ChannelPtr music = PlaySound(song);
+    for (int i = 0; i < 5; i++) {
+        music = PlaySound(i % 2 ? song : other, music);
+        PlaySound(effect);
+        UpdateAudio();
+    }
+    // Far above what these calls take on a busy machine, far below the hold.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the game's calls waited for the held open";
+    ASSERT_TRUE(card.HeldOpen()) << "the song's start asked for no look";
+    EXPECT_TRUE(LookingForSoundDevice());
+    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
+    EXPECT_TRUE(ChannelPlaying(music));
+    card.Release();
+    ASSERT_TRUE(test::LookEnded());
+    EXPECT_EQ(card.tries, 2) << "a song's start asked for a look while one ran";
+    music = PlaySound(song, music);
+    EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
+    EXPECT_TRUE(ChannelPlaying(music));
     CloseAudio();
 }
 
@@ -408,6 +518,7 @@ TEST(AudioChannels, TheSilentDriverThePlayerChoseIsNeverLeftForADevice) {
         card.cardThere = true;
         const SoundPtr song = LoadSound(ClipFile("chosen.ogg", 0.5), SOUND_LOOP);
         ChannelPtr music = CueSound(song);
+        ASSERT_TRUE(test::LookEnded());
         music = PlaySound(song, music);
         UpdateAudio();
         EXPECT_EQ(card.tries, c.looks ? tries + 1 : tries);

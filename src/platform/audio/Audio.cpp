@@ -4,11 +4,14 @@
 #include "../Backend.h"
 #include "../Files.h"
 #include "../System.h"
+#include "DeviceSeeker.h"
 #include "SoundDecoder.h"
 #include "TSound.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace vsm {
@@ -21,7 +24,7 @@ struct AudioGlobals {
     uint64_t serial = 0; // serial of the open device; 0 while none is open
     uint64_t lastSerial = 0;
     // No OpenAL device plays though one is wanted (none opened at the start, or the one open went
-    // away): each song's start looks for the default one again.
+    // away): each song's start looks for the default one again, on the seeker's thread.
     bool reopen = false;
     // That it went away was told: not again for a device opened anew that goes away too, until one
     // has played on to a song's start.
@@ -34,6 +37,8 @@ struct AudioGlobals {
     std::vector<int> orphans; // voices of dropped channels that were still playing
     // Channels to resume when the frame being drawn is shown, in the order asked.
     std::vector<std::weak_ptr<TChannel>> atFrameEnd;
+    // Looks for the default device beside the frame loop once start-up is over, and closes a lost one.
+    DeviceSeeker seeker;
     ~AudioGlobals();
 };
 
@@ -71,8 +76,18 @@ void Install(std::unique_ptr<AudioDevice> device, const std::string& name) {
 }
 
 // Closes the open device first: two OpenAL contexts must not overlap (closing one would leave
-// no context current).
+// no context current). For OpenAL, a device the seeker found is the one opened, and none opens while
+// it still looks: that look's device would overlap this one.
 bool OpenDriver(const std::string& name) {
+    AudioGlobals& g = G();
+    if (name == "OpenAL") {
+        if (g.seeker.Busy()) return false;
+        if (std::unique_ptr<AudioDevice> found = g.seeker.Take()) {
+            CloseDevice();
+            Install(std::move(found), name);
+            return true;
+        }
+    }
     CloseDevice();
     std::unique_ptr<AudioDevice> device = CurrentBackend().OpenAudio(name);
     if (!device) return false;
@@ -101,10 +116,12 @@ AudioDevice* Device() {
 }
 
 // A device that went away (a headset pulled, the sound server restarted), or none at the start, is
-// looked for again as the next song starts, so that sound comes with the device once one is there;
-// until then the silent driver plays, and each song's start looks again, with one try at opening
-// the default device. Only a song's start does: an effect asked for on a frame does not wait for a
-// device to open.
+// looked for again from the next song's start, so that sound comes with the device once one is
+// there. The look runs on the seeker's thread, which may wait half a minute on a sound server that
+// never answers, and the frame loop never waits for it: a song's start asks for one look when none
+// runs, and the device it found plays from the next song's start on. Meanwhile the silent driver
+// plays, keeping the time of what it plays; a lost device is handed to the thread to close, as
+// closing it may wait on the server too. Only a song's start looks: an effect does not.
 void ReopenLostDevice() {
     AudioGlobals& g = G();
     if (g.device && g.device->Lost()) g.reopen = true;
@@ -112,20 +129,21 @@ void ReopenLostDevice() {
         g.toldLost = false; // sound came back, or never went
         return;
     }
-    if (!g.device || g.driver == "OpenAL") {
-        // The lost device is closed before another opens.
-        if (OpenDriver("OpenAL"))
-            g.reopen = false;
-        else
-            OpenDriver("FreeAudio");
+    if (std::unique_ptr<AudioDevice> found = g.seeker.Take()) {
+        CloseDevice(); // the silent one: the lost one was closed before the look
+        Install(std::move(found), "OpenAL");
+        g.reopen = false;
         return;
     }
-    // The silent driver plays on until a device opens: what it plays keeps its time.
-    std::unique_ptr<AudioDevice> device = CurrentBackend().OpenAudio("OpenAL");
-    if (!device) return;
-    CloseDevice();
-    Install(std::move(device), "OpenAL");
-    g.reopen = false;
+    if (g.seeker.Busy()) return;
+    std::unique_ptr<AudioDevice> lost;
+    if (g.device && g.driver == "OpenAL") {
+        lost = std::move(g.device);
+        CloseDevice();
+    }
+    if (!g.device) OpenDriver("FreeAudio");
+    Backend& backend = CurrentBackend();
+    g.seeker.Ask(lost, [&backend] { return backend.OpenAudio("OpenAL"); });
 }
 
 // Gives the channel a voice on the open device; false when the device has no voice left.
@@ -266,12 +284,29 @@ void ResumeChannelsAtFrameEnd() {
 
 void CloseAudio() {
     CloseDevice();
-    // A new backend is a new machine: its sound is looked for, and told, as at a start.
+    // A look calls the backend, which goes after this: it is waited for, and what it found closed.
     AudioGlobals& g = G();
+    g.seeker.Wait();
+    g.seeker.Take().reset();
+    // A new backend is a new machine: its sound is looked for, and told, as at a start.
     g.reopen = false;
     g.toldLost = false;
     g.toldNone = false;
     g.fallbackDue = false;
+}
+
+bool LookingForSoundDevice() {
+    return !gAudioGone && G().seeker.Busy();
+}
+
+void EndWithoutWaitingForSound(int code) {
+    if (!LookingForSoundDevice()) return;
+    // Not a normal exit: the static destructors and the sound library's own exit handlers would tear
+    // down what the thread is using (the library's state, its sound server connection's main loop),
+    // which the language leaves undefined and which may crash or hang the end. The player's saves
+    // are written by now, and the system frees the rest.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 std::vector<std::string> AudioDrivers() {

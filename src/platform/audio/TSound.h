@@ -84,5 +84,11 @@ void ResumeChannelsAtFrameEnd();
 // was told of devices: the next sound opens the default one as at a start. Must run before the
 // backend that opened the device is replaced (InstallBackend) or destroyed.
 void CloseAudio();
+// True while the audio layer's thread closes a lost device or looks for one (a song's start asked).
+bool LookingForSoundDevice();
+// The program's last call, its saving done: while that thread is still inside the sound library (a
+// sound server that accepts and never answers holds an open for half a minute), the process ends
+// here with `code`, its output flushed, running no destructor and no exit handler; else it returns.
+void EndWithoutWaitingForSound(int code);
 
 } // namespace vsm

@@ -1,0 +1,19 @@
+// DeviceLook: waiting for the audio layer's look for a sound device, which runs beside the game.
+#pragma once
+
+#include "platform/audio/TSound.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vsm::test {
+
+// Waits, up to `bound`, until the look a song's start asked for has ended; whether it has.
+inline bool LookEnded(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (LookingForSoundDevice() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !LookingForSoundDevice();
+}
+
+} // namespace vsm::test
