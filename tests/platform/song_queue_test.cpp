@@ -152,6 +152,21 @@ void PlayToItsEnd(OpenALDevice& device, int voice, int outRate, double seconds, 
     }
 }
 
+// Starts the voice on the sound with no OpenAL context current, so that every OpenAL call fails: the
+// start and three frames' worth of tries are refused. What was printed meanwhile.
+std::vector<std::string> StartRefusedForThreeFrames(OpenALDevice& device, int voice,
+                                                    const std::shared_ptr<TSound>& sound) {
+    ALCcontext* context = alcGetCurrentContext();
+    EXPECT_NE(context, nullptr);
+    return test::Printed([&] {
+        alcMakeContextCurrent(nullptr);
+        device.Start(voice, sound, false);
+        for (int frame = 0; frame < 3; frame++)
+            device.Update();
+        alcMakeContextCurrent(context);
+    });
+}
+
 // The first and last frames heard (-1 when none was), and the longest quiet run between them and
 // where it began.
 struct Heard {
@@ -796,21 +811,11 @@ TEST(SongQueue, ABufferOpenALRefusesIsKeptAndPlayedLaterAndToldOnceAStart) {
     const std::shared_ptr<TSound> sound = Sound(NoiseSong(seconds, 48000, 2), false);
     std::unique_ptr<OpenALDevice> device = OpenALDevice::OpenLoopback(outRate);
     ASSERT_NE(device, nullptr);
-    ALCcontext* context = alcGetCurrentContext();
-    ASSERT_NE(context, nullptr);
     const int voice = device->CreateVoice();
     ASSERT_GE(voice, 0);
     for (int start = 0; start < 2; start++) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
-        // Without a current context every OpenAL call fails: the start's queue and three frames'
-        // worth of tries are refused.
-        const std::vector<std::string> lines = test::Printed([&] {
-            alcMakeContextCurrent(nullptr);
-            device->Start(voice, sound, false);
-            for (int frame = 0; frame < 3; frame++)
-                device->Update();
-            alcMakeContextCurrent(context);
-        });
+        const std::vector<std::string> lines = StartRefusedForThreeFrames(*device, voice, sound);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], "sound not queued: song.ogg: OpenAL refused a buffer (invalid operation); tried "
                             "again until it takes it");
@@ -851,17 +856,8 @@ TEST(SongQueue, AStartOpenALRefusedQueuesInFullOnceOpenALTakesBuffersAgain) {
         LoopbackVoice voice(outRate);
         ASSERT_TRUE(voice.Ok());
         if (c.loaded) voice.Loaded(*sound);
-        ALCcontext* context = alcGetCurrentContext();
-        ASSERT_NE(context, nullptr);
-        // Without a current context every OpenAL call fails: the start and three frames' worth of
-        // tries are refused.
-        const std::vector<std::string> told = test::Printed([&] {
-            alcMakeContextCurrent(nullptr);
-            voice.Start(sound);
-            for (int frame = 0; frame < 3; frame++)
-                voice.Device().Update();
-            alcMakeContextCurrent(context);
-        });
+        const std::vector<std::string> told =
+            StartRefusedForThreeFrames(voice.Device(), voice.Voice(), sound);
         EXPECT_EQ(told,
                   std::vector<std::string>{"sound not queued: song.ogg: OpenAL refused a buffer (invalid "
                                            "operation); tried again until it takes it"});
@@ -889,16 +885,8 @@ TEST(SongQueue, AnEffectWhoseLastBufferOpenALRefusedIsHeardToItsEndOnceOpenALTak
         LoopbackVoice voice(outRate);
         ASSERT_TRUE(voice.Ok());
         if (loaded) voice.Loaded(*sound);
-        ALCcontext* context = alcGetCurrentContext();
-        ASSERT_NE(context, nullptr);
-        // Without a current context every OpenAL call fails.
-        const std::vector<std::string> told = test::Printed([&] {
-            alcMakeContextCurrent(nullptr);
-            voice.Start(sound);
-            for (int frame = 0; frame < 3; frame++)
-                voice.Device().Update();
-            alcMakeContextCurrent(context);
-        });
+        const std::vector<std::string> told =
+            StartRefusedForThreeFrames(voice.Device(), voice.Voice(), sound);
         EXPECT_EQ(told,
                   std::vector<std::string>{"sound not queued: song.ogg: OpenAL refused a buffer (invalid "
                                            "operation); tried again until it takes it"});
