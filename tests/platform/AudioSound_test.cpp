@@ -318,9 +318,10 @@ std::vector<std::string> FramesUntilToldOrFor(double seconds) {
 
 // The game starts while the wave writer's folder is missing, as a sound server that is down: OpenAL
 // opens no device. The folder is made, as the server is started, and the next song's start has the
-// device looked for and opened: the song after it is heard from then on, and an effect played after
-// it too; nothing before it is.
+// device looked for and opened: that song is heard from then on, and an effect played after it too;
+// nothing before it is.
 int NoDeviceAtTheStartThenOne() {
+    const test::LooksWaitedFor waited;
     const std::string dir = test::ScratchDir("no-device-at-start"), later = dir + "/later";
     UseWaveWriter(dir, later + "/out.wav");
     UseRealBackend();
@@ -345,10 +346,7 @@ int NoDeviceAtTheStartThenOne() {
         PumpFor(0.3);
         if (CurrentAudioDriver() != "FreeAudio") wrong = "an effect opened a device";
         music = PlaySound(song, music);
-        if (!test::LookEnded()) wrong = "the look for a device did not end within 10 s";
-        if (CurrentAudioDriver() != "FreeAudio") wrong = "the device found played before the next song";
-        music = PlaySound(song, music);
-        if (CurrentAudioDriver() != "OpenAL") wrong = "the song after the look played on no device";
+        if (CurrentAudioDriver() != "OpenAL") wrong = "the song's start opened no device";
         PumpFor(1.0);
         StopChannel(music);
         PumpFor(0.3);
@@ -375,9 +373,10 @@ int NoDeviceAtTheStartThenOne() {
 
 // The wave writer's file is a link to /dev/full as the device opens: its writes fail, and OpenAL
 // Soft takes the device away, here while nothing plays. The frames alone see that (no voice's thread
-// runs to), and tell it; the link then leads to a file, as a server comes back, the next song has
-// the device opened anew, and the song after it is heard.
+// runs to), and tell it; the link then leads to a file, as a server comes back, and the next song
+// has the device opened anew and is heard on it.
 int LostWhileNothingPlays() {
+    const test::LooksWaitedFor waited;
     const std::string dir = test::ScratchDir("lost-while-quiet"), link = dir + "/out.wav",
                       heardFile = dir + "/heard.wav";
     std::filesystem::create_symlink("/dev/full", link);
@@ -392,9 +391,7 @@ int LostWhileNothingPlays() {
         return Fail("the device lost while nothing played was not told within 20 s of frames");
     std::filesystem::remove(link);
     std::filesystem::create_symlink(heardFile, link);
-    ChannelPtr music = PlaySound(song);
-    if (!test::LookEnded()) return Fail("the look for a device did not end within 10 s");
-    music = PlaySound(song, music);
+    const ChannelPtr music = PlaySound(song);
     PumpFor(1.0);
     CloseAudio();
     const double loud = LoudSeconds(ReadWave(heardFile));

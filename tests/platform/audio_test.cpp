@@ -310,9 +310,10 @@ void StartUpAudio() {
     if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
 }
 
-// The device opened last, after its look, plays from the next song's start: none is looked for on
-// the game's thread, and none closed there.
+// The device a song's look found plays that song: none is looked for on the game's thread, and none
+// closed there.
 TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
+    const test::LooksWaitedFor waited;
     auto backend = std::make_unique<LosableAudioBackend>();
     LosableAudioBackend& card = *backend;
     InstallBackend(std::move(backend));
@@ -341,20 +342,15 @@ TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     EXPECT_EQ(card.tries, 2);
     card.cardThere = true;
     music = PlaySound(song, music);
-    ASSERT_TRUE(test::LookEnded());
     EXPECT_EQ(card.opened, 2);
-    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio") << "the device found plays from the next song on";
-    music = PlaySound(song, music);
     EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
-    EXPECT_TRUE(ChannelPlaying(music)) << "the song plays on the device opened anew";
+    EXPECT_TRUE(ChannelPlaying(music)) << "the song whose start found the device plays on it";
     // The new device goes away before the next song starts: nothing more is told, as a device that
     // opens and goes away at once would be at every song.
     card.lost = true;
     EXPECT_TRUE(frame().empty());
     music = PlaySound(song, music);
-    ASSERT_TRUE(test::LookEnded());
     EXPECT_EQ(card.opened, 3);
-    music = PlaySound(song, music);
     EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
     // One that played on to a song's start and then went away is told again.
     music = PlaySound(song, music);
@@ -374,8 +370,9 @@ TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
 
 // The sound server is down as the game starts and comes up later: the game says so once, plays on
 // silent, and each song's start (never an effect's) asks for one look for the device, until one
-// opens; the song after it plays on it.
+// opens; that song plays on it.
 TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksForOne) {
+    const test::LooksWaitedFor waited;
     auto backend = std::make_unique<LosableAudioBackend>();
     LosableAudioBackend& card = *backend;
     InstallBackend(std::move(backend));
@@ -410,19 +407,15 @@ TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksFo
     EXPECT_TRUE(ChannelPlaying(music)) << "the song plays on the silent driver meanwhile";
     EXPECT_TRUE(ChannelPlaying(silentEffect)) << "a look that found nothing cut what the silent driver plays";
 
-    // The server comes up: effects do not look for it; a song's look opens it, and the next song
-    // plays on it, and so do the effects after it.
+    // The server comes up: effects do not look for it; a song's look opens it, and that song plays
+    // on it, and so do the effects after it.
     card.cardThere = true;
     PlaySound(effect);
     EXPECT_FALSE(LookingForSoundDevice());
     music = PlaySound(song, music);
-    ASSERT_TRUE(test::LookEnded());
     EXPECT_EQ(card.opened, 1);
-    EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
-    EXPECT_TRUE(ChannelPlaying(music)) << "the song whose look found the device plays on silent";
-    music = PlaySound(song, music);
     EXPECT_EQ(CurrentAudioDriver(), "OpenAL");
-    EXPECT_TRUE(ChannelPlaying(music));
+    EXPECT_TRUE(ChannelPlaying(music)) << "the song whose start found the device plays on it";
     const ChannelPtr heard = PlaySound(effect);
     EXPECT_TRUE(ChannelPlaying(heard));
     music = PlaySound(song, music);

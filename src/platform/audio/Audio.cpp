@@ -9,10 +9,12 @@
 #include "TSound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace vsm {
 
@@ -115,13 +117,30 @@ AudioDevice* Device() {
     return g.device.get();
 }
 
+// What a song's start waits for the look it asked for: a device that answers opens in 7-160 ms
+// through a sound server, and a level's screen change takes longer than this wait itself.
+std::chrono::milliseconds gSongStartWait{200};
+
+// Installs the device the last look found, if it found one; true when it did.
+bool InstallFound() {
+    AudioGlobals& g = G();
+    std::unique_ptr<AudioDevice> found = g.seeker.Take();
+    if (!found) return false;
+    CloseDevice(); // the silent one: the lost one was closed before the look
+    Install(std::move(found), "OpenAL");
+    g.reopen = false;
+    return true;
+}
+
 // A device that went away (a headset pulled, the sound server restarted), or none at the start, is
 // looked for again from the next song's start, so that sound comes with the device once one is
 // there. The look runs on the seeker's thread, which may wait half a minute on a sound server that
-// never answers, and the frame loop never waits for it: a song's start asks for one look when none
-// runs, and the device it found plays from the next song's start on. Meanwhile the silent driver
-// plays, keeping the time of what it plays; a lost device is handed to the thread to close, as
-// closing it may wait on the server too. Only a song's start looks: an effect does not.
+// never answers, and the frame loop never waits on it for longer than a screen change takes: a
+// song's start asks for one look when none runs and gives it gSongStartWait, so that a server that
+// answers plays that very song; a look that takes longer goes on beside the game, and the device it
+// found plays from the next song's start on. Meanwhile the silent driver plays, keeping the time of
+// what it plays; a lost device is handed to the thread to close, as closing it may wait on the
+// server too. Only a song's start looks: an effect does not.
 void ReopenLostDevice() {
     AudioGlobals& g = G();
     if (g.device && g.device->Lost()) g.reopen = true;
@@ -129,13 +148,7 @@ void ReopenLostDevice() {
         g.toldLost = false; // sound came back, or never went
         return;
     }
-    if (std::unique_ptr<AudioDevice> found = g.seeker.Take()) {
-        CloseDevice(); // the silent one: the lost one was closed before the look
-        Install(std::move(found), "OpenAL");
-        g.reopen = false;
-        return;
-    }
-    if (g.seeker.Busy()) return;
+    if (InstallFound() || g.seeker.Busy()) return;
     std::unique_ptr<AudioDevice> lost;
     if (g.device && g.driver == "OpenAL") {
         lost = std::move(g.device);
@@ -143,7 +156,9 @@ void ReopenLostDevice() {
     }
     if (!g.device) OpenDriver("FreeAudio");
     Backend& backend = CurrentBackend();
-    g.seeker.Ask(lost, [&backend] { return backend.OpenAudio("OpenAL"); });
+    if (g.seeker.Ask(lost, [&backend] { return backend.OpenAudio("OpenAL"); }) &&
+        g.seeker.WaitFor(gSongStartWait))
+        InstallFound();
 }
 
 // Gives the channel a voice on the open device; false when the device has no voice left.
@@ -293,6 +308,10 @@ void CloseAudio() {
     g.toldLost = false;
     g.toldNone = false;
     g.fallbackDue = false;
+}
+
+std::chrono::milliseconds SetSoundDeviceLookWait(std::chrono::milliseconds wait) {
+    return std::exchange(gSongStartWait, wait);
 }
 
 bool LookingForSoundDevice() {

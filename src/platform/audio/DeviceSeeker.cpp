@@ -78,4 +78,9 @@ void DeviceSeeker::Wait() {
     state_->ended.wait(lock, [&] { return !state_->running; });
 }
 
+bool DeviceSeeker::WaitFor(std::chrono::milliseconds most) {
+    std::unique_lock<std::mutex> lock(state_->mu);
+    return state_->ended.wait_for(lock, most, [&] { return !state_->running; });
+}
+
 } // namespace vsm

@@ -3,6 +3,7 @@
 // thread alone.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ class DeviceSeeker {
     bool Busy() const;
     // Waits until no look runs: for whoever must outlive the opener's call (a backend about to go).
     void Wait();
+    // Waits until no look runs, for at most `most`; false when one still runs then.
+    bool WaitFor(std::chrono::milliseconds most);
 
   private:
     struct State {

@@ -5,6 +5,7 @@
 #include "../ByteSource.h"
 #include "OggScan.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +87,10 @@ void ResumeChannelsAtFrameEnd();
 void CloseAudio();
 // True while the audio layer's thread closes a lost device or looks for one (a song's start asked).
 bool LookingForSoundDevice();
+// How long a song's start waits for the look for a device it asked for (200 ms: a server that
+// answers plays that very song), and the wait before this one. Tests whose device opens at once and
+// that check which song plays on it make the wait long; the frame loop then waits for their looks.
+std::chrono::milliseconds SetSoundDeviceLookWait(std::chrono::milliseconds wait);
 // The program's last call, its saving done: while that thread is still inside the sound library (a
 // sound server that accepts and never answers holds an open for half a minute), the process ends
 // here with `code`, its output flushed, running no destructor and no exit handler; else it returns.
