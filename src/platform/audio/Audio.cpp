@@ -77,6 +77,17 @@ void Install(std::unique_ptr<AudioDevice> device, const std::string& name) {
     g.serial = ++g.lastSerial;
 }
 
+// Installs the device the last look found, if it found one; true when it did.
+bool InstallFound() {
+    AudioGlobals& g = G();
+    std::unique_ptr<AudioDevice> found = g.seeker.Take();
+    if (!found) return false;
+    CloseDevice(); // the silent one: the lost one was closed before the look
+    Install(std::move(found), "OpenAL");
+    g.reopen = false;
+    return true;
+}
+
 // Closes the open device first: two OpenAL contexts must not overlap (closing one would leave
 // no context current). For OpenAL, a device the seeker found is the one opened, and none opens while
 // it still looks: that look's device would overlap this one.
@@ -84,11 +95,7 @@ bool OpenDriver(const std::string& name) {
     AudioGlobals& g = G();
     if (name == "OpenAL") {
         if (g.seeker.Busy()) return false;
-        if (std::unique_ptr<AudioDevice> found = g.seeker.Take()) {
-            CloseDevice();
-            Install(std::move(found), name);
-            return true;
-        }
+        if (InstallFound()) return true;
     }
     CloseDevice();
     std::unique_ptr<AudioDevice> device = CurrentBackend().OpenAudio(name);
@@ -120,17 +127,6 @@ AudioDevice* Device() {
 // What a song's start waits for the look it asked for: a device that answers opens in 7-160 ms
 // through a sound server, and a level's screen change takes longer than this wait itself.
 std::chrono::milliseconds gSongStartWait{200};
-
-// Installs the device the last look found, if it found one; true when it did.
-bool InstallFound() {
-    AudioGlobals& g = G();
-    std::unique_ptr<AudioDevice> found = g.seeker.Take();
-    if (!found) return false;
-    CloseDevice(); // the silent one: the lost one was closed before the look
-    Install(std::move(found), "OpenAL");
-    g.reopen = false;
-    return true;
-}
 
 // A device that went away (a headset pulled, the sound server restarted), or none at the start, is
 // looked for again from the next song's start, so that sound comes with the device once one is
