@@ -32,6 +32,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -345,7 +346,11 @@ RealBackend::RealBackend()
     // write a frame is nothing beside the frame.
     if (const char* path = std::getenv("VSM_FRAME_TIMES"); path && *path) {
         frameTimes_ = std::fopen(path, "w");
-        if (frameTimes_) std::setvbuf(frameTimes_, nullptr, _IOLBF, 0);
+        if (frameTimes_)
+            std::setvbuf(frameTimes_, nullptr, _IOLBF, 0);
+        else
+            Print(std::string("VSM_FRAME_TIMES=\"") + path + "\": " + std::strerror(errno) +
+                  "; the frames' times are not written");
     }
     gl_->SetMode(PartialRedrawFromEnvironment());
     gl_->AllowOnePassFades(OnePassFadesFromEnvironment());
