@@ -44,6 +44,8 @@ foreach(command IN LISTS commands)
   endif()
 endforeach()
 
+# Indented, so that CMake prints the commands and their output as they are.
+string(REPLACE "\n" "\n  " output "  ${output}")
 if(VERDICT STREQUAL "pass" AND NOT status EQUAL 0)
   message(FATAL_ERROR "Refused (status ${status}) a file it must let pass:\n${output}")
 elseif(VERDICT STREQUAL "refuse" AND status EQUAL 0)
