@@ -146,11 +146,12 @@ endfunction()
 # The one file of the game's own code that includes OpenAL's headers (cmake/OpenALIncludes.cmake).
 set(VSM_OPENAL_ALLOWED ${CMAKE_SOURCE_DIR}/src/platform/audio/OpenALCalls.cpp)
 
-# vsm_openal_includes_command(<var> <target> <source> <stamp>): in <var>, the command that holds
-# <source>, compiled as <target> compiles it, to the OpenAL include rule (cmake/OpenALIncludes.cmake):
-# it writes <stamp>.d, and <stamp> when the source keeps to the rule. The compiler lists the source's
-# headers with the target's flags, as the build, its defines and include folders those the target
-# and the source say.
+# vsm_openal_includes_command(<var> <target> <source> <stamp>): sets <var> to the command that holds
+# <source>, compiled as <target> compiles it, to the OpenAL include rule (cmake/OpenALIncludes.cmake),
+# and <var>_INPUTS to the files it reads. The command writes <stamp>.d, and <stamp> when the source
+# keeps to the rule; it fails, naming the headers, when it does not. The compiler lists the source's
+# headers with the flags, defines and include folders the target and the source give it. Stops the
+# configuration when OpenAL's package names no include folder of its own.
 function(vsm_openal_includes_command var target source stamp)
   set(dir ${CMAKE_BINARY_DIR}/openal-includes)
   # OpenAL's include folders as its package names them, less those the compiler searches anyway
