@@ -142,3 +142,150 @@ function(vsm_discovered_tests_environment list environment)
   file(WRITE "${envfile}" "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${envfile}")
 endfunction()
+
+# The one file of the game's own code that includes OpenAL's headers (cmake/OpenALIncludes.cmake).
+set(VSM_OPENAL_ALLOWED ${CMAKE_SOURCE_DIR}/src/platform/audio/OpenALCalls.cpp)
+
+# vsm_openal_includes_command(<var> <target> <source> <stamp>): sets <var> to the command that holds
+# <source>, compiled as <target> compiles it, to the OpenAL include rule (cmake/OpenALIncludes.cmake),
+# and <var>_INPUTS to the files it reads. The command writes <stamp>.d, and <stamp> when the source
+# keeps to the rule; it fails, naming the headers, when it does not. The compiler lists the source's
+# headers with the flags, defines and include folders the target and the source give it. Stops the
+# configuration when OpenAL's package names no include folder of its own.
+function(vsm_openal_includes_command var target source stamp)
+  set(dir ${CMAKE_BINARY_DIR}/openal-includes)
+  # OpenAL's include folders as its package names them, less those the compiler searches anyway
+  # (/usr/include), which hold every other library's headers too.
+  get_property(openal GLOBAL PROPERTY VSM_OPENAL_FOLDERS)
+  if(NOT openal)
+    get_target_property(found PkgConfig::OPENAL INTERFACE_INCLUDE_DIRECTORIES)
+    set(folders "")
+    foreach(folder IN LISTS found)
+      if(NOT folder IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES
+         AND NOT folder IN_LIST CMAKE_C_IMPLICIT_INCLUDE_DIRECTORIES)
+        string(APPEND folders "${folder}\n")
+      endif()
+    endforeach()
+    if(NOT folders)
+      message(FATAL_ERROR "OpenAL's package names no include folder of its own (${found}): the build "
+        "cannot tell OpenAL's headers from the others")
+    endif()
+    set(openal ${dir}/openal-folders.txt)
+    file(CONFIGURE OUTPUT ${openal} CONTENT "${folders}")
+    set_property(GLOBAL PROPERTY VSM_OPENAL_FOLDERS ${openal})
+  endif()
+
+  get_filename_component(ext ${source} LAST_EXT)
+  string(SUBSTRING "${ext}" 1 -1 ext)
+  if(ext IN_LIST CMAKE_C_SOURCE_FILE_EXTENSIONS)
+    set(lang C)
+  else()
+    set(lang CXX)
+  endif()
+  # The arguments the target compiles with, one a line; a source with flags of its own has its own.
+  set(own "")
+  foreach(property COMPILE_FLAGS COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES)
+    get_property(value SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY ${property})
+    if(property STREQUAL "COMPILE_FLAGS")
+      separate_arguments(value UNIX_COMMAND "${value}")
+    elseif(property STREQUAL "COMPILE_DEFINITIONS")
+      list(TRANSFORM value PREPEND -D)
+    elseif(property STREQUAL "INCLUDE_DIRECTORIES")
+      list(TRANSFORM value PREPEND -I)
+    endif()
+    list(APPEND own ${value})
+  endforeach()
+  list(JOIN own "\n" own)
+  if(own)
+    string(MAKE_C_IDENTIFIER "${source}" name)
+    set(args ${dir}/${target}/${name}.${lang}.args)
+  else()
+    set(args ${dir}/${target}.${lang}.args)
+  endif()
+  get_property(written GLOBAL PROPERTY VSM_OPENAL_ARGS)
+  if(NOT args IN_LIST written)
+    get_target_property(standard ${target} ${lang}_STANDARD)
+    get_target_property(extensions ${target} ${lang}_EXTENSIONS)
+    set(flags "")
+    if(standard)
+      if(extensions)
+        set(flags "${CMAKE_${lang}${standard}_EXTENSION_COMPILE_OPTION}")
+      else()
+        set(flags "${CMAKE_${lang}${standard}_STANDARD_COMPILE_OPTION}")
+      endif()
+    endif()
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    separate_arguments(build_flags UNIX_COMMAND "${CMAKE_${lang}_FLAGS} ${CMAKE_${lang}_FLAGS_${config}}")
+    list(APPEND flags ${build_flags})
+    list(JOIN flags "\n" flags)
+    set(p "$<TARGET_PROPERTY:${target},")
+    file(GENERATE OUTPUT ${args} CONTENT
+"${flags}
+$<JOIN:${p}COMPILE_OPTIONS>,\n>
+$<$<BOOL:${p}COMPILE_DEFINITIONS>>:-D$<JOIN:${p}COMPILE_DEFINITIONS>,\n-D>>
+$<$<BOOL:${p}INCLUDE_DIRECTORIES>>:-I$<JOIN:${p}INCLUDE_DIRECTORIES>,\n-I>>
+${own}")
+    set_property(GLOBAL APPEND PROPERTY VSM_OPENAL_ARGS ${args})
+  endif()
+
+  set(${var} ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_${lang}_COMPILER} -DARGS=${args} -DSOURCE=${source}
+      -DALLOWED=${VSM_OPENAL_ALLOWED} -DOPENAL=${openal} -DSTAMP=${stamp}
+      -P ${CMAKE_SOURCE_DIR}/cmake/OpenALIncludes.cmake PARENT_SCOPE)
+  set(${var}_INPUTS ${source} ${args} ${openal} ${CMAKE_SOURCE_DIR}/cmake/OpenALIncludes.cmake PARENT_SCOPE)
+endfunction()
+
+# vsm_check_openal_includes(): holds every object of the game's own code (every C or C++ source under
+# src/ of any target) to the OpenAL include rule, as the build makes it: each target's compilation
+# waits for its sources' checks, and each check runs again when its source or a header it includes
+# changes. Lists each source and its check's stamp, a tab apart, in openal-includes/checked.txt, for
+# a test to hold to the build's own list of what it compiles. Called once every target is made.
+function(vsm_check_openal_includes)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  set(targets "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    get_property(made DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND dirs ${subdirs})
+    list(APPEND targets ${made})
+  endwhile()
+  set(all "")
+  set(listed "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(home ${target} SOURCE_DIR)
+    set(stamps "")
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${home} NORMALIZE)
+      get_filename_component(ext ${source} LAST_EXT)
+      string(SUBSTRING "${ext}" 1 -1 ext)
+      if(NOT ext IN_LIST CMAKE_CXX_SOURCE_FILE_EXTENSIONS AND NOT ext IN_LIST CMAKE_C_SOURCE_FILE_EXTENSIONS)
+        continue()
+      endif()
+      cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR}/src OUTPUT_VARIABLE name)
+      if(name MATCHES "^\\.\\./")
+        continue()
+      endif()
+      set(stamp ${CMAKE_BINARY_DIR}/openal-includes/${target}/${name}.checked)
+      string(APPEND listed "${source}\t${stamp}\n")
+      vsm_openal_includes_command(check ${target} ${source} ${stamp})
+      add_custom_command(OUTPUT ${stamp} COMMAND ${check} DEPENDS ${check_INPUTS} DEPFILE ${stamp}.d
+        COMMENT "Checking that ${name} includes no header of OpenAL's" VERBATIM)
+      list(APPEND stamps ${stamp})
+    endforeach()
+    if(stamps)
+      add_custom_target(vsm_openal_includes_${target} DEPENDS ${stamps})
+      add_dependencies(${target} vsm_openal_includes_${target})
+      list(APPEND all vsm_openal_includes_${target})
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/openal-includes/checked.txt CONTENT "${listed}")
+  add_custom_target(vsm_openal_includes)
+  if(all)
+    add_dependencies(vsm_openal_includes ${all})
+  endif()
+endfunction()
