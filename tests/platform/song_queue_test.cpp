@@ -119,6 +119,13 @@ Played Play(int outRate, const std::shared_ptr<TSound>& sound, const std::vector
     LoopbackVoice voice(outRate);
     EXPECT_TRUE(voice.Ok());
     if (!voice.Ok()) return p;
+    // Room for every frame from the start: grown frame by frame, the output was copied whole into a
+    // new one four times a play, a tenth of the CPU time of steady noise at 384 kHz under
+    // ThreadSanitizer.
+    size_t total = 0;
+    for (int n : frames)
+        total += 2 * static_cast<size_t>(n);
+    p.pcm.reserve(total);
     voice.Start(sound);
     for (int n : frames) {
         voice.Frame(n, p.pcm);
