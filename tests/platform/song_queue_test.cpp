@@ -119,6 +119,13 @@ Played Play(int outRate, const std::shared_ptr<TSound>& sound, const std::vector
     LoopbackVoice voice(outRate);
     EXPECT_TRUE(voice.Ok());
     if (!voice.Ok()) return p;
+    // Room for every frame from the start: grown frame by frame, the output was copied whole into a
+    // new one four times a play, a tenth of the CPU time of steady noise at 384 kHz under
+    // ThreadSanitizer.
+    size_t total = 0;
+    for (int n : frames)
+        total += 2 * static_cast<size_t>(n);
+    p.pcm.reserve(total);
     voice.Start(sound);
     for (int n : frames) {
         voice.Frame(n, p.pcm);
@@ -351,33 +358,44 @@ std::vector<uint8_t> SongOfStretches(const std::vector<Stretch>& stretches) {
     return out;
 }
 
-TEST(SongQueue, SteadyNoisePlaysWithoutABreakAtEveryRateThroughFramesOfUpToHalfASecond) {
+// Steady noise at each rate the game takes is a test of its own, the song's rate its parameter: all
+// the rates in one test came near its time under ThreadSanitizer on a loaded two-core machine; apart,
+// each rate has a time of its own and CTest runs them side by side.
+class SongQueueAtRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(SongQueueAtRate, SteadyNoisePlaysWithoutABreakThroughFramesOfUpToHalfASecond) {
     // 48 kHz: every frame of every schedule is a whole number of output frames.
-    const int outRate = 48000;
+    const int outRate = 48000, rate = GetParam();
     if (!OpenALDevice::OpenLoopback(outRate)) GTEST_SKIP() << "OpenAL has no loopback device here";
     const long breakFrames = std::lround(kBreakSeconds * outRate);
-    for (int rate : {8000, 22050, 44100, 48000, 96000, 192000, 384000})
-        for (int channels : {1, 2}) {
-            // Two seconds, looped: the schedules play past a return to the start.
-            const std::shared_ptr<TSound> sound = Sound(NoiseSong(2.0, rate, channels), true);
-            for (int fps : {10, 30, 60}) {
-                const std::string name = std::to_string(rate) + " Hz, " + std::to_string(channels) + " ch, " +
-                                         std::to_string(fps) + " frames a second";
-                SCOPED_TRACE(name);
-                const std::vector<int> frames = Schedule(outRate, fps);
-                const Played played = Play(outRate, sound, frames);
-                const Heard heard = Listen(played.pcm);
-                ASSERT_GE(heard.first, 0) << "nothing was heard";
-                EXPECT_LT(heard.first, breakFrames)
-                    << "first heard at " << static_cast<double>(heard.first) / outRate << " s";
-                EXPECT_LT(heard.longestQuiet, breakFrames)
-                    << "a break of " << 1000.0 * heard.longestQuiet / outRate << " ms at "
-                    << static_cast<double>(heard.quietAt) / outRate << " s";
-                EXPECT_GE(heard.last + breakFrames, static_cast<long>(played.pcm.size() / 2))
-                    << "silent from " << static_cast<double>(heard.last) / outRate << " s";
-            }
+    for (int channels : {1, 2}) {
+        // Two seconds, looped: the schedules play past a return to the start.
+        const std::shared_ptr<TSound> sound = Sound(NoiseSong(2.0, rate, channels), true);
+        for (int fps : {10, 30, 60}) {
+            const std::string name = std::to_string(rate) + " Hz, " + std::to_string(channels) + " ch, " +
+                                     std::to_string(fps) + " frames a second";
+            SCOPED_TRACE(name);
+            const std::vector<int> frames = Schedule(outRate, fps);
+            const Played played = Play(outRate, sound, frames);
+            const Heard heard = Listen(played.pcm);
+            ASSERT_GE(heard.first, 0) << "nothing was heard";
+            EXPECT_LT(heard.first, breakFrames)
+                << "first heard at " << static_cast<double>(heard.first) / outRate << " s";
+            EXPECT_LT(heard.longestQuiet, breakFrames)
+                << "a break of " << 1000.0 * heard.longestQuiet / outRate << " ms at "
+                << static_cast<double>(heard.quietAt) / outRate << " s";
+            EXPECT_GE(heard.last + breakFrames, static_cast<long>(played.pcm.size() / 2))
+                << "silent from " << static_cast<double>(heard.last) / outRate << " s";
         }
+    }
 }
+
+// Every rate the game takes; each test is named after its rate (…/384000).
+INSTANTIATE_TEST_SUITE_P(, SongQueueAtRate,
+                         ::testing::Values(8000, 22050, 44100, 48000, 96000, 192000, 384000),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param);
+                         });
 
 TEST(SongQueue, ASongPlayedOnceIsHeardForItsLengthAndEnds) {
     // Also shows that OpenAL plays a source at four times and more its device's rate: a song at
