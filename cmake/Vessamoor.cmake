@@ -65,10 +65,11 @@ endfunction()
 set(VSM_TEST_BATCH 8 CACHE STRING "test files compiled together as one file (1: each alone)")
 
 # vsm_add_tests(<folder> SOURCES ... [DEPS ...] [TIMEOUT <s>] [COST <n>]): the test executable
-# tests_<folder>, its tests named "<folder>.<Suite>.<Test>". Suites whose names end in "Gl" need
-# OpenGL: they get the label "gl" and run on the off-screen video driver. Every test runs with the
-# null sound driver unless the suite's name ends in "Sound" (those choose their driver
-# themselves). A folder whose fixtures start from the game's own assembly (ResetCoreGame and
+# tests_<folder>, its tests named "<folder>.<Suite>.<Test>" (and "<folder>.<Suite>.<Test>/<value>"
+# for each value of a test given values: a costly table split into tests of their own). Suites
+# whose names end in "Gl" need OpenGL: they get the label "gl" and run on the off-screen video
+# driver. Every test runs with the null sound driver unless the suite's name ends in "Sound"
+# (those choose their driver themselves). A folder whose fixtures start from the game's own assembly (ResetCoreGame and
 # InstallGameHooks) lists vsm_shell among its DEPS, since the one list of hooks lives there.
 # TIMEOUT (300 s unless told) only catches a test that hangs: a folder whose tests play the whole
 # game takes minutes under the sanitizers on a loaded machine, and says so with a longer one.
