@@ -371,9 +371,10 @@ void EndSound(int code) {
     if (gAudioGone) return;
     AudioGlobals& g = G();
     // A look already inside the sound library is not waited for; else the open device, and what the
-    // last look found, are closed on the seeker's thread, which may wait on a sound server too.
+    // last look found, are closed on the seeker's thread, which may wait on a sound server too. A
+    // device that closes at once is left to the static destructors, as any other global.
     if (!g.seeker.Busy()) {
-        g.seeker.Close(TakeDevice());
+        g.seeker.Close(g.closesAway ? TakeDevice() : nullptr);
         if (g.seeker.WaitFor(gEndWait) && !g.seeker.Keeps()) return;
     }
     // Not a normal exit: the static destructors and the sound library's own exit handlers would tear
