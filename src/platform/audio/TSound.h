@@ -98,11 +98,12 @@ struct SoundDeviceWaits {
 // Sets the waits; returns those before. Tests whose device opens at once and that check which song
 // plays on it make the waits long; the frame loop then waits for their looks.
 SoundDeviceWaits SetSoundDeviceWaits(SoundDeviceWaits waits);
-// The program's last call, its saving done. The open device is handed to the audio layer's thread to
-// close, with what a look found, and waited for up to the end's wait: closed by then, it returns.
-// Else, or at once while that thread is still inside the sound library for a look (a sound server
-// that accepts and never answers holds an open or a close for half a minute), the process ends here
-// with `code`, its output flushed, running no destructor and no exit handler.
+// The program's last call, its saving done. The open device, when its close may wait on a sound
+// server, is handed to the audio layer's thread to close, with what a look found, and waited for up
+// to the end's wait: closed by then, it returns (a device that closes at once is left to the static
+// destructors). Else, or at once while that thread is still inside the sound library for a look (a
+// sound server that accepts and never answers holds an open or a close for half a minute), the
+// process ends here with `code`, its output flushed, running no destructor and no exit handler.
 void EndSound(int code);
 
 } // namespace vsm
