@@ -18,7 +18,22 @@
 # the game printed about its device, and when sound was first heard after each level's click (the
 # server's recording).
 #
-# Usage: bench/sound-server.sh <executable> alsa|pulse hung|mute|late|killed
+# The start and the end, each a case of its own:
+#
+#   start-stopped  the server is started and stopped (SIGSTOP) before the game starts: the time
+#                  from the launch to the title (the game's readiness line; a screenshot of it is
+#                  looked at), and the lines told; then the close (SIGTERM) and its time.
+#   start-none     the same with no server at all, for the title's time without one.
+#   end-stopped    the server runs; a player is named and the campaign's first level entered (its
+#                  song through the server), the server is stopped and the game is closed 2 s later
+#                  by <how>: close (WM_DELETE_WINDOW, as a desktop's close button) or term (SIGTERM).
+#                  The close's time, the files the end wrote (the options document removed just
+#                  before, so it must be written again), and a new start 2 s after the request:
+#                  its title's time, or the "already running" box it showed instead (answered).
+#   end-answered   the same with the server left running: the files a normal end writes.
+#
+# Usage: bench/sound-server.sh <executable> alsa|pulse hung|mute|late|killed|start-stopped|start-none
+#        bench/sound-server.sh <executable> alsa|pulse end-stopped|end-answered close|term
 # The resources are VSM_RESOURCES when set, else those beside the executable. VSM_KEEP=<folder>
 # keeps the run's folder (screenshots, logs, the recording) there.
 set -uo pipefail
@@ -26,6 +41,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 exe="$1"
 way="$2"
 what="$3"
+how="${4:-}"
 for tool in Xvfb xdotool import convert pulseaudio python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "sound-server: $tool is not installed" >&2; exit 77; }
 done
@@ -106,6 +122,153 @@ if [ "$way" = alsa ]; then
   printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' >"$work/asound.conf"
   sound+=(ALSA_CONFIG_PATH="$work/asound.conf")
 fi
+# Polls every 20 ms, for at most <seconds>, until <pid> has ended; false when it still runs.
+wait_gone() {
+  local end=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.02
+  done
+}
+# Polls every 20 ms, for at most <seconds>, until <log> holds the readiness line or <pid> ended.
+wait_title() {
+  local end=$((SECONDS + $3))
+  until grep -qsxF "$VSM_READY_LINE" "$1"; do
+    kill -0 "$2" 2>/dev/null || return 1
+    [ "$SECONDS" -lt "$end" ] || return 2
+    sleep 0.02
+  done
+}
+# Starts the game (its output in <log>); sets game_pid and launched.
+start_game() {
+  launched="$(now_us)"
+  env XDG_DATA_HOME="$work/home" VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" \
+    VSM_FRAME_TIMES="$1.frames" SDL_VIDEODRIVER=x11 "${sound[@]}" "$exe" >"$1" 2>&1 &
+  game_pid=$!
+}
+# When the game's last frame was shown (µs, the clock of now_us): a line is written to its frame
+# times as each swap ends.
+last_frame_us() { python3 -c 'import os, sys; print(os.stat(sys.argv[1]).st_mtime_ns // 1000)' "$1.frames"; }
+# Prints each file of the per-user folder with its time of writing (ns).
+files_written() {
+  python3 -c '
+import os, sys
+top = sys.argv[1]
+for root, _, files in os.walk(top):
+    for f in files:
+        p = os.path.join(root, f)
+        try:
+            print(os.stat(p).st_mtime_ns, os.path.relpath(p, top))
+        except OSError:
+            pass' "$work/home/vessamoor" | sort -k2
+}
+told_count() { grep -c "^$1\$" "$2"; }
+ms_since() { echo $((($(now_us) - $1) / 1000)); }
+
+if [ "$what" = start-stopped ] || [ "$what" = start-none ]; then
+  if [ "$what" = start-stopped ]; then
+    start_server
+    kill -STOP "$server_pid"
+  fi
+  start_game "$work/game.log"
+  wait_title "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS" || fail "the game did not report its title up"
+  title_ms="$(ms_since "$launched")"
+  window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
+  wait_for 60 name_prompt || fail "the title's name prompt did not show within 60 s of its readiness line"
+  shot "$work/shots/title.png"
+  asked="$(now_us)"
+  kill -TERM "$game_pid"
+  wait_gone "$game_pid" 60 || fail "the game still ran 60 s after it was asked to close"
+  close_ms="$(ms_since "$asked")"
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+  echo "$way/$what: title after $title_ms ms (the name prompt on the screen); \"no sound device\" told $(told_count "no sound device" "$work/game.log") time(s); close $close_ms ms, exit status $status"
+  [ -n "${VSM_KEEP:-}" ] && cp -r "$work" "$VSM_KEEP"
+  exit 0
+fi
+
+if [ "$what" = end-stopped ] || [ "$what" = end-answered ]; then
+  case "$how" in close | term) ;; *) fail "say close or term, not '$how'" ;; esac
+  start_server
+  start_game "$work/game.log"
+  vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS" || fail "the game did not report its title up"
+  window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
+  [ -n "$window" ] || fail "no game window found"
+  keep_pointer_moving
+  name_first_player Bench
+  enter_first_level
+  sleep 3
+  shot "$work/shots/level.png"
+  [ "$what" = end-stopped ] && kill -STOP "$server_pid"
+  sleep 2
+  rm -f "$work/home/vessamoor/data/options.tsc"
+  files_written >"$work/files-before"
+  first_pid="$game_pid"
+  first_window="$window"
+  # The close request's moment is when the display has it: the helper that sends it takes a while
+  # to start on a loaded machine.
+  if [ "$how" = close ]; then
+    python3 "$root/tests/xvfb/window_request.py" close "$window" || fail "the close request failed"
+    asked="$(now_us)"
+  else
+    asked="$(now_us)"
+    kill -TERM "$game_pid"
+  fi
+  # The moment the game ends, noted beside whatever the script does meanwhile.
+  (
+    while kill -0 "$first_pid" 2>/dev/null; do sleep 0.02; done
+    now_us >"$work/first-gone"
+  ) &
+  # A player starts the game again 2 s after closing it, as one whose window is gone (or not) does.
+  while [ "$(now_us)" -lt $((asked + 2000000)) ]; do sleep 0.02; done
+  start_game "$work/game-2.log"
+  second_pid="$game_pid"
+  second=""
+  end=$((SECONDS + 120))
+  while [ -z "$second" ] && [ "$SECONDS" -lt "$end" ]; do
+    if grep -qsxF "$VSM_READY_LINE" "$work/game-2.log"; then
+      second="title after $(ms_since "$launched") ms"
+    elif ! kill -0 "$second_pid" 2>/dev/null; then
+      second="ended without its title"
+    else
+      # The "already running" box comes before the game's window: any other window of that name.
+      for w in $(vsm_windows_named Vessamoor); do
+        if [ "$w" != "$first_window" ]; then
+          sleep 1
+          import -window "$w" "$work/shots/second-box.png" 2>/dev/null
+          vsm_answer_box "$w"
+        fi
+      done
+    fi
+    sleep 0.02
+  done
+  [ -n "$second" ] || second="neither its title nor an end within 120 s"
+  gone_ms="over 60 s"
+  vsm_wait_until 60 test -s "$work/first-gone" && gone_ms="$((($(cat "$work/first-gone") - asked) / 1000))"
+  wait "$first_pid"
+  status=$?
+  files_written >"$work/files-after"
+  window=""
+  kill -0 "$second_pid" 2>/dev/null && shot "$work/shots/second.png"
+  kill -TERM "$second_pid" 2>/dev/null
+  wait_gone "$second_pid" 60 || kill -9 "$second_pid"
+  game_pid=""
+  echo "$way/$what by $how: exit $gone_ms ms after the request (its last frame $((($(last_frame_us "$work/game.log") - asked) / 1000)) ms after it), status $status; the next start: $second"
+  python3 - "$work/files-before" "$work/files-after" <<'PY'
+import sys
+before = dict(l.split(" ", 1)[::-1] for l in open(sys.argv[1]).read().split("\n") if l)
+after = dict(l.split(" ", 1)[::-1] for l in open(sys.argv[2]).read().split("\n") if l)
+written = [f for f, t in sorted(after.items()) if before.get(f) != t]
+print("  written by the end: " + (", ".join(written) if written else "nothing"))
+PY
+  for f in game.log game-2.log; do
+    grep -E "sound device|already running" "$work/$f" | sed "s/^/  $f: /"
+  done
+  [ -n "${VSM_KEEP:-}" ] && cp -r "$work" "$VSM_KEEP"
+  exit 0
+fi
+
 [ "$what" = late ] || start_server
 env XDG_DATA_HOME="$work/home" VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" \
   VSM_FRAME_TIMES="$work/frame-times" SDL_VIDEODRIVER=x11 "${sound[@]}" "$exe" >"$work/game.log" 2>&1 &

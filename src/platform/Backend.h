@@ -103,10 +103,14 @@ class Backend {
     virtual void Poll() = 0;
 
     // Audio: the device for a driver name ("OpenAL" or "FreeAudio"); null when it cannot open.
-    // Once start-up is over, "OpenAL" is opened on the audio layer's own thread, beside the frame
-    // loop (an open may wait long on a sound server): what that call touches must be safe to touch
+    // "OpenAL" is opened on the audio layer's own thread, beside the frame loop (an open may wait long
+    // on a sound server), and its device closed there: what those calls touch must be safe to touch
     // from there. CloseAudio, run before a backend is replaced, waits for such a call.
     virtual std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) = 0;
+    // True when this backend's devices open and close at once, never waiting on another process (the
+    // headless machine's logging device, a loopback one): the frame loop then opens and closes them
+    // itself; a lost device is still looked for on the audio layer's thread. False for the real one.
+    virtual bool AudioAnswersAtOnce() const { return false; }
 
     // System.
     virtual void Notify(const std::string& text, bool serious) = 0;

@@ -287,6 +287,8 @@ class HeadlessBackend : public Backend, public HeadlessBackendControl {
         if (driver != "OpenAL" && driver != "FreeAudio") return nullptr;
         return std::make_unique<LoggingAudioDevice>(driver, sounds);
     }
+    // Its devices are logs in memory.
+    bool AudioAnswersAtOnce() const override { return true; }
 
     void Notify(const std::string& text, bool /*serious*/) override { notifications.push_back(text); }
     bool Confirm(const std::string&) override { return confirmAnswer; }

@@ -180,7 +180,7 @@ int RunProgram(const std::function<void()>& program) {
         std::fprintf(stderr, "Error while saving at exit: %s\n", e.what());
         code = 1;
     }
-    EndWithoutWaitingForSound(code);
+    EndSound(code);
     return code;
 }
 

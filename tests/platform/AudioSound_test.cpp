@@ -4,6 +4,7 @@
 #include "DeviceLook.h"
 #include "OggClip.h"
 #include "SongPlay.h"
+#include "ThreadLook.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "platform/audio/TSound.h"
@@ -432,13 +433,9 @@ int ThreadsEndAfterALoss() {
     return 0;
 }
 
-// A sound server that accepts a connection and never answers (hung, or wedged at its start), reached
-// through ALSA's PulseAudio plugin as the README advises: an open of the default device waits there
-// for libpulse's 30 s. The game starts while nothing listens on the server's socket and says so; then
-// the socket listens and answers nothing. Songs' starts, effects and frames go on while the look
-// waits, none taking long, and the game's end ends the process at once. Writes to `report` the
-// steady clock's count as the game's end begins, and the longest frame in seconds.
-int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
+// Has OpenAL reach a sound server at `dir`'s socket through ALSA's PulseAudio plugin, as the README
+// advises; returns the socket's path.
+std::string ThroughAlsaToAServerIn(const std::string& dir) {
     const std::string socketPath = dir + "/pulse-socket", alsa = dir + "/asound.conf",
                       conf = dir + "/alsoft.conf";
     std::ofstream(alsa) << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
@@ -447,6 +444,29 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
     setenv("ALSOFT_DRIVERS", "alsa", 1);
     setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + socketPath).c_str(), 1);
+    return socketPath;
+}
+
+// Has the socket at path listen, as a sound server that accepts connections and never answers (hung,
+// or wedged at its start); false when it does not.
+bool ListenAndNeverAnswer(const std::string& path) {
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (server < 0 || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+           listen(server, 16) == 0;
+}
+
+// A sound server that accepts a connection and never answers, reached through ALSA's PulseAudio
+// plugin: an open of the default device waits there for libpulse's 30 s. The game starts while
+// nothing listens on the server's socket and says so; then the socket listens and answers nothing.
+// Songs' starts, effects and frames go on while the look waits, none taking long, and the game's end
+// ends the process at once. Writes to `report` the steady clock's count as the game's end begins, and
+// the longest frame in seconds.
+int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
+    const std::string socketPath = ThroughAlsaToAServerIn(dir);
     if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2, 440)) ||
         !test::WriteBytes(dir + "/other.ogg", test::EncodeOggTone(3.0, 44100, 2, 660)) ||
         !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.3, 44100, 2, 880)))
@@ -454,14 +474,7 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
     UseRealBackend();
     if (test::Printed(StartUpAudio) != std::vector<std::string>{"no sound device"})
         return Fail("the start-up without a server did not say \"no sound device\" alone");
-    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (server < 0 || socketPath.size() >= sizeof address.sun_path) return Fail("no socket");
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(server, 16) != 0)
-        return Fail("the server's socket does not listen");
+    if (!ListenAndNeverAnswer(socketPath)) return Fail("the server's socket does not listen");
     const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
     const SoundPtr other = LoadSound(dir + "/other.ogg", SOUND_LOOP);
     const SoundPtr effect = LoadSound(dir + "/effect.ogg");
@@ -488,6 +501,26 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
     std::ofstream(report) << Clock::now().time_since_epoch().count() << " " << longest << "\n";
     RunProgram([] { End(); });
     return Fail("the game's end returned while the look still waited on the server");
+}
+
+// The game starts while its sound server accepts connections and never answers: the real backend's
+// open waits there on the audio layer's thread, and the start-up goes on after a second, saying so
+// once; the end then ends the process at once, the look still waiting. Writes to `report` what the
+// start-up slept, in milliseconds.
+int StartUpBesideAHungServer(const std::string& dir, const std::string& report) {
+    if (!ListenAndNeverAnswer(ThroughAlsaToAServerIn(dir)))
+        return Fail("the server's socket does not listen");
+    UseRealBackend();
+    std::vector<std::string> told;
+    const test::CallCost cost = test::CostOf([&] { told = test::Printed(StartUpAudio); });
+    if (told != std::vector<std::string>{"no sound device"})
+        return Fail("the start-up beside a hung server did not say \"no sound device\" alone");
+    if (!LookingForSoundDevice())
+        return Fail("the open did not wait on the server (is ALSA's PulseAudio plugin, libasound2-plugins, "
+                    "installed?)");
+    std::ofstream(report) << cost.slept.count() << "\n";
+    RunProgram([] { End(); });
+    return Fail("the game's end returned while the start-up's open still waited on the server");
 }
 
 struct DeviceReport {
@@ -596,6 +629,29 @@ TEST_F(OpenALSound, AHungSoundServerHoldsUpNoFrameAndNotTheGamesEnd) {
                 std::chrono::duration<double>(ended - start).count(), longest * 1000, endMs);
     // Libpulse's wait is 30 s: an end that waits for the look takes tens of seconds.
     EXPECT_LT(endMs, 5000) << "the game's end waited for the look";
+}
+
+// The start-up's open that a hung server holds holds up the start-up for a second at most, through
+// the real backend as through the test's.
+TEST_F(OpenALSound, AHungSoundServerHoldsUpTheStartUpASecondAtMost) {
+    // Not a scratch folder: the child ends without the exit work that clears them. Each child runs
+    // this test again from its start, so the parent's folder reaches it by name.
+    const char* given = std::getenv("VSM_HUNG_START_DIR");
+    const std::string dir =
+        given ? given
+              : (std::filesystem::temp_directory_path() / ("vsm-hung-start-" + std::to_string(getpid())))
+                    .string();
+    std::filesystem::create_directories(dir);
+    setenv("VSM_HUNG_START_DIR", dir.c_str(), 1);
+    const std::string report = dir + "/start-slept";
+    EXPECT_EXIT(std::exit(StartUpBesideAHungServer(dir, report)), ::testing::ExitedWithCode(0), "");
+    long long slept = -1;
+    std::ifstream(report) >> slept;
+    std::filesystem::remove_all(dir);
+    ASSERT_GE(slept, 0) << "the child did not come through its start-up";
+    std::printf("the start-up slept %lld ms beside the hung server\n", slept);
+    // A second's wait sleeps a second, however busy the machine; libpulse's wait is 30 s.
+    EXPECT_LT(slept, 1500) << "the start-up waited for the hung server";
 }
 
 } // namespace

@@ -16,18 +16,20 @@ inline bool LookEnded(std::chrono::milliseconds bound = std::chrono::seconds(10)
     return !LookingForSoundDevice();
 }
 
-// While it lives, a song's start waits for the look it asked for (up to a bound far above what a
-// device that opens at once takes on a busy machine): a test whose device opens at once knows which
-// song plays on it, the song whose start found it.
+// While it lives, a song's start waits for the look it asked for, and the start-up for its open (up
+// to a bound far above what a device that opens at once takes on a busy machine): a test whose device
+// opens at once knows which song plays on it, the song whose start found it.
 class LooksWaitedFor {
   public:
-    LooksWaitedFor() : before_(SetSoundDeviceLookWait(std::chrono::seconds(10))) {}
-    ~LooksWaitedFor() { SetSoundDeviceLookWait(before_); }
+    LooksWaitedFor() : before_(SetSoundDeviceWaits({})) {
+        SetSoundDeviceWaits({std::chrono::seconds(10), std::chrono::seconds(10), before_.end});
+    }
+    ~LooksWaitedFor() { SetSoundDeviceWaits(before_); }
     LooksWaitedFor(const LooksWaitedFor&) = delete;
     LooksWaitedFor& operator=(const LooksWaitedFor&) = delete;
 
   private:
-    std::chrono::milliseconds before_;
+    SoundDeviceWaits before_;
 };
 
 } // namespace vsm::test

@@ -97,6 +97,8 @@ class LoopbackAudioBackend final : public HeadlessWithAudio {
         device_ = device.get();
         return device;
     }
+    // A loopback device plays to memory, reaching no sound server.
+    bool AudioAnswersAtOnce() const override { return true; }
 
   private:
     int rate_;

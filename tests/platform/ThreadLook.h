@@ -52,6 +52,15 @@ inline bool WaitUntilAsleep(int id) {
     return false;
 }
 
+// How long the calling thread has run on a core and waited for one since it started (/proc's
+// schedstat): all of its life but the time it slept.
+inline std::chrono::nanoseconds RanOrWaited() {
+    std::ifstream file("/proc/thread-self/schedstat");
+    long long ran = 0, waited = 0;
+    file >> ran >> waited;
+    return std::chrono::nanoseconds(ran + waited);
+}
+
 // What a call cost the calling thread: how long it took, and how long the thread slept meanwhile,
 // which is the time it neither ran on a core nor waited for one (/proc's schedstat). A busy machine
 // makes a call take longer by the time its thread waits for a core; what the thread sleeps is what
@@ -62,16 +71,10 @@ struct CallCost {
 
 inline CallCost CostOf(const std::function<void()>& call) {
     using std::chrono::milliseconds;
-    const auto ranOrWaited = [] {
-        std::ifstream file("/proc/thread-self/schedstat");
-        long long ran = 0, waited = 0;
-        file >> ran >> waited;
-        return std::chrono::nanoseconds(ran + waited);
-    };
     const auto start = std::chrono::steady_clock::now();
-    const auto before = ranOrWaited();
+    const auto before = RanOrWaited();
     call();
-    const auto busy = ranOrWaited() - before;
+    const auto busy = RanOrWaited() - before;
     CallCost cost;
     cost.took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
     cost.slept = std::max(milliseconds(0), cost.took - std::chrono::duration_cast<milliseconds>(busy));

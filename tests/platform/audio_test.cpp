@@ -1,6 +1,7 @@
 // Sounds and channels over the headless backend's logging device, the silent FreeAudio device
 // and the in-memory Ogg decoder.
 #include "DeviceLook.h"
+#include "FakeCard.h"
 #include "LoopbackAudio.h"
 #include "OggClip.h"
 #include "SongPlay.h"
@@ -15,13 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace vsm {
 namespace {
@@ -238,85 +235,17 @@ std::shared_ptr<TSound> FakeSound(double ms, bool loop) {
     return s;
 }
 
-// A backend whose "OpenAL" device can be made to go away, or not to open at all, as a sound card
-// pulled out and put back does, or to hold an open as a sound server that never answers does. It
-// counts what the game's own thread (the one that made it) opened and closed of OpenAL devices.
-class LosableAudioBackend final : public test::HeadlessWithAudio {
-  public:
-    class Device final : public SilentAudioDevice {
-      public:
-        explicit Device(LosableAudioBackend& backend) : backend_(backend) {}
-        ~Device() override {
-            if (std::this_thread::get_id() == backend_.game_) backend_.closedByTheGame++;
-        }
-        std::string Name() const override { return "OpenAL"; }
-        bool Lost() const override { return backend_.lost; }
-
-      private:
-        LosableAudioBackend& backend_;
-    };
-
-    std::unique_ptr<AudioDevice> OpenAudio(const std::string& driver) override {
-        if (driver != "OpenAL") return HeadlessAudio(driver);
-        if (std::this_thread::get_id() == game_) triedByTheGame++;
-        {
-            std::unique_lock<std::mutex> lock(mu_);
-            inside = true;
-            changed_.notify_all();
-            // Held 20 s at most: an open on the game's own thread would otherwise never come back.
-            if (!changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !hold; })) hold = false;
-            inside = false;
-        }
-        tries++;
-        if (!cardThere) return nullptr;
-        opened++;
-        lost = false;
-        return std::make_unique<Device>(*this);
-    }
-
-    // Opens from now on wait until Release, or for 20 s.
-    void Hold() {
-        const std::lock_guard<std::mutex> lock(mu_);
-        hold = true;
-    }
-    void Release() {
-        const std::lock_guard<std::mutex> lock(mu_);
-        hold = false;
-        changed_.notify_all();
-    }
-    // Whether an open is held, waiting up to 10 s for one to come.
-    bool HeldOpen() {
-        std::unique_lock<std::mutex> lock(mu_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return inside; });
-    }
-
-    std::atomic<bool> cardThere = true;
-    std::atomic<bool> lost = false; // the device opened last went away
-    std::atomic<int> tries = 0;     // of opening an OpenAL device
-    std::atomic<int> opened = 0;
-    std::atomic<int> triedByTheGame = 0;
-    std::atomic<int> closedByTheGame = 0;
-
-  private:
-    const std::thread::id game_ = std::this_thread::get_id();
-    std::mutex mu_;
-    std::condition_variable changed_;
-    bool hold = false;
-    bool inside = false;
-};
-
 // What the game's start-up does.
 void StartUpAudio() {
     if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
 }
 
-// The device a song's look found plays that song: none is looked for on the game's thread, and none
-// closed there.
+// The device a song's look found plays that song: none is opened on the game's thread, and none
+// closed there, the first open's and the player's choice of the silent driver included.
 TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     const test::LooksWaitedFor waited;
-    auto backend = std::make_unique<LosableAudioBackend>();
-    LosableAudioBackend& card = *backend;
-    InstallBackend(std::move(backend));
+    const std::shared_ptr<test::FakeCard> owner = test::UseFakeCard();
+    test::FakeCard& card = *owner;
     const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
     const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
     ASSERT_TRUE(song && effect);
@@ -358,13 +287,17 @@ TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
     EXPECT_EQ(card.tries, 4);
     card.lost = true;
     EXPECT_EQ(frame(), std::vector<std::string>{"sound device lost"});
-    EXPECT_EQ(card.triedByTheGame, 1) << "only the first open is the game's own";
-    EXPECT_EQ(card.closedByTheGame, 0) << "a lost device was closed on the game's thread";
-    // A driver the player chooses stands: no song opens another.
+    // A driver the player chooses stands: no song opens another. The device it leaves is closed
+    // beside the game too.
     ASSERT_TRUE(SetAudioDriver("FreeAudio"));
+    ASSERT_TRUE(test::LookEnded());
+    EXPECT_EQ(card.live, 0);
     PlaySound(song, music);
-    EXPECT_FALSE(LookingForSoundDevice());
+    ASSERT_TRUE(test::LookEnded());
+    EXPECT_EQ(card.tries, 4);
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
+    EXPECT_EQ(card.triedByTheGame, 0) << "a device was opened on the game's thread";
+    EXPECT_EQ(card.closedByTheGame, 0) << "a device was closed on the game's thread";
     CloseAudio();
 }
 
@@ -373,13 +306,11 @@ TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
 // opens; that song plays on it.
 TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksForOne) {
     const test::LooksWaitedFor waited;
-    auto backend = std::make_unique<LosableAudioBackend>();
-    LosableAudioBackend& card = *backend;
-    InstallBackend(std::move(backend));
+    const std::shared_ptr<test::FakeCard> owner = test::UseFakeCard();
+    test::FakeCard& card = *owner;
     card.cardThere = false;
     EXPECT_EQ(test::Printed(StartUpAudio), std::vector<std::string>{"no sound device"});
     EXPECT_EQ(card.tries, 1);
-    EXPECT_EQ(card.triedByTheGame, 1) << "the start-up looks on the game's thread, as before";
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
     const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
     const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
@@ -432,8 +363,8 @@ TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksFo
                     UpdateAudio();
                 }).empty());
     EXPECT_EQ(card.tries, 5);
-    EXPECT_EQ(card.triedByTheGame, 1);
-    EXPECT_EQ(card.closedByTheGame, 0);
+    EXPECT_EQ(card.triedByTheGame, 0) << "a device was opened on the game's thread";
+    EXPECT_EQ(card.closedByTheGame, 0) << "a device was closed on the game's thread";
     CloseAudio();
 }
 
@@ -441,9 +372,8 @@ TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksFo
 // of the game's: songs, effects and frames go on, silent, and no song's start asks for a second look
 // while it runs. Once it comes back, with a device, the next song plays on it.
 TEST(AudioChannels, ALookThatHangsHoldsUpNoSongAndIsAskedOnceAtATime) {
-    auto backend = std::make_unique<LosableAudioBackend>();
-    LosableAudioBackend& card = *backend;
-    InstallBackend(std::move(backend));
+    const std::shared_ptr<test::FakeCard> owner = test::UseFakeCard();
+    test::FakeCard& card = *owner;
     card.cardThere = false;
     StartUpAudio();
     const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
@@ -502,9 +432,8 @@ TEST(AudioChannels, TheSilentDriverThePlayerChoseIsNeverLeftForADevice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto backend = std::make_unique<LosableAudioBackend>();
-        LosableAudioBackend& card = *backend;
-        InstallBackend(std::move(backend));
+        const std::shared_ptr<test::FakeCard> owner = test::UseFakeCard();
+        test::FakeCard& card = *owner;
         card.cardThere = false;
         c.start();
         const int tries = card.tries;

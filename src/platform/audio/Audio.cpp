@@ -25,6 +25,9 @@ struct AudioGlobals {
     std::string driver;
     uint64_t serial = 0; // serial of the open device; 0 while none is open
     uint64_t lastSerial = 0;
+    // The open device may wait on another process as it closes (OpenAL's, of a backend whose sound
+    // does not answer at once): it is closed on the seeker's thread, never on the frame loop.
+    bool closesAway = false;
     // No OpenAL device plays though one is wanted (none opened at the start, or the one open went
     // away): each song's start looks for the default one again, on the seeker's thread.
     bool reopen = false;
@@ -59,14 +62,24 @@ AudioGlobals& G() {
     return g;
 }
 
-// Closes the open device, leaving every channel of it inert.
-void CloseDevice() {
+// Takes the open device away, leaving every channel of it inert: closed here, unless it must be
+// closed on the seeker's thread; that one is returned (else null).
+std::unique_ptr<AudioDevice> TakeDevice() {
     AudioGlobals& g = G();
     g.atFrameEnd.clear();
     g.orphans.clear();
-    g.device.reset();
+    std::unique_ptr<AudioDevice> device = std::move(g.device);
+    if (!g.closesAway) device.reset();
+    g.closesAway = false;
     g.driver.clear();
     g.serial = 0;
+    return device;
+}
+
+// Closes the open device, leaving every channel of it inert; one that may wait on another process as
+// it closes is handed to the seeker's thread, and not waited for.
+void CloseDevice() {
+    if (std::unique_ptr<AudioDevice> device = TakeDevice()) G().seeker.Close(std::move(device));
 }
 
 // Makes the device, opened for the driver named, the open one.
@@ -75,6 +88,7 @@ void Install(std::unique_ptr<AudioDevice> device, const std::string& name) {
     g.device = std::move(device);
     g.driver = name;
     g.serial = ++g.lastSerial;
+    g.closesAway = name == "OpenAL" && !CurrentBackend().AudioAnswersAtOnce();
 }
 
 // Installs the device the last look found, if it found one; true when it did.
@@ -88,17 +102,46 @@ bool InstallFound() {
     return true;
 }
 
+// What the frame loop waits for an OpenAL device it asks for outside a song's start (the start-up's,
+// a driver chosen): an open that a server answers takes 7-160 ms, the process's first 14-17 ms more,
+// and a start held a second by a server that never answers shows its title a second late at most.
+std::chrono::milliseconds gOpenWait{1000};
+
+// Has the seeker's thread open the default OpenAL device, the open device closed there first (two
+// OpenAL contexts must not overlap: closing one would leave none current), and waits for it up to
+// gOpenWait in all, a look already running waited for within it. True once a device opened and is
+// installed; else none is open, and what the look finds later is installed at a later song's start.
+bool OpenOnTheSeeker(Backend& backend) {
+    AudioGlobals& g = G();
+    const auto until = std::chrono::steady_clock::now() + gOpenWait;
+    const auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(until -
+                                                                     std::chrono::steady_clock::now());
+    };
+    if (!g.seeker.WaitFor(left())) return false;
+    if (InstallFound()) return true;
+    std::unique_ptr<AudioDevice> open = TakeDevice();
+    if (!g.seeker.Ask(open, [&backend] { return backend.OpenAudio("OpenAL"); })) {
+        g.seeker.Close(std::move(open));
+        return false;
+    }
+    return g.seeker.WaitFor(left()) && InstallFound();
+}
+
 // Closes the open device first: two OpenAL contexts must not overlap (closing one would leave
 // no context current). For OpenAL, a device the seeker found is the one opened, and none opens while
-// it still looks: that look's device would overlap this one.
+// it still looks: that look's device would overlap this one. An OpenAL device that may wait on a
+// sound server is opened on the seeker's thread, and waited for a bounded time.
 bool OpenDriver(const std::string& name) {
     AudioGlobals& g = G();
+    Backend& backend = CurrentBackend();
     if (name == "OpenAL") {
+        if (!backend.AudioAnswersAtOnce()) return OpenOnTheSeeker(backend);
         if (g.seeker.Busy()) return false;
         if (InstallFound()) return true;
     }
     CloseDevice();
-    std::unique_ptr<AudioDevice> device = CurrentBackend().OpenAudio(name);
+    std::unique_ptr<AudioDevice> device = backend.OpenAudio(name);
     if (!device) return false;
     Install(std::move(device), name);
     return true;
@@ -114,10 +157,11 @@ void NoDevice() {
     Print("no sound device");
 }
 
-// The open device, opening the default driver (OpenAL, else the silent one) when none is.
+// The open device, opening the default driver (OpenAL, else the silent one) when none is. While no
+// OpenAL device opened where one was wanted, the silent one opens at once: the songs' starts look.
 AudioDevice* Device() {
     AudioGlobals& g = G();
-    if (!g.device && !OpenDriver("OpenAL")) {
+    if (!g.device && (g.reopen || !OpenDriver("OpenAL"))) {
         NoDevice();
         OpenDriver("FreeAudio");
     }
@@ -127,6 +171,11 @@ AudioDevice* Device() {
 // What a song's start waits for the look it asked for: a device that answers opens in 7-160 ms
 // through a sound server, and a level's screen change takes longer than this wait itself.
 std::chrono::milliseconds gSongStartWait{200};
+
+// What the program's end waits for the device's close on the seeker's thread, the saves written: a
+// close that a server answers takes 10-690 ms, and one that does not would hold the window and the
+// user folder's lock for libpulse's 30 s; past this, the process ends without it.
+std::chrono::milliseconds gEndWait{500};
 
 // A device that went away (a headset pulled, the sound server restarted), or none at the start, is
 // looked for again from the next song's start, so that sound comes with the device once one is
@@ -294,11 +343,11 @@ void ResumeChannelsAtFrameEnd() {
 }
 
 void CloseAudio() {
-    CloseDevice();
-    // A look calls the backend, which goes after this: it is waited for, and what it found closed.
     AudioGlobals& g = G();
+    // A look calls the backend, which goes after this, and a device of it must not outlive it: the
+    // open device, and what a look found or finds, are closed on the seeker's thread, waited for.
+    g.seeker.Close(TakeDevice());
     g.seeker.Wait();
-    g.seeker.Take().reset();
     // A new backend is a new machine: its sound is looked for, and told, as at a start.
     g.reopen = false;
     g.toldLost = false;
@@ -306,20 +355,32 @@ void CloseAudio() {
     g.fallbackDue = false;
 }
 
-std::chrono::milliseconds SetSoundDeviceLookWait(std::chrono::milliseconds wait) {
-    return std::exchange(gSongStartWait, wait);
+SoundDeviceWaits SetSoundDeviceWaits(SoundDeviceWaits waits) {
+    const SoundDeviceWaits before{gSongStartWait, gOpenWait, gEndWait};
+    gSongStartWait = waits.songStart;
+    gOpenWait = waits.open;
+    gEndWait = waits.end;
+    return before;
 }
 
 bool LookingForSoundDevice() {
     return !gAudioGone && G().seeker.Busy();
 }
 
-void EndWithoutWaitingForSound(int code) {
-    if (!LookingForSoundDevice()) return;
+void EndSound(int code) {
+    if (gAudioGone) return;
+    AudioGlobals& g = G();
+    // A look already inside the sound library is not waited for; else the open device, and what the
+    // last look found, are closed on the seeker's thread, which may wait on a sound server too. A
+    // device that closes at once is left to the static destructors, as any other global.
+    if (!g.seeker.Busy()) {
+        g.seeker.Close(g.closesAway ? TakeDevice() : nullptr);
+        if (g.seeker.WaitFor(gEndWait) && !g.seeker.Keeps()) return;
+    }
     // Not a normal exit: the static destructors and the sound library's own exit handlers would tear
     // down what the thread is using (the library's state, its sound server connection's main loop),
     // which the language leaves undefined and which may crash or hang the end. The player's saves
-    // are written by now, and the system frees the rest.
+    // are written by now, and the system frees the rest, the device and the user folder's lock too.
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -83,17 +83,27 @@ void UpdateAudio();
 void ResumeChannelsAtFrameEnd();
 // Closes the audio device, if one is open, leaving every existing channel inert, and forgets what
 // was told of devices: the next sound opens the default one as at a start. Must run before the
-// backend that opened the device is replaced (InstallBackend) or destroyed.
+// backend that opened the device is replaced (InstallBackend) or destroyed: it waits for the audio
+// layer's thread, which closes there the device, and what a look for one found, for as long as that
+// takes.
 void CloseAudio();
-// True while the audio layer's thread closes a lost device or looks for one (a song's start asked).
+// True while the audio layer's thread closes a device or looks for one (a song's start asked).
 bool LookingForSoundDevice();
-// How long a song's start waits for the look for a device it asked for (200 ms: a server that
-// answers plays that very song), and the wait before this one. Tests whose device opens at once and
-// that check which song plays on it make the wait long; the frame loop then waits for their looks.
-std::chrono::milliseconds SetSoundDeviceLookWait(std::chrono::milliseconds wait);
-// The program's last call, its saving done: while that thread is still inside the sound library (a
-// sound server that accepts and never answers holds an open for half a minute), the process ends
-// here with `code`, its output flushed, running no destructor and no exit handler; else it returns.
-void EndWithoutWaitingForSound(int code);
+// How long the frame loop waits for the audio layer's thread: a song's start for the look it asked
+// for (200 ms: a server that answers plays that very song), an OpenAL device asked for outside a
+// song's start, the start-up's included (1 s), and the program's end for the device's close (500 ms).
+struct SoundDeviceWaits {
+    std::chrono::milliseconds songStart, open, end;
+};
+// Sets the waits; returns those before. Tests whose device opens at once and that check which song
+// plays on it make the waits long; the frame loop then waits for their looks.
+SoundDeviceWaits SetSoundDeviceWaits(SoundDeviceWaits waits);
+// The program's last call, its saving done. The open device, when its close may wait on a sound
+// server, is handed to the audio layer's thread to close, with what a look found, and waited for up
+// to the end's wait: closed by then, it returns (a device that closes at once is left to the static
+// destructors). Else, or at once while that thread is still inside the sound library for a look (a
+// sound server that accepts and never answers holds an open or a close for half a minute), the
+// process ends here with `code`, its output flushed, running no destructor and no exit handler.
+void EndSound(int code);
 
 } // namespace vsm
