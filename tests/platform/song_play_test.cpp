@@ -372,7 +372,7 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
     struct Case {
         const char* name;
         std::vector<Stall> stalls;
-        bool comesBack; // the block read again burns as much again
+        bool comesBack; // the block burns as much again when it is next read
     };
     const double credit = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS;
     const Case cases[] = {
@@ -392,15 +392,16 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
         ASSERT_TRUE(decoder.Ok());
         size_t burnt = 0;
         double burntSeconds = 0;
-        std::optional<uint64_t> again; // the block whose next read burns once more
+        // The block whose next read burns once more: the second measure reads it again, after the
+        // blocks its walk began in.
+        std::optional<uint64_t> again;
         song.source->cost = [&](uint64_t offset) {
             if (again && *again == offset) {
                 again.reset();
                 burntSeconds += c.stalls[burnt - 1].burn;
                 return c.stalls[burnt - 1].burn;
             }
-            again.reset();
-            if (burnt == c.stalls.size() || decoder.SoundSeconds() < c.stalls[burnt].at) return 0.0;
+            if (again || burnt == c.stalls.size() || decoder.SoundSeconds() < c.stalls[burnt].at) return 0.0;
             if (c.comesBack) again = offset;
             burntSeconds += c.stalls[burnt].burn;
             return c.stalls[burnt++].burn;
@@ -411,6 +412,8 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
         const double threadFrom = ThreadCpuSeconds();
         ReadAsAVoice(decoder, last + 10);
         const double took = ThreadCpuSeconds() - threadFrom;
+        // A second measure cut off burns on by itself, and touches what the cost touches.
+        ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
         std::printf("%s: %.2f s burnt, %.2f s of CPU time charged for %.1f s of sound, %.2f s taken\n",
                     c.name, burntSeconds, decoder.CpuSeconds(), decoder.SoundSeconds(), took);
         if (c.comesBack) {

@@ -932,8 +932,9 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     EXPECT_EQ(told, std::vector<std::string>{"sound stopped: dl13.ogg: " +
                                              std::string(SoundStopText(SoundStop::Costly))});
     EXPECT_GE(starts, 2) << "the song was judged before the game started it again";
-    // The thread still inside the dropped voice's packet, and the newest voice's, waiting for it.
-    EXPECT_LE(most - before, 2);
+    // The thread still inside the dropped voice's packet, the second measure of that packet on a
+    // thread of its own, and the newest voice's, waiting for its verdict.
+    EXPECT_LE(most - before, 3);
     // Once told, it is not started again: its voice's thread ends, and the device's close waits for none.
     device->Start(voice, sound, false);
     const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -957,7 +958,7 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
         const char* name;
         double burn;    // seconds of CPU time, at each of the two reads
         bool broken;    // a frame longer than the queue after each
-        bool comesBack; // the block read again right after burns as much again
+        bool comesBack; // the block burns as much again when it is next read
     };
     const double credit = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS;
     const Case cases[] = {
@@ -977,12 +978,15 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
         // Read by the voice's thread; the moments are counted for the test's.
         const uint64_t sixth = 5 * 16 * 1024;
         std::atomic<int> passes{0}, moments{0};
-        bool again = false; // the next read is of the block that just burnt
+        // The block just burnt is read again by the second measure, after the block its walk began
+        // in: that read burns as much again.
+        bool again = false;
         source->cost = [&, sixth](uint64_t offset) {
-            const bool readAgain = again && offset == sixth;
-            again = false;
-            if (readAgain) return c.burn;
             if (offset != sixth) return 0.0;
+            if (again) {
+                again = false;
+                return c.burn;
+            }
             const int pass = ++passes;
             if (pass != 1 && pass != 4) return 0.0;
             moments++;
@@ -1013,6 +1017,8 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
             EXPECT_TRUE(told.empty()) << told.front();
             EXPECT_TRUE(voice.Playing());
         }
+        // A second measure cut off burns on by itself, and may still touch what the cost touches.
+        EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60))) << "a second measure never ended";
     }
 }
 
