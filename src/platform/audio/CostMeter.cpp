@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace vsm {
@@ -56,12 +56,13 @@ class ThreadClocks final : public CostClocks {
     int64_t WallNs() override { return ReadNs(CLOCK_MONOTONIC); }
 
     SecondMeasure Measure(std::shared_ptr<CostRedo> redo, int64_t limitNs) override {
-        auto watch = std::make_shared<Watch>();
         {
             const std::lock_guard<std::mutex> lock(Running().mu);
             Running().running++;
         }
+        std::shared_ptr<Watch> watch;
         try {
+            watch = std::make_shared<Watch>();
             // The thread holds its own share of the redo and of the watch: it may outlive the
             // decoder, the voice and this call.
             std::thread([watch, redo]() mutable {
@@ -89,8 +90,10 @@ class ThreadClocks final : public CostClocks {
                 watch->changed.notify_all();
                 Ended();
             }).detach();
-        } catch (const std::system_error&) {
-            // No thread could be started: the redo runs here, to its end, with no cut-off.
+        } catch (const std::exception&) {
+            // No thread could be started (std::system_error), or no memory was left for it: the
+            // redo runs here, to its end, with no cut-off, as a piece's second measure did before it
+            // had a thread.
             Ended();
             const int64_t from = CpuNs();
             redo->Run();
@@ -182,7 +185,7 @@ bool CostMeter::End() {
 
 bool CostMeter::Judge(std::shared_ptr<CostRedo> redo) {
     const int64_t left = std::max<int64_t>(static_cast<int64_t>(credit_), 0);
-    last_ = clocks_.Measure(std::move(redo), left);
+    last_ = redo ? clocks_.Measure(std::move(redo), left) : SecondMeasure{first_, false};
     measures_++;
     fresh_ = false;
     Charge(std::min(first_, last_.cpuNs));

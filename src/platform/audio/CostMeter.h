@@ -99,7 +99,8 @@ class CostMeter {
     bool End();
     // Has the piece that End found over the credit done again (redo) for a second measure, cut off
     // once it passes what the credit has left, and charges the smaller measure. True when the sound
-    // is to be stopped: the second measure overspent too. The wait for it is charged to nothing.
+    // is to be stopped: the second measure overspent too. The wait for it is charged to nothing. A
+    // null redo (no memory to make it) leaves the first measure to stand.
     bool Judge(std::shared_ptr<CostRedo> redo);
     // Counts frames of sound given at `rate`, and the credit they earn.
     void Gave(uint64_t frames, int rate);

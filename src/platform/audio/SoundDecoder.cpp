@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace vsm {
@@ -184,21 +185,25 @@ struct SoundDecoder::Impl {
         if (!meter.End()) return false;
         std::shared_ptr<CostRedo> redo;
         std::shared_ptr<SetUpAgain> setUp;
-        switch (meter.Piece()) {
-        case CostPiece::SetUp:
-            setUp = std::make_shared<SetUpAgain>(vorbis->Stream());
-            vorbis.reset();
-            redo = setUp;
-            break;
-        case CostPiece::Packet:
-            redo = PacketAgain(vorbis, packet);
-            break;
-        case CostPiece::Search:
-            redo = WalkAgain(content, walkFrom, pos);
-            break;
-        case CostPiece::Convert:
-            redo = ConvertAgain(vorbis, pcm, channels, pcmFrames);
-            break;
+        try {
+            switch (meter.Piece()) {
+            case CostPiece::SetUp:
+                setUp = std::make_shared<SetUpAgain>(vorbis->Stream());
+                vorbis.reset();
+                redo = setUp;
+                break;
+            case CostPiece::Packet:
+                redo = PacketAgain(vorbis, packet);
+                break;
+            case CostPiece::Search:
+                redo = WalkAgain(content, walkFrom, pos);
+                break;
+            case CostPiece::Convert:
+                redo = ConvertAgain(vorbis, pcm, channels, pcmFrames);
+                break;
+            }
+        } catch (const std::bad_alloc&) {
+            // No memory to do it again with (a packet's copy): the first measure stands.
         }
         if (meter.Judge(std::move(redo))) {
             // The redo may still run, on the state and the content it holds: nothing here touches
