@@ -218,12 +218,13 @@ TEST(CostMeter, AStallAnywhereInAnOrdinarySongsReadsNeverStopsItAndACostlyPacket
                 EXPECT_GE(costly.seconds, costlyAt);
                 EXPECT_TRUE(costly.costlyCutOff);
                 EXPECT_EQ(costly.costlyLimit, static_cast<int64_t>(costly.leftAtCostly));
-                std::printf(
-                    "%-30s %-7.1f %-13s | plays on, %4.1f s of sound, charged %5.2f ms of its %5.2f ms, "
-                    "%3d stalls | stopped at %.2f s, cut off at %.0f ms left\n",
-                    WhereName(where), stall, wallPerCpu == 1 ? "a core" : "a tenth", alone.seconds,
-                    static_cast<double>(alone.chargedNs) / kMs, static_cast<double>(alone.ordinaryNs) / kMs,
-                    alone.stalls, costly.seconds, costly.leftAtCostly / kMs);
+                std::printf("%-30s %-7.1f %-13s | %s, %4.1f s of sound, charged %5.2f ms of its %5.2f ms, "
+                            "%3d stalls | stopped at %.2f s, cut off at %.0f ms left\n",
+                            WhereName(where), stall, wallPerCpu == 1 ? "a core" : "a tenth",
+                            alone.stopped ? "STOPPED" : "plays on", alone.seconds,
+                            static_cast<double>(alone.chargedNs) / kMs,
+                            static_cast<double>(alone.ordinaryNs) / kMs, alone.stalls, costly.seconds,
+                            costly.leftAtCostly / kMs);
             }
 }
 

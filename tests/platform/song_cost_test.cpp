@@ -79,8 +79,10 @@ TEST(SongCost, ASecondBurntInsideLibvorbisAtAnyOfItsCallsStopsNoOrdinarySong) {
             EXPECT_GE(decoder.SoundSeconds(), 6);
             // Not charged: the burn was no piece's, or the packet's second measure was charged.
             EXPECT_LT(decoder.CpuSeconds(), 0.5);
-            std::printf("%s call %ld, a second burnt: plays on, %.3f s charged for %.1f s of sound\n",
-                        test::VorbisCallName(call), number, decoder.CpuSeconds(), decoder.SoundSeconds());
+            std::printf("%s call %ld, a second burnt: %s, %.3f s charged for %.1f s of sound\n",
+                        test::VorbisCallName(call), number,
+                        decoder.Stopped() == SoundStop::None ? "plays on" : "stopped", decoder.CpuSeconds(),
+                        decoder.SoundSeconds());
         }
     EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
 }
@@ -116,7 +118,7 @@ TEST(SongCost, TheSetUpIsMeasuredAgainWholeAndStopsTheSongThereWhenItCostsAsMuch
             EXPECT_LT(decoder.CpuSeconds(), 0.25);
         }
         std::printf("set-up burnt %s: %s, %.3f s charged, its second measure %.3f s\n", c.name,
-                    c.stopped ? "stopped" : "plays on", decoder.CpuSeconds(),
+                    decoder.Stopped() == SoundStop::None ? "plays on" : "stopped", decoder.CpuSeconds(),
                     static_cast<double>(second.cpuNs) / 1e9);
         EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
     }
@@ -190,8 +192,9 @@ TEST(SongCost, AWalkOfThePageSearchIsMeasuredAgainFromWhereItBegan) {
     };
     ReadFor(decoder, 10);
     EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
-    std::printf("stopped after %.2f s of sound; blocks before the seventh read again: %d\n",
-                decoder.SoundSeconds(), againBefore.load());
+    std::printf("%s after %.2f s of sound; blocks before the seventh read again: %d\n",
+                decoder.Stopped() == SoundStop::None ? "not stopped" : "stopped", decoder.SoundSeconds(),
+                againBefore.load());
     EXPECT_EQ(burnt.load(), 1);
     EXPECT_GE(againBefore.load(), 1) << "the walk was done again from its new bytes only";
     EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);

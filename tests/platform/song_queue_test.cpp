@@ -910,13 +910,17 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     ASSERT_NE(sound, nullptr);
     sound->path = "dl13.ogg";
     const int before = test::ThreadCount();
+    const long measuresBefore = SecondMeasuresBegun();
     int most = before, starts = 0, voice = -1;
     std::vector<std::string> told;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (int tick = 0; std::chrono::steady_clock::now() < limit; tick++) {
         if (tick % 5 == 0) {
             // Counted as each start is replaced: a destroyed voice's thread that waited ends at once.
-            most = std::max(most, test::ThreadCount());
+            // The second measure of a packet has a thread of its own, counted apart (after the
+            // threads, so that one seen is counted).
+            const int threads = test::ThreadCount();
+            most = std::max(most, threads - static_cast<int>(SecondMeasuresBegun() - measuresBefore));
             if (sound->stopped != SoundStop::None) break;
             if (voice >= 0) device->DestroyVoice(voice);
             voice = device->CreateVoice();
@@ -928,13 +932,13 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
         told.insert(told.end(), lines.begin(), lines.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::printf("%d starts before the verdict; at most %d threads more than before\n", starts, most - before);
+    std::printf("%d starts before the verdict; at most %d voices' threads more than before\n", starts,
+                most - before);
     EXPECT_EQ(told, std::vector<std::string>{"sound stopped: dl13.ogg: " +
                                              std::string(SoundStopText(SoundStop::Costly))});
     EXPECT_GE(starts, 2) << "the song was judged before the game started it again";
-    // The thread still inside the dropped voice's packet, the second measure of that packet on a
-    // thread of its own, and the newest voice's, waiting for its verdict.
-    EXPECT_LE(most - before, 3);
+    // The thread still inside the dropped voice's packet, and the newest voice's, waiting for it.
+    EXPECT_LE(most - before, 2);
     // Once told, it is not started again: its voice's thread ends, and the device's close waits for none.
     device->Start(voice, sound, false);
     const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);

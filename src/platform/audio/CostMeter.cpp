@@ -28,6 +28,7 @@ struct RunningMeasures {
     std::mutex mu;
     std::condition_variable ended;
     int running = 0;
+    long begun = 0;
 };
 RunningMeasures& Running() {
     static RunningMeasures* running = new RunningMeasures;
@@ -59,6 +60,7 @@ class ThreadClocks final : public CostClocks {
         {
             const std::lock_guard<std::mutex> lock(Running().mu);
             Running().running++;
+            Running().begun++;
         }
         std::shared_ptr<Watch> watch;
         try {
@@ -147,6 +149,12 @@ bool AwaitSecondMeasures(std::chrono::milliseconds limit) {
     RunningMeasures& running = Running();
     std::unique_lock<std::mutex> lock(running.mu);
     return running.ended.wait_for(lock, limit, [&] { return running.running == 0; });
+}
+
+long SecondMeasuresBegun() {
+    RunningMeasures& running = Running();
+    const std::lock_guard<std::mutex> lock(running.mu);
+    return running.begun;
 }
 
 CostMeter::CostMeter(CostClocks& clocks) : clocks_(clocks) {}

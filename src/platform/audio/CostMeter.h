@@ -73,6 +73,9 @@ CostClocks& ThreadCostClocks();
 // Waits up to `limit` until no second measure cut off still runs, and tells whether none does then:
 // what a redo touched is the caller's again (a test's source of bytes, its counts).
 bool AwaitSecondMeasures(std::chrono::milliseconds limit);
+// How many second measures the process has begun on threads of their own, each counted before its
+// thread starts: a test that counts the process's threads tells the measures' from the rest.
+long SecondMeasuresBegun();
 
 // The credit of one decoding (SOUND_COST_SHARE), charged piece by piece: each piece its own
 // thread's CPU time from a reading where it begins to one where it ends. What comes between pieces
