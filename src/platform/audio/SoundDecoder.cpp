@@ -218,6 +218,14 @@ struct SoundDecoder::Impl {
         return false;
     }
 
+    // Begins a walk of the page search, unless one is open: its steps are one piece, done again from
+    // the byte its page search had reached.
+    void BeginWalk() {
+        if (meter.Open()) return;
+        meter.Begin(CostPiece::Search);
+        walkFrom = syncAt;
+    }
+
     // Ends the walk of the page search, when one is open; true when that stopped the sound.
     bool EndWalk() { return meter.Open() && meter.Piece() == CostPiece::Search && EndPiece(); }
 
@@ -246,8 +254,11 @@ struct SoundDecoder::Impl {
         ogg_packet peeked{};
         const int ready = ogg_stream_packetpeek(&stream, &peeked);
         if (ready != 0) {
-            // The walk that gave the stream this packet's page ends here.
-            if (EndWalk()) return Step::Stopped;
+            // A packet that holds nothing gives libvorbis nothing to decode, and is taken as a step
+            // of the walk (the stream layer's work, a step as small as passing over an empty page).
+            // Any other ends the walk that gave the stream its page.
+            const bool empty = ready > 0 && peeked.bytes == 0;
+            if (!empty && EndWalk()) return Step::Stopped;
             const bool skip = skipLeft > 0;
             if (skip) skipLeft--;
             // A gap where pages are missing is told once, by the look that met it, and passed
@@ -260,6 +271,11 @@ struct SoundDecoder::Impl {
                 if (ogg_stream_packetpeek(&stream, nullptr) < 0) ogg_stream_packetout(&stream, &packet);
                 return Step::Went;
             }
+            if (empty) {
+                BeginWalk();
+                ogg_stream_packetout(&stream, &packet);
+                return Step::Walked;
+            }
             if (skip) {
                 ogg_stream_packetout(&stream, &packet);
                 return Step::Packet;
@@ -270,10 +286,7 @@ struct SoundDecoder::Impl {
                 vorbis_synthesis_blockin(&vorbis->Dsp(), &vorbis->Block());
             return EndPiece() ? Step::Stopped : Step::Packet;
         }
-        if (!meter.Open()) {
-            meter.Begin(CostPiece::Search);
-            walkFrom = syncAt;
-        }
+        BeginWalk();
         // The page search, over what it holds; bytes that are no page are stepped over here, a
         // capture pattern's first letter at a time through junk.
         for (;;) {
