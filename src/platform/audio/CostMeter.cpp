@@ -63,11 +63,12 @@ class ThreadClocks final : public CostClocks {
             Running().begun++;
         }
         std::shared_ptr<Watch> watch;
+        std::thread thread;
         try {
             watch = std::make_shared<Watch>();
             // The thread holds its own share of the redo and of the watch: it may outlive the
             // decoder, the voice and this call.
-            std::thread([watch, redo]() mutable {
+            thread = std::thread([watch, redo]() mutable {
                 clockid_t clock{};
                 const bool clocked = pthread_getcpuclockid(pthread_self(), &clock) == 0;
                 const int64_t from = ReadNs(CLOCK_THREAD_CPUTIME_ID);
@@ -91,7 +92,7 @@ class ThreadClocks final : public CostClocks {
                 }
                 watch->changed.notify_all();
                 Ended();
-            }).detach();
+            });
         } catch (const std::exception&) {
             // No thread could be started (std::system_error), or no memory was left for it: the
             // redo runs here, to its end, with no cut-off, as a piece's second measure did before it
@@ -101,6 +102,7 @@ class ThreadClocks final : public CostClocks {
             redo->Run();
             return {CpuNs() - from, false};
         }
+        thread.detach();
         return Watched(*watch, limitNs);
     }
 
@@ -120,20 +122,16 @@ class ThreadClocks final : public CostClocks {
         watch.changed.wait(lock, [&] { return watch.started; });
         for (;;) {
             if (watch.done) return {watch.took, false};
-            // A redo whose clock cannot be named is waited for to its end.
-            if (!watch.clocked) {
+            timespec t{};
+            // Read under the lock, before the thread says it is done: it still lives. A redo whose
+            // clock cannot be named or read is waited for to its end.
+            if (!watch.clocked || clock_gettime(watch.clock, &t) != 0) {
                 watch.changed.wait(lock, [&] { return watch.done; });
                 continue;
             }
-            int64_t wait = kLeastWatchNs;
-            timespec t{};
-            // Read under the lock, before the thread says it is done: it still lives.
-            if (clock_gettime(watch.clock, &t) == 0) {
-                const int64_t ran = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec - watch.from;
-                if (ran > limitNs) return {ran, true};
-                wait = std::max(limitNs - ran, kLeastWatchNs);
-            }
-            watch.changed.wait_for(lock, std::chrono::nanoseconds(wait));
+            const int64_t ran = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec - watch.from;
+            if (ran > limitNs) return {ran, true};
+            watch.changed.wait_for(lock, std::chrono::nanoseconds(std::max(limitNs - ran, kLeastWatchNs)));
         }
     }
 };

@@ -46,7 +46,7 @@ class Walk final : public CostRedo {
         ogg_sync_init(&walk);
         const uint64_t to = std::min(to_, source.Size());
         for (uint64_t at = from_; at < to;) {
-            const uint8_t* bytes = data + at;
+            const uint8_t* bytes = data ? data + at : nullptr;
             size_t n = static_cast<size_t>(std::min<uint64_t>(SOUND_FEED_BYTES, to - at));
             if (!data) {
                 const uint64_t index = at / SOUND_BLOCK_BYTES, begins = index * SOUND_BLOCK_BYTES;
