@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace vsm::test {
@@ -17,6 +18,9 @@ namespace vsm::test {
 namespace {
 
 struct Burns {
+    // The call armed, or -1: looked at without the lock, so that a call no test burns in costs a
+    // load (the page search asks for samples at each of its steps, hundreds of thousands a second).
+    std::atomic<int> armedCall{-1};
     std::mutex mu;
     bool armed = false;
     VorbisCall call = VorbisCall::Synthesis;
@@ -32,6 +36,7 @@ Burns& TheBurns() {
 // Counts a call, and burns the calling thread's CPU time when it is one a test chose.
 void Called(VorbisCall call) {
     Burns& burns = TheBurns();
+    if (burns.armedCall.load(std::memory_order_acquire) != static_cast<int>(call)) return;
     double seconds = 0;
     {
         const std::lock_guard<std::mutex> lock(burns.mu);
@@ -73,12 +78,14 @@ void BurnInVorbisCalls(VorbisCall call, std::vector<CallBurn> chosen) {
     burns.call = call;
     burns.burns = std::move(chosen);
     burns.made = burns.burnt = 0;
+    burns.armedCall.store(static_cast<int>(call), std::memory_order_release);
 }
 
 void StopBurning() {
     Burns& burns = TheBurns();
     const std::lock_guard<std::mutex> lock(burns.mu);
     burns.armed = false;
+    burns.armedCall.store(-1, std::memory_order_release);
 }
 
 long VorbisCallsMade() {
