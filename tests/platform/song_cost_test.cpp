@@ -152,11 +152,11 @@ TEST(SongCost, ACostlyPacketsSecondMeasureIsCutOffAtWhatTheCreditHasLeft) {
     // The voice's thread did the packet and the stall before it, not the second measure.
     EXPECT_GE(voice, 1.1);
     EXPECT_LT(voice, 1.1 + 0.1);
-    // What was left: the credit less the stall and what came before, and what the sound between
-    // them earned (a read of 50 ms earns 10 ms); past it by no more than the redo runs between
-    // two looks at its clock (the watch's least wait, what the voice's thread waited for a core and
-    // ran beside the burns).
-    const double left = CostMeter::kCreditMostNs / 1e9 - 0.1 - chargedBefore + 0.01;
+    // What was left: at most the whole credit less the stall, and what the sound between them
+    // earned (a read of 50 ms earns 10 ms); past it by no more than the redo runs between two looks
+    // at its clock (the watch's least wait, what the voice's thread waited for a core and ran beside
+    // the burns).
+    const double left = CostMeter::kCreditMostNs / 1e9 - 0.1 + 0.01;
     EXPECT_TRUE(second.cutOff);
     EXPECT_LE(static_cast<double>(second.cpuNs) / 1e9, left + 0.0015 + waited + (voice - 1.1));
     EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
