@@ -431,6 +431,10 @@ void BM_VoiceMemory(benchmark::State& state) {
             given += decoder->Read(pcm.data(), static_cast<int>(pcm.size()), true) / frameBytes;
         voiceBytes = static_cast<double>(HeldBytes() - before);
         stopped = static_cast<int>(decoder->Stopped());
+        // A costly song's second measure, cut off, holds its memory until it ends: before the next.
+        decoder.reset();
+        if (!vsm::AwaitSecondMeasures(std::chrono::seconds(60)))
+            state.SkipWithError("a second measure never ended");
     }
     if (!sound) state.SetLabel(Songs()[static_cast<size_t>(song)].label + " (" + Refusal(song).text + ")");
     state.counters["counted_MB"] = counted / (1 << 20);
@@ -489,6 +493,11 @@ void BM_StreamSong(benchmark::State& state) {
         decoderCpu = decoder.CpuSeconds();
         share = decoder.SoundSeconds() > 0 ? decoderCpu / decoder.SoundSeconds() : 0;
         stopped = static_cast<int>(decoder.Stopped());
+        // A costly song's second measure, cut off, goes on by itself: it ends before the next pass.
+        state.PauseTiming();
+        if (!vsm::AwaitSecondMeasures(std::chrono::seconds(60)))
+            state.SkipWithError("a second measure never ended");
+        state.ResumeTiming();
     }
     state.counters["ms_per_sound_s"] = perSecond * 1000;
     state.counters["sound_s"] = soundSeconds;

@@ -1,13 +1,17 @@
 // Fuzz target: arbitrary bytes as a song a player brings, played as the game plays one: looked over
 // for the shapes it refuses and set up from its headers, then read as a looping voice's thread reads
 // it, a buffer of 50 ms at a time. A song that is taken opens again for playing, with the channels
-// and rate the look found; a song that costs more than it may is stopped by its decoder once the
-// credit its sound earned is spent a second time, within the packet that spends it, which may take
-// seconds, as the packet that spent it the first time may (scripts/fuzz sets the timeout by that).
+// and rate the look found; a song that costs more than it may is stopped by its decoder at the first
+// piece of work that overspends what its credit has left, once that piece, which may take seconds,
+// is measured again on a thread of its own. That second measure is cut off for the verdict and goes
+// on to its end by itself; the input waits for it, so that its time and memory are the input's
+// (scripts/fuzz sets the timeout by that).
 #include "platform/ByteSource.h"
+#include "platform/audio/CostMeter.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "a read gave less than asked and the song goes on\n");
             std::abort();
         }
+    }
+    if (!vsm::AwaitSecondMeasures(std::chrono::seconds(60))) {
+        std::fprintf(stderr, "a second measure still ran a minute after its song was stopped\n");
+        std::abort();
     }
     return 0;
 }

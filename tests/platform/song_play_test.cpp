@@ -25,13 +25,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vsm {
@@ -372,7 +376,7 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
     struct Case {
         const char* name;
         std::vector<Stall> stalls;
-        bool comesBack; // the block read again burns as much again
+        bool comesBack; // the block burns as much again when it is next read
     };
     const double credit = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS;
     const Case cases[] = {
@@ -392,15 +396,16 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
         ASSERT_TRUE(decoder.Ok());
         size_t burnt = 0;
         double burntSeconds = 0;
-        std::optional<uint64_t> again; // the block whose next read burns once more
+        // The block whose next read burns once more: the second measure reads it again, after the
+        // blocks its walk began in.
+        std::optional<uint64_t> again;
         song.source->cost = [&](uint64_t offset) {
             if (again && *again == offset) {
                 again.reset();
                 burntSeconds += c.stalls[burnt - 1].burn;
                 return c.stalls[burnt - 1].burn;
             }
-            again.reset();
-            if (burnt == c.stalls.size() || decoder.SoundSeconds() < c.stalls[burnt].at) return 0.0;
+            if (again || burnt == c.stalls.size() || decoder.SoundSeconds() < c.stalls[burnt].at) return 0.0;
             if (c.comesBack) again = offset;
             burntSeconds += c.stalls[burnt].burn;
             return c.stalls[burnt++].burn;
@@ -411,6 +416,8 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
         const double threadFrom = ThreadCpuSeconds();
         ReadAsAVoice(decoder, last + 10);
         const double took = ThreadCpuSeconds() - threadFrom;
+        // A second measure cut off burns on by itself, and touches what the cost touches.
+        ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
         std::printf("%s: %.2f s burnt, %.2f s of CPU time charged for %.1f s of sound, %.2f s taken\n",
                     c.name, burntSeconds, decoder.CpuSeconds(), decoder.SoundSeconds(), took);
         if (c.comesBack) {
@@ -449,15 +456,24 @@ TEST(SongPlay, ASongIsJudgedByTheShareOfACoreItTakesOnAverage) {
         ASSERT_NE(song.sound, nullptr);
         SoundDecoder decoder(song.sound);
         ASSERT_TRUE(decoder.Ok());
-        double most = 0; // the most a read burnt
-        song.source->cost = [&](uint64_t) {
+        // What each read burnt, and the most: a read made again by another thread (a second
+        // measure, which may go on after the decoder has stopped) burns as much again.
+        const std::thread::id decoding = std::this_thread::get_id();
+        std::mutex burnsLock;
+        std::map<uint64_t, double> burns;
+        double most = 0;
+        song.source->cost = [&](uint64_t offset) {
+            const std::lock_guard<std::mutex> lock(burnsLock);
+            if (std::this_thread::get_id() != decoding) return burns[offset];
             const double owed = c.share * SOUND_COST_SHARE * decoder.SoundSeconds() - decoder.CpuSeconds();
             most = std::max(most, owed);
+            burns[offset] = owed;
             return owed;
         };
         // Long enough for the costlier song's credit to run out twice over.
         const double seconds = 2 * SOUND_QUEUE_SECONDS / 0.25 + 4;
         ReadAsAVoice(decoder, seconds);
+        ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
         std::printf("%.2f of the share: %.2f s of CPU time for %.1f s of sound, the costliest read %.3f s\n",
                     c.share, decoder.CpuSeconds(), decoder.SoundSeconds(), most);
         EXPECT_LT(most, SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 2);
@@ -514,18 +530,20 @@ TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
     ASSERT_NE(song.sound, nullptr);
     SoundDecoder decoder(song.sound);
     ASSERT_TRUE(decoder.Ok());
-    int burnt = 0;
+    std::atomic<int> burnt{0}; // also by the second measure's thread
     song.source->cost = [&](uint64_t offset) {
         if (offset < walkFrom || offset + 16 * 1024 > walkTo) return 0.0;
         burnt++;
         return 0.05;
     };
     ReadAsAVoice(decoder, 10);
-    std::printf("stopped after %d reads that burnt 50 ms, %.2f s of CPU time, %.2f s of sound\n", burnt,
-                decoder.CpuSeconds(), decoder.SoundSeconds());
+    ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
+    std::printf("stopped after %d reads that burnt 50 ms, %.2f s of CPU time, %.2f s of sound\n",
+                burnt.load(), decoder.CpuSeconds(), decoder.SoundSeconds());
     EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);
-    // The credit's worth, the read that passes it, and that read made again.
-    EXPECT_LE(burnt, static_cast<int>(std::ceil(SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 0.05)) + 2);
+    // The credit's worth, the read that passes it, and that walk done again: its block, and the one
+    // it began in.
+    EXPECT_LE(burnt.load(), static_cast<int>(std::ceil(SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 0.05)) + 2);
     EXPECT_LT(decoder.SoundSeconds(), 1.5);
 }
 

@@ -928,13 +928,17 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     ASSERT_NE(sound, nullptr);
     sound->path = "dl13.ogg";
     const int before = test::ThreadCount();
+    const long measuresBefore = SecondMeasuresBegun();
     int most = before, starts = 0, voice = -1;
     std::vector<std::string> told;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (int tick = 0; std::chrono::steady_clock::now() < limit; tick++) {
         if (tick % 5 == 0) {
             // Counted as each start is replaced: a destroyed voice's thread that waited ends at once.
-            most = std::max(most, test::ThreadCount());
+            // The second measure of a packet has a thread of its own, counted apart (after the
+            // threads, so that one seen is counted).
+            const int threads = test::ThreadCount();
+            most = std::max(most, threads - static_cast<int>(SecondMeasuresBegun() - measuresBefore));
             if (sound->stopped != SoundStop::None) break;
             if (voice >= 0) device->DestroyVoice(voice);
             voice = device->CreateVoice();
@@ -946,7 +950,8 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
         told.insert(told.end(), lines.begin(), lines.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::printf("%d starts before the verdict; at most %d threads more than before\n", starts, most - before);
+    std::printf("%d starts before the verdict; at most %d voices' threads more than before\n", starts,
+                most - before);
     EXPECT_EQ(told, std::vector<std::string>{"sound stopped: dl13.ogg: " +
                                              std::string(SoundStopText(SoundStop::Costly))});
     EXPECT_GE(starts, 2) << "the song was judged before the game started it again";
@@ -975,7 +980,7 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
         const char* name;
         double burn;    // seconds of CPU time, at each of the two reads
         bool broken;    // a frame longer than the queue after each
-        bool comesBack; // the block read again right after burns as much again
+        bool comesBack; // the block burns as much again when it is next read
     };
     const double credit = SOUND_COST_SHARE * SOUND_QUEUE_SECONDS;
     const Case cases[] = {
@@ -995,12 +1000,15 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
         // Read by the voice's thread; the moments are counted for the test's.
         const uint64_t sixth = 5 * 16 * 1024;
         std::atomic<int> passes{0}, moments{0};
-        bool again = false; // the next read is of the block that just burnt
+        // The block just burnt is read again by the second measure, after the block its walk began
+        // in: that read burns as much again.
+        bool again = false;
         source->cost = [&, sixth](uint64_t offset) {
-            const bool readAgain = again && offset == sixth;
-            again = false;
-            if (readAgain) return c.burn;
             if (offset != sixth) return 0.0;
+            if (again) {
+                again = false;
+                return c.burn;
+            }
             const int pass = ++passes;
             if (pass != 1 && pass != 4) return 0.0;
             moments++;
@@ -1031,6 +1039,8 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
             EXPECT_TRUE(told.empty()) << told.front();
             EXPECT_TRUE(voice.Playing());
         }
+        // A second measure cut off burns on by itself, and may still touch what the cost touches.
+        EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60))) << "a second measure never ended";
     }
 }
 

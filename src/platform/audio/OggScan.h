@@ -15,7 +15,7 @@ class ByteSource;
 // What a song may hold; anything a Vorbis encoder writes for music is well inside them (its setup
 // headers declare at most about 11,000 codebook entries, its pages carry kilobytes). None of them is
 // about the time a song takes to decode: it is decoded on a thread of the audio layer, and judged by
-// the CPU time that takes (SoundDecoder.h). They bound what the look itself holds and walks, and
+// the CPU time that takes (CostMeter.h). They bound what the look itself holds and walks, and
 // the memory a song's decoder takes.
 // - One logical stream: the decoder plays a file's first stream alone, and a chained or multiplexed
 //   file is not a plain song.

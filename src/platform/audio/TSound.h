@@ -21,13 +21,13 @@ constexpr int64_t SOUND_HELD_BYTES = int64_t(512) << 10;
 enum class SoundStop {
     None,
     NoSound,     // a whole pass of it gives no sound
-    Costly,      // decoding it takes more than a fifth of a core (SOUND_COST_SHARE), twice
+    Costly,      // decoding it takes more than a fifth of a core (SOUND_COST_SHARE), measured twice
     FileChanged, // its file no longer holds what was looked at when it loaded
 };
 // The reason told for a stopped sound, e.g. "it gives no sound".
 const char* SoundStopText(SoundStop stop);
 
-// libvorbis's picture of a stream, its decoding tables built (SoundDecoder.cpp).
+// libvorbis's picture of a stream, its decoding tables built (VorbisState.h).
 struct VorbisStream;
 
 // What voices decode, as the file was when it was looked at: its bytes (held, or its open file read

@@ -1,0 +1,211 @@
+// CostMeter: the credit charged piece by piece, and the second measure of a piece on a thread of its
+// own, watched by that thread's CPU clock and cut off as soon as it has decided.
+#include "CostMeter.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace vsm {
+
+namespace {
+
+// A clock's reading in nanoseconds; 0 when it cannot be read.
+int64_t ReadNs(clockid_t clock) {
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return 0;
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The second measures still running, for those who wait until none does. Never destroyed: a
+// measure cut off may still run while the process ends.
+struct RunningMeasures {
+    std::mutex mu;
+    std::condition_variable ended;
+    int running = 0;
+    long begun = 0;
+};
+RunningMeasures& Running() {
+    static RunningMeasures* running = new RunningMeasures;
+    return *running;
+}
+
+// What a second measure's thread and the thread that waits for it share. The redo's thread reads
+// its own clock at its start and end and says so here under the lock; the waiter reads the redo
+// thread's clock only under the lock and while it is not done, so only while the thread lives.
+struct Watch {
+    std::mutex mu;
+    std::condition_variable changed;
+    bool started = false, done = false;
+    bool clocked = false; // the thread's CPU clock could be named
+    clockid_t clock{};
+    int64_t from = 0, took = 0;
+};
+
+// A look at the redo's clock no sooner than this after the last: the watcher's wait is otherwise as
+// long as what the credit has left less what the redo took, which its CPU time cannot pass sooner.
+constexpr int64_t kLeastWatchNs = 500000;
+
+class ThreadClocks final : public CostClocks {
+  public:
+    int64_t CpuNs() override { return ReadNs(CLOCK_THREAD_CPUTIME_ID); }
+    int64_t WallNs() override { return ReadNs(CLOCK_MONOTONIC); }
+
+    SecondMeasure Measure(std::shared_ptr<CostRedo> redo, int64_t limitNs) override {
+        {
+            const std::lock_guard<std::mutex> lock(Running().mu);
+            Running().running++;
+            Running().begun++;
+        }
+        std::shared_ptr<Watch> watch;
+        std::thread thread;
+        try {
+            watch = std::make_shared<Watch>();
+            // The thread holds its own share of the redo and of the watch: it may outlive the
+            // decoder, the voice and this call.
+            thread = std::thread([watch, redo]() mutable {
+                clockid_t clock{};
+                const bool clocked = pthread_getcpuclockid(pthread_self(), &clock) == 0;
+                const int64_t from = ReadNs(CLOCK_THREAD_CPUTIME_ID);
+                {
+                    const std::lock_guard<std::mutex> lock(watch->mu);
+                    watch->clocked = clocked;
+                    watch->clock = clock;
+                    watch->from = from;
+                    watch->started = true;
+                }
+                watch->changed.notify_all();
+                redo->Run();
+                const int64_t took = ReadNs(CLOCK_THREAD_CPUTIME_ID) - from;
+                // What the redo held is let go before it is done: once done, whoever waited for it
+                // owns what it touched again.
+                redo.reset();
+                {
+                    const std::lock_guard<std::mutex> lock(watch->mu);
+                    watch->took = took;
+                    watch->done = true;
+                }
+                watch->changed.notify_all();
+                Ended();
+            });
+        } catch (const std::exception&) {
+            // No thread could be started (std::system_error), or no memory was left for it: the
+            // redo runs here, to its end, with no cut-off, as a piece's second measure did before it
+            // had a thread.
+            Ended();
+            const int64_t from = CpuNs();
+            redo->Run();
+            return {CpuNs() - from, false};
+        }
+        thread.detach();
+        return Watched(*watch, limitNs);
+    }
+
+  private:
+    static void Ended() {
+        RunningMeasures& running = Running();
+        {
+            const std::lock_guard<std::mutex> lock(running.mu);
+            running.running--;
+        }
+        running.ended.notify_all();
+    }
+
+    // Sleeps until the redo is done, or until its thread's CPU time has passed the limit.
+    static SecondMeasure Watched(Watch& watch, int64_t limitNs) {
+        std::unique_lock<std::mutex> lock(watch.mu);
+        watch.changed.wait(lock, [&] { return watch.started; });
+        for (;;) {
+            if (watch.done) return {watch.took, false};
+            timespec t{};
+            // Read under the lock, before the thread says it is done: it still lives. A redo whose
+            // clock cannot be named or read is waited for to its end.
+            if (!watch.clocked || clock_gettime(watch.clock, &t) != 0) {
+                watch.changed.wait(lock, [&] { return watch.done; });
+                continue;
+            }
+            const int64_t ran = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec - watch.from;
+            if (ran > limitNs) return {ran, true};
+            watch.changed.wait_for(lock, std::chrono::nanoseconds(std::max(limitNs - ran, kLeastWatchNs)));
+        }
+    }
+};
+
+} // namespace
+
+CostClocks& ThreadCostClocks() {
+    static ThreadClocks* clocks = new ThreadClocks;
+    return *clocks;
+}
+
+bool AwaitSecondMeasures(std::chrono::milliseconds limit) {
+    RunningMeasures& running = Running();
+    std::unique_lock<std::mutex> lock(running.mu);
+    return running.ended.wait_for(lock, limit, [&] { return running.running == 0; });
+}
+
+long SecondMeasuresBegun() {
+    RunningMeasures& running = Running();
+    const std::lock_guard<std::mutex> lock(running.mu);
+    return running.begun;
+}
+
+CostMeter::CostMeter(CostClocks& clocks) : clocks_(clocks) {}
+
+void CostMeter::Begin(CostPiece piece) {
+    const int64_t wall = clocks_.WallNs();
+    if (!fresh_ || wall - readWall_ > kGapNs) {
+        readCpu_ = clocks_.CpuNs();
+        readWall_ = wall;
+        fresh_ = true;
+    }
+    open_ = true;
+    piece_ = piece;
+    fromCpu_ = readCpu_;
+    fromWall_ = wall;
+}
+
+bool CostMeter::SearchDue() const {
+    const double due = std::min(static_cast<double>(kSearchPieceNs), credit_ / 2);
+    return static_cast<double>(clocks_.WallNs() - fromWall_) >= due;
+}
+
+bool CostMeter::End() {
+    open_ = false;
+    readCpu_ = clocks_.CpuNs();
+    readWall_ = clocks_.WallNs();
+    fresh_ = true;
+    const int64_t took = std::max<int64_t>(readCpu_ - fromCpu_, 0);
+    if (static_cast<double>(took) <= credit_) {
+        Charge(took);
+        return false;
+    }
+    first_ = took;
+    return true;
+}
+
+bool CostMeter::Judge(std::shared_ptr<CostRedo> redo) {
+    const int64_t left = std::max<int64_t>(static_cast<int64_t>(credit_), 0);
+    last_ = redo ? clocks_.Measure(std::move(redo), left) : SecondMeasure{first_, false};
+    measures_++;
+    fresh_ = false;
+    Charge(std::min(first_, last_.cpuNs));
+    return last_.cutOff || credit_ < 0;
+}
+
+void CostMeter::Gave(uint64_t frames, int rate) {
+    if (rate <= 0) return;
+    credit_ = std::min(kCreditMostNs, credit_ + SOUND_COST_SHARE * static_cast<double>(frames) / rate * 1e9);
+}
+
+void CostMeter::Charge(int64_t ns) {
+    charged_ += ns;
+    credit_ -= static_cast<double>(ns);
+}
+
+} // namespace vsm

@@ -1,0 +1,48 @@
+// DecodeAgain: the pieces of a sound's decoding done again for their second measure (CostMeter), each
+// holding what it touches, so that it can run on a thread of its own and outlive its decoder.
+#pragma once
+
+#include "CostMeter.h"
+
+#include <ogg/ogg.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vsm {
+
+class VorbisState;
+struct VorbisStream;
+struct SoundContent;
+
+// The packet synthesized again into a block made for it and cleared after it: libvorbis changes the
+// decoder's state only when a block is taken in (vorbis_synthesis_blockin). Its bytes are copied
+// here, as libogg's hold only until the stream layer's next call.
+std::shared_ptr<CostRedo> PacketAgain(std::shared_ptr<VorbisState> state, const ogg_packet& packet);
+
+// The page search's walk over the bytes [from, to) of the content again: a file's blocks read again
+// from its source into a block of the redo's own and fingerprinted, as the decoder reads them, and
+// the bytes walked by a page search of its own, given them as the decoder's is.
+std::shared_ptr<CostRedo> WalkAgain(std::shared_ptr<const SoundContent> content, uint64_t from, uint64_t to);
+
+// The samples converted again into a buffer of the redo's own. libvorbis's samples hold until they
+// are read (vorbis_synthesis_read), in the state it holds.
+std::shared_ptr<CostRedo> ConvertAgain(std::shared_ptr<VorbisState> state, float* const* pcm, int channels,
+                                       int frames);
+
+// The decoder's state made anew from the stream. The decoder lets its own go first, so that no two
+// are held at once, and takes this one back once the redo is done (Made).
+class SetUpAgain final : public CostRedo {
+  public:
+    explicit SetUpAgain(std::shared_ptr<VorbisStream> stream) : stream_(std::move(stream)) {}
+    void Run() override;
+    // The state made and set up; null when libvorbis could not set it up. Asked only once the redo
+    // is done.
+    std::shared_ptr<VorbisState> Made() const { return made_; }
+
+  private:
+    std::shared_ptr<VorbisStream> stream_;
+    std::shared_ptr<VorbisState> made_;
+};
+
+} // namespace vsm
