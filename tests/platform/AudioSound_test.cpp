@@ -299,11 +299,6 @@ int SongOnADevice(const char* file, const std::string& report) {
     return 0;
 }
 
-// What the game's start-up does.
-void StartUpAudio() {
-    if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
-}
-
 // Calls UpdateAudio, as the game's frames do, until it prints a line or `seconds` have passed; the
 // lines printed.
 std::vector<std::string> FramesUntilToldOrFor(double seconds) {
@@ -331,7 +326,7 @@ int NoDeviceAtTheStartThenOne() {
         return Fail("no clip");
     std::string wrong;
     const std::vector<std::string> told = test::Printed([&] {
-        StartUpAudio();
+        test::StartUpAudio();
         const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
         const SoundPtr effect = LoadSound(dir + "/effect.ogg");
         if (!song || !effect) {
@@ -472,7 +467,7 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
         !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.3, 44100, 2, 880)))
         return Fail("no clip");
     UseRealBackend();
-    if (test::Printed(StartUpAudio) != std::vector<std::string>{"no sound device"})
+    if (test::Printed(test::StartUpAudio) != std::vector<std::string>{"no sound device"})
         return Fail("the start-up without a server did not say \"no sound device\" alone");
     if (!ListenAndNeverAnswer(socketPath)) return Fail("the server's socket does not listen");
     const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
@@ -512,7 +507,7 @@ int StartUpBesideAHungServer(const std::string& dir, const std::string& report) 
         return Fail("the server's socket does not listen");
     UseRealBackend();
     std::vector<std::string> told;
-    const test::CallCost cost = test::CostOf([&] { told = test::Printed(StartUpAudio); });
+    const test::CallCost cost = test::CostOf([&] { told = test::Printed(test::StartUpAudio); });
     if (told != std::vector<std::string>{"no sound device"})
         return Fail("the start-up beside a hung server did not say \"no sound device\" alone");
     if (!LookingForSoundDevice())

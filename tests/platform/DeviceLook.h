@@ -1,12 +1,18 @@
 // DeviceLook: waiting for the audio layer's look for a sound device, which runs beside the game.
 #pragma once
 
+#include "platform/Audio.h"
 #include "platform/audio/TSound.h"
 
 #include <chrono>
 #include <thread>
 
 namespace vsm::test {
+
+// What the game's start-up does for its sound: the OpenAL driver, else the silent one.
+inline void StartUpAudio() {
+    if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
+}
 
 // Waits, up to `bound`, until the look a song's start asked for has ended; whether it has.
 inline bool LookEnded(std::chrono::milliseconds bound = std::chrono::seconds(10)) {

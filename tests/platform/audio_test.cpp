@@ -235,11 +235,6 @@ std::shared_ptr<TSound> FakeSound(double ms, bool loop) {
     return s;
 }
 
-// What the game's start-up does.
-void StartUpAudio() {
-    if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
-}
-
 // The device a song's look found plays that song: none is opened on the game's thread, and none
 // closed there, the first open's and the player's choice of the silent driver included.
 TEST(AudioChannels, ALostDeviceIsToldOnceAndTheNextSongOpensOneAnew) {
@@ -309,7 +304,7 @@ TEST(AudioChannels, AGameStartedWithoutADeviceSaysSoOnceAndEachSongsStartLooksFo
     const std::shared_ptr<test::FakeCard> owner = test::UseFakeCard();
     test::FakeCard& card = *owner;
     card.cardThere = false;
-    EXPECT_EQ(test::Printed(StartUpAudio), std::vector<std::string>{"no sound device"});
+    EXPECT_EQ(test::Printed(test::StartUpAudio), std::vector<std::string>{"no sound device"});
     EXPECT_EQ(card.tries, 1);
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
     const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
@@ -375,7 +370,7 @@ TEST(AudioChannels, ALookThatHangsHoldsUpNoSongAndIsAskedOnceAtATime) {
     const std::shared_ptr<test::FakeCard> owner = test::UseFakeCard();
     test::FakeCard& card = *owner;
     card.cardThere = false;
-    StartUpAudio();
+    test::StartUpAudio();
     const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
     const SoundPtr other = LoadSound(ClipFile("other.ogg", 0.5), SOUND_LOOP);
     const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
@@ -415,10 +410,10 @@ TEST(AudioChannels, TheSilentDriverThePlayerChoseIsNeverLeftForADevice) {
         bool looks;                  // the next song's start looks for a device
     };
     const Case cases[] = {
-        {"the start-up's fallback", StartUpAudio, true},
+        {"the start-up's fallback", test::StartUpAudio, true},
         {"the silent driver chosen after the start-up's fallback",
          [] {
-             StartUpAudio();
+             test::StartUpAudio();
              ASSERT_TRUE(SetAudioDriver("FreeAudio"));
          },
          false},

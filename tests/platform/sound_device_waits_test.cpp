@@ -34,11 +34,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// What the game's start-up does.
-void StartUpAudio() {
-    if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
-}
-
 SoundPtr LoadSong(const std::string& name) {
     static const std::string dir = test::ScratchDir("device-waits");
     const std::string path = dir + "/" + name;
@@ -52,7 +47,7 @@ TEST(SoundDeviceWaits, TheStartUpWaitsASecondAtMostForAHeldOpenAndALaterSongPlay
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     card->Hold();
     std::vector<std::string> told;
-    const test::CallCost cost = test::CostOf([&] { told = test::Printed(StartUpAudio); });
+    const test::CallCost cost = test::CostOf([&] { told = test::Printed(test::StartUpAudio); });
     // A second's wait sleeps a second, however busy the machine; the open is held 20 s.
     EXPECT_LT(cost.slept, milliseconds(1500)) << "the start-up waited for the held open";
     EXPECT_EQ(told, std::vector<std::string>{"no sound device"});
@@ -83,7 +78,7 @@ TEST(SoundDeviceWaits, TheStartUpWaitsASecondAtMostForAHeldOpenAndALaterSongPlay
 TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecondAtMost) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     card->cardThere = false;
-    StartUpAudio();
+    test::StartUpAudio();
     const SoundPtr song = LoadSong("song.ogg");
     ASSERT_TRUE(song);
     card->cardThere = true;
@@ -122,7 +117,7 @@ TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecon
 TEST(SoundDeviceWaits, ABackendReplacedWhileAnOpenIsHeldWaitsForItAndLeavesNothingOfIt) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     card->cardThere = false;
-    StartUpAudio();
+    test::StartUpAudio();
     const SoundPtr song = LoadSong("replaced.ogg");
     ASSERT_TRUE(song);
     card->cardThere = true;
@@ -156,8 +151,8 @@ TEST(SoundDeviceWaits, NoSoundDeviceIsToldOnceForEachBackend) {
     for (int backend = 1; backend <= 2; backend++) {
         SCOPED_TRACE("backend " + std::to_string(backend));
         test::UseFakeCard()->cardThere = false;
-        EXPECT_EQ(test::Printed(StartUpAudio), std::vector<std::string>{"no sound device"});
-        EXPECT_TRUE(test::Printed(StartUpAudio).empty()) << "told twice for one backend";
+        EXPECT_EQ(test::Printed(test::StartUpAudio), std::vector<std::string>{"no sound device"});
+        EXPECT_TRUE(test::Printed(test::StartUpAudio).empty()) << "told twice for one backend";
     }
     CloseAudio();
 }
@@ -193,7 +188,7 @@ constexpr int kReturned = 50; // a child whose RunProgram returned exits with th
 // writes the moment it ran and what the thread had run or waited for a core by then.
 [[noreturn]] void EndAsAChild(const std::string& way, bool held, const std::string& report) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
-    StartUpAudio();
+    test::StartUpAudio();
     if (CurrentAudioDriver() != "OpenAL") std::_Exit(90);
     if (held) card->HoldCloses();
     OnEnd([report] {
