@@ -26,24 +26,16 @@ shift 4
 library="$build/bench/vorbis_burn.so"
 [ -f "$library" ] || { echo "burn-song: $library is not built (cmake --build $build --target vsm_vorbis_burn)" >&2; exit 77; }
 work="$(mktemp -d)"
-busy=()
-end_busy() {
-  local pid
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; done
-  busy=()
-}
-trap 'end_busy; rm -rf "$work"' EXIT
+source "$root/bench/busy-loops.sh"
+trap 'vsm_end_busy; rm -rf "$work"' EXIT
 printf '#!/bin/sh\nLD_PRELOAD=%s VSM_BURN_CALL=%s VSM_BURN_AT=%s VSM_BURN_SECONDS=%s VSM_BURN_LOG=%s exec %s\n' \
   "$library" "$call" "$numbers" "$seconds" "$work/burns" "$build/vessamoor" >"$work/vessamoor"
 chmod +x "$work/vessamoor"
-for _ in $(seq "${VSM_BUSY_LOOPS:-0}"); do
-  sh -c 'while :; do :; done' &
-  busy+=($!)
-done
+vsm_start_busy "${VSM_BUSY_LOOPS:-0}"
 echo "load $(cut -d ' ' -f 1 /proc/loadavg) at the start; $call call $numbers of each decoder burns $seconds s"
 VSM_RESOURCES="${VSM_RESOURCES:-$build/resources/}" bash "$root/bench/own-song.sh" "$work/vessamoor" "$song" record "$@"
 status=$?
-end_busy
+vsm_end_busy
 echo "load $(cut -d ' ' -f 1 /proc/loadavg) at the end"
 if [ -s "$work/burns" ]; then
   cat "$work/burns"

@@ -39,13 +39,8 @@ source "$root/tests/xvfb/screen.sh"
 work="$(mktemp -d)"
 game_pid=""
 xvfb_pid=""
-busy=()
-end_busy() {
-  local pid
-  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; done
-  busy=()
-}
-trap 'end_busy; vsm_kill_own_display; rm -rf "$work"' EXIT
+source "$root/bench/busy-loops.sh"
+trap 'vsm_end_busy; vsm_kill_own_display; rm -rf "$work"' EXIT
 fail() {
   echo "song-start: $*" >&2
   shot "$work/shots/failure.png"
@@ -71,11 +66,8 @@ vsm_start_game_on_own_display song-start "$work/game" "$resources" "$work/run"
 mkdir -p "$work/run/shots"
 window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
 keep_pointer_moving
-trap 'end_busy; vsm_kill_own_display; rm -rf "$work"' EXIT
-for _ in $(seq "${VSM_BUSY_LOOPS:-0}"); do
-  (while :; do :; done) &
-  busy+=($!)
-done
+trap 'vsm_end_busy; vsm_kill_own_display; rm -rf "$work"' EXIT
+vsm_start_busy "${VSM_BUSY_LOOPS:-0}"
 
 # The level list, a quick-play board (the wooden Menu plank and the Score label beside it, whatever
 # the board's sky), the pause window over a level, and the title's scrolls past the main menu (the
@@ -161,7 +153,7 @@ else
   done
 fi
 echo "load average at the last: $(cut -d' ' -f1-3 /proc/loadavg)"
-end_busy
+vsm_end_busy
 sleep 1
 [ -n "${VSM_KEEP:-}" ] && mkdir -p "$VSM_KEEP" && cp -r "$work/shots" "$work/trace" "$work/marks" "$game_sound" "$VSM_KEEP/"
 /usr/bin/python3 "$root/bench/song-start-report.py" "$work/trace" "$work/marks" "$game_sound"

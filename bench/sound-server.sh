@@ -130,15 +130,6 @@ wait_gone() {
     sleep 0.02
   done
 }
-# Polls every 20 ms, for at most <seconds>, until <log> holds the readiness line or <pid> ended.
-wait_title() {
-  local end=$((SECONDS + $3))
-  until grep -qsxF "$VSM_READY_LINE" "$1"; do
-    kill -0 "$2" 2>/dev/null || return 1
-    [ "$SECONDS" -lt "$end" ] || return 2
-    sleep 0.02
-  done
-}
 # Starts the game (its output in <log>); sets game_pid and launched.
 start_game() {
   launched="$(now_us)"
@@ -171,7 +162,7 @@ if [ "$what" = start-stopped ] || [ "$what" = start-none ]; then
     kill -STOP "$server_pid"
   fi
   start_game "$work/game.log"
-  wait_title "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS" || fail "the game did not report its title up"
+  vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS" 0.02 || fail "the game did not report its title up"
   title_ms="$(ms_since "$launched")"
   window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
   wait_for 60 name_prompt || fail "the title's name prompt did not show within 60 s of its readiness line"

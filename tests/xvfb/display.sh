@@ -70,14 +70,15 @@ vsm_stop() {
   kill -9 "$1" 2>/dev/null || true
 }
 
-# vsm_wait_ready <game log> <pid> <seconds>: waits until the game has printed its readiness
-# line. Returns 1 when the game ended first, 2 when the seconds ran out.
+# vsm_wait_ready <game log> <pid> <seconds> [poll]: waits until the game has printed its readiness
+# line, looking every <poll> seconds (0.1 unless told; a benchmark that times the start looks more
+# often). Returns 1 when the game ended first, 2 when the seconds ran out.
 vsm_wait_ready() {
-  local log="$1" pid="$2" end=$((SECONDS + $3))
+  local log="$1" pid="$2" end=$((SECONDS + $3)) poll="${4:-0.1}"
   until grep -qsxF "$VSM_READY_LINE" "$log"; do
     kill -0 "$pid" 2>/dev/null || return 1
     [ "$SECONDS" -lt "$end" ] || return 2
-    sleep 0.1
+    sleep "$poll"
   done
 }
 
