@@ -535,6 +535,19 @@ DeviceReport ReadReport(const std::string& path) {
     return r;
 }
 
+// A folder a death test's child reports in. Not a scratch folder: the child ends without the exit
+// work that clears them. Each child runs its test again from its start, so the parent's folder
+// reaches it by name, through the environment variable named.
+std::string ChildsFolder(const char* variable, const std::string& prefix) {
+    const char* given = std::getenv(variable);
+    const std::string dir =
+        given ? given
+              : (std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    setenv(variable, dir.c_str(), 1);
+    return dir;
+}
+
 class OpenALSound : public ::testing::Test {
   protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -600,15 +613,7 @@ TEST_F(OpenALSound, ALostDeviceIsToldOnceAndCostsNoMoreThanAWorkingOne) {
 // The game's close is answered at once, whatever the look for a device is doing: the process ends
 // without its destructors, while the look is inside the sound library.
 TEST_F(OpenALSound, AHungSoundServerHoldsUpNoFrameAndNotTheGamesEnd) {
-    // Not a scratch folder: the child ends without the exit work that clears them. Each child runs
-    // this test again from its start, so the parent's folder reaches it by name.
-    const char* given = std::getenv("VSM_HUNG_SERVER_DIR");
-    const std::string dir =
-        given ? given
-              : (std::filesystem::temp_directory_path() / ("vsm-hung-server-" + std::to_string(getpid())))
-                    .string();
-    std::filesystem::create_directories(dir);
-    setenv("VSM_HUNG_SERVER_DIR", dir.c_str(), 1);
+    const std::string dir = ChildsFolder("VSM_HUNG_SERVER_DIR", "vsm-hung-server-");
     const std::string report = dir + "/end-asked";
     const Clock::time_point start = Clock::now();
     EXPECT_EXIT(std::exit(FramesBesideAHungServer(dir, report)), ::testing::ExitedWithCode(0), "");
@@ -629,15 +634,7 @@ TEST_F(OpenALSound, AHungSoundServerHoldsUpNoFrameAndNotTheGamesEnd) {
 // The start-up's open that a hung server holds holds up the start-up for a second at most, through
 // the real backend as through the test's.
 TEST_F(OpenALSound, AHungSoundServerHoldsUpTheStartUpASecondAtMost) {
-    // Not a scratch folder: the child ends without the exit work that clears them. Each child runs
-    // this test again from its start, so the parent's folder reaches it by name.
-    const char* given = std::getenv("VSM_HUNG_START_DIR");
-    const std::string dir =
-        given ? given
-              : (std::filesystem::temp_directory_path() / ("vsm-hung-start-" + std::to_string(getpid())))
-                    .string();
-    std::filesystem::create_directories(dir);
-    setenv("VSM_HUNG_START_DIR", dir.c_str(), 1);
+    const std::string dir = ChildsFolder("VSM_HUNG_START_DIR", "vsm-hung-start-");
     const std::string report = dir + "/start-slept";
     EXPECT_EXIT(std::exit(StartUpBesideAHungServer(dir, report)), ::testing::ExitedWithCode(0), "");
     long long slept = -1;
