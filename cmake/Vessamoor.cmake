@@ -243,8 +243,9 @@ set(VSM_LOOKUPS_ALLOWED ${CMAKE_SOURCE_DIR}/src/platform/real/RealBackend.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/real/MessageBoxFont.cpp)
 
 # Whether the objects' check looks for code OpenALCalls.cpp runs before main or after it: not in a
-# sanitizer's build, whose every object has the sanitizer's own constructor.
-if(VSM_SANITIZE OR VSM_TSAN)
+# sanitizer's build (the fuzz targets' too, whose flags ask for one), whose every object has the
+# sanitizer's own constructor.
+if(VSM_SANITIZE OR VSM_TSAN OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   set(VSM_OPENAL_INITIALISERS OFF)
 else()
   set(VSM_OPENAL_INITIALISERS ON)
