@@ -235,12 +235,73 @@ ${own}")
   set(${var}_INPUTS ${source} ${args} ${openal} ${CMAKE_SOURCE_DIR}/cmake/OpenALIncludes.cmake PARENT_SCOPE)
 endfunction()
 
-# vsm_check_openal_includes(): holds every object of the game's own code (every C or C++ source under
+# The files of the game's own code that may look a function up by name (dlsym), each in the Xlib the
+# video library loaded, on Xlib's own handle: the game does not link Xlib, so that it runs where
+# there is none. Any other file of src/ that refers to a lookup stops the build
+# (cmake/OpenALSymbols.cmake): OpenAL's functions could be found so.
+set(VSM_LOOKUPS_ALLOWED ${CMAKE_SOURCE_DIR}/src/platform/real/RealBackend.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/real/MessageBoxFont.cpp)
+
+# Whether the objects' check looks for code OpenALCalls.cpp runs before main or after it: not in a
+# sanitizer's build (the fuzz targets' too, whose flags ask for one), whose every object has the
+# sanitizer's own constructor.
+if(VSM_SANITIZE OR VSM_TSAN OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  set(VSM_OPENAL_INITIALISERS OFF)
+else()
+  set(VSM_OPENAL_INITIALISERS ON)
+endif()
+
+# vsm_openal_symbols_command(<var> <objects> <sources> <source folder> <object folder> <stamp>
+#                            [ALLOWED <file>] [LIBRARY <file>] [LOOKUPS <file>]): sets <var> to the
+# command that holds the objects of <sources> (a file of them, one a line), found in <objects> (a
+# file of a target's objects) where CMake makes them from <source folder> into <object folder>, to
+# what they may refer to (cmake/OpenALSymbols.cmake), and <var>_INPUTS to the files it reads. The
+# one file that calls OpenAL (VSM_OPENAL_ALLOWED unless told), OpenAL's library as the game links it,
+# and a file of the files that may look functions up by name (VSM_LOOKUPS_ALLOWED) unless told. The
+# allowed file's code before main is looked for where VSM_OPENAL_INITIALISERS says.
+function(vsm_openal_symbols_command var objects sources source_dir object_dir stamp)
+  cmake_parse_arguments(ARG "" "ALLOWED;LIBRARY;LOOKUPS" "" ${ARGN})
+  if(NOT ARG_ALLOWED)
+    set(ARG_ALLOWED ${VSM_OPENAL_ALLOWED})
+  endif()
+  if(NOT ARG_LIBRARY)
+    get_property(ARG_LIBRARY GLOBAL PROPERTY VSM_OPENAL_LIBRARY)
+  endif()
+  if(NOT ARG_LIBRARY)
+    get_target_property(libraries PkgConfig::OPENAL INTERFACE_LINK_LIBRARIES)
+    foreach(library IN LISTS libraries)
+      if(IS_ABSOLUTE "${library}" AND EXISTS "${library}")
+        set(ARG_LIBRARY ${library})
+        break()
+      endif()
+    endforeach()
+    if(NOT ARG_LIBRARY)
+      message(FATAL_ERROR "OpenAL's package names no library file (${libraries}): the build cannot "
+        "read which functions are OpenAL's")
+    endif()
+    set_property(GLOBAL PROPERTY VSM_OPENAL_LIBRARY ${ARG_LIBRARY})
+  endif()
+  if(NOT ARG_LOOKUPS)
+    set(ARG_LOOKUPS ${CMAKE_BINARY_DIR}/openal-symbols/lookups.txt)
+    list(JOIN VSM_LOOKUPS_ALLOWED "\n" lookups)
+    file(CONFIGURE OUTPUT ${ARG_LOOKUPS} CONTENT "${lookups}\n")
+  endif()
+  set(script ${CMAKE_SOURCE_DIR}/cmake/OpenALSymbols.cmake)
+  set(${var} ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJDUMP=${CMAKE_OBJDUMP} -DLIBRARY=${ARG_LIBRARY}
+      -DOBJECTS=${objects} -DSOURCES=${sources} -DSOURCE_DIR=${source_dir} -DOBJECT_DIR=${object_dir}
+      -DOBJECT_EXTENSION=${CMAKE_CXX_OUTPUT_EXTENSION} -DALLOWED=${ARG_ALLOWED} -DLOOKUPS=${ARG_LOOKUPS}
+      -DINITIALISERS=${VSM_OPENAL_INITIALISERS} -DSTAMP=${stamp} -P ${script} PARENT_SCOPE)
+  set(${var}_INPUTS ${objects} ${sources} ${ARG_LIBRARY} ${ARG_LOOKUPS} ${script} PARENT_SCOPE)
+endfunction()
+
+# vsm_check_openal_calls(): holds every object of the game's own code (every C or C++ source under
 # src/ of any target) to the OpenAL include rule, as the build makes it: each target's compilation
 # waits for its sources' checks, and each check runs again when its source or a header it includes
-# changes. Lists each source and its check's stamp, a tab apart, in openal-includes/checked.txt, for
-# a test to hold to the build's own list of what it compiles. Called once every target is made.
-function(vsm_check_openal_includes)
+# changes; and, once a target is built, its objects of src/ to what they may refer to
+# (cmake/OpenALSymbols.cmake), again whenever the target is. Lists each source and its checks'
+# stamps, a tab apart, in openal-includes/checked.txt and openal-symbols/checked.txt, for a test to
+# hold to the build's own list of what it compiles. Called once every target is made.
+function(vsm_check_openal_calls)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(targets "")
   while(dirs)
@@ -252,6 +313,7 @@ function(vsm_check_openal_includes)
   endwhile()
   set(all "")
   set(listed "")
+  set(symbols_listed "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
@@ -260,6 +322,7 @@ function(vsm_check_openal_includes)
     get_target_property(sources ${target} SOURCES)
     get_target_property(home ${target} SOURCE_DIR)
     set(stamps "")
+    set(own "")
     foreach(source IN LISTS sources)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${home} NORMALIZE)
       get_filename_component(ext ${source} LAST_EXT)
@@ -277,14 +340,32 @@ function(vsm_check_openal_includes)
       add_custom_command(OUTPUT ${stamp} COMMAND ${check} DEPENDS ${check_INPUTS} DEPFILE ${stamp}.d
         COMMENT "Checking that ${name} includes no header of OpenAL's" VERBATIM)
       list(APPEND stamps ${stamp})
+      list(APPEND own ${source})
     endforeach()
-    if(stamps)
-      add_custom_target(vsm_openal_includes_${target} DEPENDS ${stamps})
-      add_dependencies(${target} vsm_openal_includes_${target})
-      list(APPEND all vsm_openal_includes_${target})
+    if(NOT stamps)
+      continue()
     endif()
+    add_custom_target(vsm_openal_includes_${target} DEPENDS ${stamps})
+    add_dependencies(${target} vsm_openal_includes_${target})
+    list(APPEND all vsm_openal_includes_${target})
+
+    set(dir ${CMAKE_BINARY_DIR}/openal-symbols)
+    file(GENERATE OUTPUT ${dir}/${target}.objects CONTENT "$<JOIN:$<TARGET_OBJECTS:${target}>,\n>\n")
+    list(JOIN own "\n" own_lines)
+    file(CONFIGURE OUTPUT ${dir}/${target}.sources CONTENT "${own_lines}\n")
+    get_target_property(objects_home ${target} BINARY_DIR)
+    set(stamp ${dir}/${target}.checked)
+    vsm_openal_symbols_command(check ${dir}/${target}.objects ${dir}/${target}.sources ${home}
+      ${objects_home}/CMakeFiles/${target}.dir ${stamp})
+    add_custom_command(OUTPUT ${stamp} COMMAND ${check} DEPENDS ${target} ${check_INPUTS}
+      COMMENT "Checking what the objects of ${target} refer to" VERBATIM)
+    add_custom_target(vsm_openal_symbols_${target} ALL DEPENDS ${stamp})
+    foreach(source IN LISTS own)
+      string(APPEND symbols_listed "${source}\t${stamp}\n")
+    endforeach()
   endforeach()
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/openal-includes/checked.txt CONTENT "${listed}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/openal-symbols/checked.txt CONTENT "${symbols_listed}")
   add_custom_target(vsm_openal_includes)
   if(all)
     add_dependencies(vsm_openal_includes ${all})

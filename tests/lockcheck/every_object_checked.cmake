@@ -1,9 +1,10 @@
-# Holds the OpenAL include rule's list of what it checks to the build's own list of what it compiles:
-# every object of src/ that compile_commands.json names must have its check listed, and the check
-# must have passed in this build (its stamp written), whichever target compiles it.
+# Holds an OpenAL check's list of what it checks to the build's own list of what it compiles: every
+# object of src/ that compile_commands.json names must have its check listed, and the check must
+# have passed in this build (its stamp written), whichever target compiles it. NAMED_IN_STAMP: a
+# check of a target's objects, whose stamp names each source it checked.
 #
-# cmake -DCOMMANDS=<compile_commands.json> -DCHECKED=<openal-includes/checked.txt> -DSRC=<src folder>
-#       -P every_object_checked.cmake
+# cmake -DCOMMANDS=<compile_commands.json> -DCHECKED=<checked.txt: source and stamp, a tab apart>
+#       -DSRC=<src folder> [-DNAMED_IN_STAMP=ON] -P every_object_checked.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(name COMMANDS CHECKED SRC)
   if(NOT EXISTS "${${name}}")
@@ -19,9 +20,17 @@ foreach(line IN LISTS checked)
   string(REPLACE "\t" ";" pair "${line}")
   list(GET pair 0 source)
   list(GET pair 1 stamp)
-  if(EXISTS "${stamp}")
-    list(APPEND stamps "${source}")
+  if(NOT EXISTS "${stamp}")
+    continue()
   endif()
+  if(NAMED_IN_STAMP)
+    file(STRINGS "${stamp}" named)
+    file(REAL_PATH "${source}" real)
+    if(NOT real IN_LIST named)
+      continue()
+    endif()
+  endif()
+  list(APPEND stamps "${source}")
 endforeach()
 
 set(compiled 0)
@@ -41,7 +50,7 @@ if(compiled EQUAL 0)
   message(FATAL_ERROR "${COMMANDS} names no file under ${SRC}: nothing to hold the checks to")
 endif()
 if(missing)
-  message(FATAL_ERROR "The build compiles these files of ${SRC} without checking that they include "
-    "no header of OpenAL's (or the check has not passed):${missing}")
+  message(FATAL_ERROR "The build compiles these files of ${SRC} without the check that ${CHECKED} "
+    "lists (or the check has not passed on them):${missing}")
 endif()
 message(STATUS "All ${compiled} objects of ${SRC} are checked")

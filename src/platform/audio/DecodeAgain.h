@@ -15,9 +15,17 @@ class VorbisState;
 struct VorbisStream;
 struct SoundContent;
 
-// The packet synthesized again into a block made for it and cleared after it: libvorbis changes the
-// decoder's state only when a block is taken in (vorbis_synthesis_blockin). Its bytes are copied
-// here, as libogg's hold only until the stream layer's next call.
+// The packet synthesized again into a block made for it and cleared after it, on the decoder's
+// state. Synthesis writes the block it is given and reads the state, but for one thing: a floor of
+// type 0 builds its map of a block's frames into the state the first time a block of that size is
+// synthesized (taking a block in and reading samples change the rest). The redo repeats the
+// synthesis the decoder has just made of the same packet, which built any such map before the
+// redo's thread began, and the decoder waits for it or stops the sound: either way it changes
+// nothing the decoder holds. What a floor of type 0 would break is the measure: its map's building
+// is work the redo does not repeat, so the first packet of each block size would be charged less,
+// and the maps are memory the state's count leaves out. The look refuses such a floor in every
+// sound (ScanOgg), and a setup header it could not read to its end (OpenStream), so no decoder
+// meets one. Its bytes are copied here, as libogg's hold only until the stream layer's next call.
 std::shared_ptr<CostRedo> PacketAgain(std::shared_ptr<VorbisState> state, const ogg_packet& packet);
 
 // The page search's walk over the bytes [from, to) of the content again: a file's blocks read again
