@@ -2,9 +2,9 @@
 #include "System.h"
 
 #include "Backend.h"
+#include "EndingSignals.h"
 #include "audio/TSound.h"
 
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -139,27 +139,12 @@ bool EndingAfterError() {
     return TheExitHook().afterError;
 }
 
-namespace {
-
-// A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ, in the middle of
-// the write: an exit save killed so ends the program without a word and leaves its temporary file
-// behind. Ignored, the signal turns into a write that fails (EFBIG), which the save reports as it
-// reports any other failure, the old file kept. A disposition the program was started with other
-// than the default is left as it is.
-void WriteFailsPastFileSizeLimit() {
-    struct sigaction current {};
-    if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
-} // namespace
-
 int RunProgram(const std::function<void()>& program) {
-    WriteFailsPastFileSizeLimit();
+    // A write killed by its signal would end the program in the middle of it without a word: an
+    // exit save past a file-size limit leaving its temporary file behind, or a line printed to a
+    // pipe whose reader is gone ending the game unsaved. The write fails instead, and is told (a
+    // save) or passed over (a line) as any failed write is.
+    KeepWritesFromEndingTheProgram();
     int code = 0;
     try {
         program();

@@ -54,7 +54,8 @@ bool EndingAfterError();
 // Runs the program to its end as main does: an End or RuntimeError, or any exception that
 // reaches here (one line on standard error), ends it, and then the exit hook runs once, told
 // whether it was an error. Returns the exit code: 0 after End, else 1. From its start a write
-// past a file-size limit fails (EFBIG) instead of ending the process (SIGXFSZ). The sound device is
+// past a file-size limit, or to a pipe or socket whose other end is gone, fails (EFBIG, EPIPE)
+// instead of ending the process (KeepWritesFromEndingTheProgram). The sound device is
 // closed beside the program, after the hook: when that, or a look for a device, is still inside the
 // sound library half a second on, the process ends here with that code instead of returning
 // (EndSound).

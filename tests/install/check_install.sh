@@ -141,19 +141,23 @@ start_to_title() {
   game_pid=$!
   vsm_wait_ready "$run/game.log" "$game_pid" "$VSM_TITLE_SECONDS"
   case $? in
-  1) cat "$run/game.log" >&2; fail "the game ended before its title was up" ;;
-  2) cat "$run/game.log" >&2; fail "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
+  1) game_failed "the game ended before its title was up" ;;
+  2) game_failed "the game did not report its title up within $VSM_TITLE_SECONDS s" ;;
   esac
+}
+
+# game_failed <reason>: fails with the reason, how the game ended and the last lines of its output.
+game_failed() {
+  vsm_game_failed "check_install $step" "$run" "$*"
+  exit 1
 }
 
 # close_to_status_0 <window>: the window's close request, then the game's end with status 0.
 close_to_status_0() {
   /usr/bin/python3 "$here/../xvfb/window_request.py" close "$1" || fail "the close request was not sent"
-  vsm_wait_until 30 vsm_gone "$game_pid" || fail "the game was still running 30 s after the close request"
-  wait "$game_pid"
-  local status=$?
-  game_pid=""
-  [ "$status" = 0 ] || { cat "$run/game.log" >&2; fail "the game ended with status $status"; }
+  vsm_wait_until 30 vsm_gone "$game_pid" || game_failed "the game was still running 30 s after the close request"
+  vsm_keep_exit_status "$run"
+  [ "$(cat "$run/status")" = 0 ] || game_failed "the game did not end with status 0 on the close request"
 }
 
 check_title() {

@@ -1,12 +1,26 @@
-// The generator, the date text and program end.
+// The generator, the date text, program end, and the signals whose default would end the program:
+// a write to an output that is gone fails and the program goes on to its save, the signals that
+// ask a program to end are close requests, and the few left to their default still end it. The
+// signals' cases each run in a child process of their own.
+#include "platform/EndingSignals.h"
 #include "platform/Headless.h"
 #include "platform/System.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <ctime>
+#include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vsm {
 namespace {
@@ -117,6 +131,114 @@ TEST(System, PrintWritesOneLine) {
     testing::internal::CaptureStdout();
     Print("hello");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello\n");
+}
+
+// Runs `child` in a child process of its own that dumps no core, and returns how it ended: "exit
+// <code>" (the code `child` returns) or "signal <number>".
+std::string InAChild(const std::function<int()>& child) {
+    const pid_t pid = fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        test::BoundChild();
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        _exit(child());
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return "not waited for";
+    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "status " + std::to_string(status);
+}
+
+// The game's output a pipe whose reader is gone: each line printed fails, without a word on the
+// error stream, and the program goes on to End and its exit save, and returns its code. Before, the
+// first line ended the process (SIGPIPE) with no save.
+TEST(System, LinesPrintedToAClosedOutputFailQuietlyAndTheProgramGoesOnToItsSave) {
+    int output[2], errors[2];
+    ASSERT_EQ(pipe(output), 0);
+    ASSERT_EQ(pipe(errors), 0);
+    close(output[0]);
+    const std::string ended = InAChild([&] {
+        if (dup2(output[1], STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0) return 126;
+        close(errors[0]);
+        UseHeadlessBackend();
+        static bool saved = false;
+        OnEnd([] { saved = true; });
+        const int code = RunProgram([] {
+            for (int line = 0; line < 100; line++)
+                Print("a line nobody reads");
+            End();
+        });
+        return code == 0 && saved ? 0 : 10 + code;
+    });
+    close(output[1]);
+    close(errors[1]);
+    EXPECT_EQ(ended, "exit 0")
+        << "exit 10 and more: the program ended without its save, or with that code less 10";
+    EXPECT_EQ(test::ReadToEnd(errors[0]), "") << "the failed lines were told";
+}
+
+// Each signal sent to a game whose signals are set up as the real game's are (RunProgram's writes,
+// the real backend's close requests): it goes on, a close request taken once, or the end the
+// signal's default makes.
+TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
+    const std::string wentOn = "exit 20", closeAsked = "exit 21";
+    auto ends = [](int signal) { return "signal " + std::to_string(signal); };
+    struct Case {
+        const char* name;
+        int signal;
+        std::string ending;
+        bool ignoredAtStart = false; // the program was started with the signal ignored, as nohup does
+    };
+    const Case cases[] = {
+        {"SIGPIPE", SIGPIPE, wentOn},
+        {"SIGXFSZ", SIGXFSZ, wentOn},
+        {"SIGHUP", SIGHUP, closeAsked},
+        {"SIGHUP under nohup", SIGHUP, wentOn, true},
+        {"SIGXCPU", SIGXCPU, closeAsked},
+        {"SIGUSR1", SIGUSR1, closeAsked},
+        {"SIGUSR2", SIGUSR2, closeAsked},
+        {"SIGIO", SIGIO, closeAsked},
+        {"SIGPWR", SIGPWR, closeAsked},
+        {"SIGSTKFLT", SIGSTKFLT, closeAsked},
+        {"SIGRTMIN", SIGRTMIN, closeAsked},
+        {"SIGRTMAX", SIGRTMAX, closeAsked},
+        // A core dump a developer asks of a hung game.
+        {"SIGQUIT", SIGQUIT, ends(SIGQUIT)},
+        // A timer's bound put on the program from outside, which must hold though the game hangs.
+        {"SIGALRM", SIGALRM, ends(SIGALRM)},
+        {"SIGVTALRM", SIGVTALRM, ends(SIGVTALRM)},
+        {"SIGPROF", SIGPROF, ends(SIGPROF)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InAChild([&] {
+                      if (c.ignoredAtStart) signal(c.signal, SIG_IGN);
+                      KeepWritesFromEndingTheProgram();
+                      TakeEndingSignalsAsCloseRequests();
+                      raise(c.signal);
+                      if (!TakeCloseSignal()) return 20;
+                      return TakeCloseSignal() ? 22 : 21;
+                  }),
+                  c.ending)
+            << "exit 20: it went on, no close asked; exit 21: a close asked once; exit 22: asked twice";
+    }
+}
+
+// A program the game starts gets the defaults back at its exec: a shell started after the set-up
+// that sends itself SIGPIPE or SIGXFSZ ends by it (one that was given them ignored would go on).
+TEST(System, AProgramTheGameStartsHasTheDefaultOfEveryWriteSignal) {
+    for (const auto& [name, signal] : {std::pair{"SIGPIPE", SIGPIPE}, std::pair{"SIGXFSZ", SIGXFSZ}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(InAChild([signal = signal] {
+                      KeepWritesFromEndingTheProgram();
+                      const std::string sendItself = "kill -" + std::to_string(signal) + " $$; exit 20";
+                      execl("/bin/sh", "sh", "-c", sendItself.c_str(), static_cast<char*>(nullptr));
+                      return 127;
+                  }),
+                  "signal " + std::to_string(signal));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,24 @@ inline std::string SeedNamed() {
 inline std::string FileText(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How the game a script ran ended, for a failure's message: its exit status named and the last
+// lines of its output, as the script wrote them (vsm_game_report in display.sh). The work folder
+// goes when the test ends, so what it held must be in the message itself.
+inline std::string GameEnding(const std::string& work) {
+    const std::string report = FileText(work + "/report");
+    return "\n" + (report.empty() ? "(the script kept no report of the game's end)\n" : report);
+}
+
+// Runs a script of tests/xvfb on the real game: `bash <script> <game> <resources> <work> <args>`.
+// Returns its exit status, or -1 when it did not exit.
+inline int RunGameScript(const std::string& script, const std::string& work, const std::string& args = "") {
+    const std::string command = "bash " + Quoted(SourceDir() + "/tests/xvfb/" + script) + " " +
+                                Quoted(VSM_GAME_EXE) + " " + Quoted(ResourcesDir()) + " " + Quoted(work) +
+                                (args.empty() ? "" : " " + args);
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 // A virtual display started as the scripts start theirs (vsm_start_display in display.sh), its

@@ -97,28 +97,45 @@ vsm_own_display() {
   vsm_start_display "$work" "$size" "$work/xvfb.log" || { echo "$name: Xvfb did not start" >&2; exit 3; }
 }
 
-# vsm_start_game_on_own_display <script name> <game> <resources> <work folder> [WxH]: for the
-# scripts that take the game's display or window away. A display of its own (vsm_own_display),
-# the game started on it (output in <work>/game.log), and the wait for its title: sets xvfb_pid and
-# game_pid. Exits the script with 3 when Xvfb did not start and 2 when the game never reported
-# its title up. The game's sound goes nowhere, unless the sourcing script names a file in
-# game_sound: then what the game plays is written there as it would be heard (OpenAL Soft's wave
-# writer, in real time from its own mixer thread: 16-bit stereo at 44.1 kHz).
-vsm_start_game_on_own_display() {
-  local name="$1" game="$2" resources="$3" work="$4" size="${5:-800x600}"
-  vsm_own_display "$name" "$work" "$size"
-  local sound=(ALSOFT_DRIVERS=null)
+# vsm_start_game <game> <resources> <work folder>: starts the game on the display ($DISPLAY), with
+# <work>/home as its per-user folder, and sets game_pid. Its output goes to <work>/game.log, or,
+# when the sourcing script sets game_output=gone, to a pipe whose reader has ended, as for a game
+# started as `vessamoor 2>&1 | true`. Its sound goes nowhere, unless the sourcing script names a
+# file in game_sound: then what the game plays is written there as it would be heard (OpenAL
+# Soft's wave writer, in real time from its own mixer thread: 16-bit stereo at 44.1 kHz). A library
+# the sourcing script names in game_preload is preloaded into the game alone (LD_PRELOAD).
+vsm_start_game() {
+  local game="$1" resources="$2" work="$3"
+  local extra=(ALSOFT_DRIVERS=null)
   if [ -n "${game_sound:-}" ]; then
     printf '[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\nfrequency = 44100\n[wave]\nfile = %s\n' \
       "$game_sound" >"$work/alsoft.conf"
-    sound=(ALSOFT_DRIVERS=wave "ALSOFT_CONF=$work/alsoft.conf")
+    extra=(ALSOFT_DRIVERS=wave "ALSOFT_CONF=$work/alsoft.conf")
   fi
-  env XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
-    SDL_VIDEODRIVER=x11 "${sound[@]}" "$game" >"$work/game.log" 2>&1 &
+  # A sanitized game wants its runtime first among the libraries it starts with.
+  [ -z "${game_preload:-}" ] ||
+    extra+=("LD_PRELOAD=$game_preload" "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+  if [ "${game_output:-}" = gone ]; then
+    env XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" "$game" \
+      > >(true) 2>&1 &
+  else
+    env XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" "$game" \
+      >"$work/game.log" 2>&1 &
+  fi
   game_pid=$!
+}
+
+# vsm_start_game_on_own_display <script name> <game> <resources> <work folder> [WxH]: for the
+# scripts that take the game's display or window away. A display of its own (vsm_own_display),
+# the game started on it (vsm_start_game, output in <work>/game.log), and the wait for its title:
+# sets xvfb_pid and game_pid. Exits the script with 3 when Xvfb did not start and 2 when the game
+# never reported its title up.
+vsm_start_game_on_own_display() {
+  local name="$1" game="$2" resources="$3" work="$4" size="${5:-800x600}"
+  vsm_own_display "$name" "$work" "$size"
+  vsm_start_game "$game" "$resources" "$work"
   if ! vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS"; then
-    echo "$name: the game did not report its title up; its output:" >&2
-    tail -n 20 "$work/game.log" >&2
+    vsm_game_failed "$name" "$work" "the game did not report its title up"
     exit 2
   fi
 }
@@ -190,12 +207,81 @@ vsm_box_report() {
   done
 }
 
-# vsm_keep_exit_status <work folder>: for when the game ($game_pid) has ended: its exit status
-# goes to <work>/status, and it is no longer the script's to kill.
+# vsm_status_named <status>: an exit status as the shell tells it, the signal that ended the
+# process named: "1", "141 (killed by SIGPIPE)".
+vsm_status_named() {
+  local signal
+  if [ "$1" -gt 128 ] && signal="$(kill -l "$(($1 - 128))" 2>/dev/null)"; then
+    echo "$1 (killed by SIG$signal)"
+  else
+    echo "$1"
+  fi
+}
+
+# vsm_game_report <work folder> [log...]: how the game ended and the last lines it wrote: its exit
+# status named (<work>/status, from vsm_keep_exit_status), or that it was still running, then the
+# last 20 lines of each log that exists (<work>/game.log unless told).
+vsm_game_report() {
+  local work="$1" log
+  shift
+  [ "$#" -gt 0 ] || set -- "$work/game.log"
+  if [ -s "$work/status" ]; then
+    echo "the game's exit status: $(vsm_status_named "$(cat "$work/status")")"
+  elif [ -n "${game_pid:-}" ] && ! vsm_gone "$game_pid"; then
+    echo "the game was still running"
+  else
+    echo "the game's exit status was not kept"
+  fi
+  for log in "$@"; do
+    [ -e "$log" ] || continue
+    echo "the last lines of its output ($(basename "$log")):"
+    tail -n 20 "$log"
+  done
+}
+
+# vsm_keep_exit_status <work folder> [log...]: for when the game ($game_pid) has ended: its exit
+# status goes to <work>/status, and how it ended to <work>/report (vsm_game_report, from the logs
+# named); it is no longer the script's to kill. The test reads the report into its own failure
+# message: the work folder goes when the test ends.
 vsm_keep_exit_status() {
+  local work="$1"
+  shift
   wait "$game_pid"
-  echo "$?" >"$1/status"
+  echo "$?" >"$work/status"
   game_pid=""
+  vsm_game_report "$work" "$@" >"$work/report"
+}
+
+# vsm_game_failed <script name> <work folder> <reason> [log...]: a failure's message, on standard
+# error and in <work>/report: the reason, then how the game ended and the last lines it wrote
+# (vsm_game_report). The exit status of a game that has ended is kept first.
+vsm_game_failed() {
+  local name="$1" work="$2" reason="$3"
+  shift 3
+  if [ -n "${game_pid:-}" ] && vsm_gone "$game_pid"; then
+    vsm_keep_exit_status "$work" "$@"
+  fi
+  {
+    echo "$name: $reason"
+    vsm_game_report "$work" "$@"
+  } | tee "$work/report" >&2
+}
+
+# vsm_end_with_exit_save <script name> <work folder> <what ended it>: for when the game, its
+# options document (<work>/home/vessamoor/data/options.tsc) removed, was just asked to end or had
+# its window or display taken: waits up to 30 s for it to end, keeps its exit status
+# (vsm_keep_exit_status), and ends the script: 0 when the options document was written again, 4
+# when the game ended without it, 1 when the game was still running (it is then killed).
+vsm_end_with_exit_save() {
+  local name="$1" work="$2" what="$3"
+  if vsm_wait_until 30 vsm_gone "$game_pid"; then
+    vsm_keep_exit_status "$work"
+    [ -s "$work/home/vessamoor/data/options.tsc" ] && exit 0
+    vsm_game_failed "$name" "$work" "the game ended without its exit save after $what"
+    exit 4
+  fi
+  vsm_game_failed "$name" "$work" "the game was still running 30 s after $what"
+  exit 1
 }
 
 vsm_kill_own_display() {

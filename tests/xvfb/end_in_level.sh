@@ -37,13 +37,7 @@ done
 source "$here/display.sh"
 source "$here/screen.sh"
 
-fail() {
-  echo "end_in_level: $*" >&2
-  shot "$work/shots/failure.png"
-  echo "end_in_level: the game's output:" >&2
-  tail -n 20 "$work/game.log" >&2
-  exit 1
-}
+fail() { vsm_screen_failed end_in_level "$*"; }
 
 vsm_start_game_on_own_display end_in_level "$game" "$resources" "$work"
 mkdir -p "$work/shots"
@@ -76,12 +70,4 @@ destroy)
   window=""
   ;;
 esac
-if vsm_wait_until 30 game_gone; then
-  vsm_keep_exit_status "$work"
-  [ -s "$options" ] && exit 0
-  echo "end_in_level: the game ended without its exit save; its output:" >&2
-  tail -n 20 "$work/game.log" >&2
-  exit 4
-fi
-echo "end_in_level: the game was still running 30 s after the $how" >&2
-exit 1
+vsm_end_with_exit_save end_in_level "$work" "the $how"

@@ -298,8 +298,8 @@ void PlaySongInLevel(const std::string& name, const std::string& work, const std
     }
     ASSERT_EQ(WEXITSTATUS(raw), 0)
         << "1: the level was not reached, a helper failed or the game still ran 30 s after it was asked "
-           "to close; 2: never reported its title up; 3: no display (see "
-        << work << "/game.log and " << work << "/shots)";
+           "to close; 2: never reported its title up; 3: no display (screenshots in "
+        << work << "/shots)" << GameEnding(work);
     ASSERT_EQ(std::sscanf(FileText(work + "/result").c_str(),
                           "frames %d seconds %d close_ms %d status %d peak_kb %ld", &run.frames, &run.seconds,
                           &run.closeMs, &run.status, &run.peakKB),
@@ -345,78 +345,103 @@ std::vector<uint8_t> OrdinarySong() {
     return EncodeOggTone(10, 44100, 2, 440, 0.5, 0.4f, true);
 }
 
-TEST(RealGameGl, APlayersSongNeverHoldsUpTheGame) {
+// A song a player brings, played as a custom level's music: the game keeps drawing frames while it
+// plays, and what the game tells about it is `what`, once, or nothing.
+struct PlayersSong {
+    const char* name;               // what the song is, in what the run prints
+    std::vector<uint8_t> (*make)(); // the song, or
+    const char* file;               // a hand-made one, under tests/platform/songs
+    // What the game prints about the song, once, as "<what>: <the song's path>: <why>"; nothing
+    // when it plays it.
+    const char* what = nullptr;
+    const char* why = nullptr;
+    bool stalls = false; // slow frames made from the song's start on, and its sound checked
+};
+
+// Plays the song in a game of its own. Each song is a test of its own: a game's start, the menus
+// and the level cost most of a run, which a loaded machine stretches to minutes, and the seven
+// songs' runs in one test came near its time.
+void PlayPlayersSong(const PlayersSong& c) {
     if (!ToolsInstalled()) GTEST_SKIP() << "a tool of the virtual display is not installed";
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> (*make)(); // the song, or
-        const char* file;               // a hand-made one, under tests/platform/songs
-        // What the game prints about the song, once, as "<what>: <the song's path>: <why>"; nothing
-        // when it plays it.
-        const char* what = nullptr;
-        const char* why = nullptr;
-        bool stalls = false; // slow frames made from the song's start on, and its sound checked
-    };
-    // Beside the hand-made songs, the crafted shapes that still reach something of the audio layer: a
-    // pass of empty pages and a single sample, looped from memory; packets whose sound is cut away,
-    // so that their cost has no sound to pay for it; a song read as it plays from a file of 63 MB.
-    // Granule positions steer nothing (a pass begins and loops where the setup header ends), so the
-    // shapes made for those have no case.
-    const Case cases[] = {
-        {"an ordinary song of ten seconds", OrdinarySong, nullptr, nullptr, nullptr, true},
-        {"five-byte packets that cost libvorbis seconds each", nullptr, "dl13_s48.ogg", "sound stopped",
-         "decoding it takes over a fifth of a processor core"},
-        {"a packet that costs a third of a second every 0.8 s of sound", nullptr, "edge_s48.ogg",
-         "sound stopped", "decoding it takes over a fifth of a processor core"},
-        {"64 unused residues whose tables a decoder builds in 74 MB", nullptr, "mr64_s44.ogg",
-         "sound not loaded", "its decoder would hold over 4 MB"},
-        {"a single sample, then half a million empty pages",
-         [] { return OneSampleSong(MAX_SONG_PAGES - 100); }, nullptr},
-        {"half a million pages each the end of the stream at granule 0, their sound cut away",
-         [] {
-             return EndOfStreamPagesSong(SplitVorbis(EncodeOggTone(10, 44100, 2, 440, 0)),
-                                         MAX_SONG_PAGES - 100);
-         },
-         nullptr, "sound stopped", "decoding it takes over a fifth of a processor core"},
-        {"63 MB with granules -1, the first -10^9",
-         [] {
-             return WithGranules(HostileOgg(SongShape::Ordinary, 63 * (size_t(1) << 20)),
-                                 [](size_t n, bool last, int64_t old) {
-                                     return last ? old : n == 0 ? int64_t(-1000000000) : int64_t(-1);
-                                 });
-         },
-         nullptr},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string work = ScratchDir("xvfb-song-" + std::to_string(n++));
-        std::string song = SourceDir() + "/tests/platform/songs/" + (c.file ? c.file : "");
-        if (c.make) {
-            song = work + "-song.ogg";
-            ASSERT_TRUE(WriteBytes(song, c.make()));
-        }
-        LevelRun run;
-        bool skipped = false;
-        PlaySongInLevel(c.name, work, song, std::string(c.stalls ? "stalls" : "") + (c.what ? " told" : ""),
-                        run, skipped);
-        if (c.make) std::remove(song.c_str());
-        if (skipped) GTEST_SKIP() << "the virtual display's tools are missing";
-        if (HasFatalFailure()) return;
-        // What the game told about the song: that it stopped or refused it, once, or nothing.
-        const Told told = ReadTold(work + "/told");
-        const std::string path = work + "/home/vessamoor/custom-art/own-song.ogg";
-        for (const ToldLine& l : told.lines)
-            std::printf("%s: told %lld ms after the game opened the song: %s\n", c.name,
-                        (l.us - told.openedUs) / 1000, l.text.c_str());
-        if (c.what) {
-            ASSERT_EQ(told.lines.size(), 1u) << run.log;
-            EXPECT_EQ(told.lines[0].text, std::string(c.what) + ": " + path + ": " + c.why);
-        } else {
-            EXPECT_TRUE(told.lines.empty()) << "the game stopped or refused the song" << run.log;
-        }
-        if (c.stalls) ExpectNoBreakThroughSlowFrames(work, run.log, {5, 400});
+    const std::string work = ScratchDir("xvfb-song");
+    std::string song = SourceDir() + "/tests/platform/songs/" + (c.file ? c.file : "");
+    if (c.make) {
+        song = work + "-song.ogg";
+        ASSERT_TRUE(WriteBytes(song, c.make()));
     }
+    LevelRun run;
+    bool skipped = false;
+    PlaySongInLevel(c.name, work, song, std::string(c.stalls ? "stalls" : "") + (c.what ? " told" : ""), run,
+                    skipped);
+    if (c.make) std::remove(song.c_str());
+    if (skipped) GTEST_SKIP() << "the virtual display's tools are missing";
+    if (testing::Test::HasFatalFailure()) return;
+    // What the game told about the song: that it stopped or refused it, once, or nothing.
+    const Told told = ReadTold(work + "/told");
+    const std::string path = work + "/home/vessamoor/custom-art/own-song.ogg";
+    for (const ToldLine& l : told.lines)
+        std::printf("%s: told %lld ms after the game opened the song: %s\n", c.name,
+                    (l.us - told.openedUs) / 1000, l.text.c_str());
+    if (c.what) {
+        ASSERT_EQ(told.lines.size(), 1u) << run.log;
+        EXPECT_EQ(told.lines[0].text, std::string(c.what) + ": " + path + ": " + c.why);
+    } else {
+        EXPECT_TRUE(told.lines.empty()) << "the game stopped or refused the song" << run.log;
+    }
+    if (c.stalls) ExpectNoBreakThroughSlowFrames(work, run.log, {5, 400});
+}
+
+constexpr const char* kCostly = "decoding it takes over a fifth of a processor core";
+
+TEST(RealGameGl, APlayersOrdinarySongNeverHoldsUpTheGame) {
+    PlayPlayersSong({"an ordinary song of ten seconds", OrdinarySong, nullptr, nullptr, nullptr, true});
+}
+
+// The hand-made songs.
+TEST(RealGameGl, APlayersSongOfFiveBytePacketsCostingSecondsNeverHoldsUpTheGame) {
+    PlayPlayersSong({"five-byte packets that cost libvorbis seconds each", nullptr, "dl13_s48.ogg",
+                     "sound stopped", kCostly});
+}
+
+TEST(RealGameGl, APlayersSongWithACostlyPacketEvery800MsNeverHoldsUpTheGame) {
+    PlayPlayersSong({"a packet that costs a third of a second every 0.8 s of sound", nullptr, "edge_s48.ogg",
+                     "sound stopped", kCostly});
+}
+
+TEST(RealGameGl, APlayersSongWhoseTablesTake74MBNeverHoldsUpTheGame) {
+    PlayPlayersSong({"64 unused residues whose tables a decoder builds in 74 MB", nullptr, "mr64_s44.ogg",
+                     "sound not loaded", "its decoder would hold over 4 MB"});
+}
+
+// Beside the hand-made songs, the crafted shapes that still reach something of the audio layer: a
+// pass of empty pages and a single sample, looped from memory; packets whose sound is cut away, so
+// that their cost has no sound to pay for it; a song read as it plays from a file of 63 MB. Granule
+// positions steer nothing (a pass begins and loops where the setup header ends), so the shapes made
+// for those have no test.
+TEST(RealGameGl, APlayersSongOfOneSampleAndHalfAMillionEmptyPagesNeverHoldsUpTheGame) {
+    PlayPlayersSong({"a single sample, then half a million empty pages",
+                     [] { return OneSampleSong(MAX_SONG_PAGES - 100); }, nullptr});
+}
+
+TEST(RealGameGl, APlayersSongOfHalfAMillionEndsOfStreamNeverHoldsUpTheGame) {
+    PlayPlayersSong({"half a million pages each the end of the stream at granule 0, their sound cut away",
+                     [] {
+                         return EndOfStreamPagesSong(SplitVorbis(EncodeOggTone(10, 44100, 2, 440, 0)),
+                                                     MAX_SONG_PAGES - 100);
+                     },
+                     nullptr, "sound stopped", kCostly});
+}
+
+TEST(RealGameGl, APlayersSongOf63MBWithNegativeGranulesNeverHoldsUpTheGame) {
+    PlayPlayersSong({"63 MB with granules -1, the first -10^9",
+                     [] {
+                         return WithGranules(
+                             HostileOgg(SongShape::Ordinary, 63 * (size_t(1) << 20)),
+                             [](size_t n, bool last, int64_t old) {
+                                 return last ? old : n == 0 ? int64_t(-1000000000) : int64_t(-1);
+                             });
+                     },
+                     nullptr});
 }
 
 // The ordinary song through frames held up for VSM_SONG_STALL_MS (1.5 s unless told) at the level's

@@ -45,16 +45,12 @@ trap cleanup EXIT
 trap 'exit 1' TERM INT HUP
 
 fail() {
-  echo "play_endless: $*" >&2
-  shot "$work/shots/failure.png"
-  echo "play_endless: the game's output:" >&2
-  tail -n 20 "$log" >&2
   # A message box in place of the game's window shows here by its size.
   for w in $(xdotool search --maxdepth 1 --classname '' 2>/dev/null); do
     echo "play_endless: top-level window $w: $(xdotool getwindowname "$w" 2>/dev/null)," \
       "$(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')" >&2
   done
-  exit 1
+  vsm_screen_failed play_endless "$*"
 }
 
 vsm_start_display "$work" 800x600 "$work/xvfb.log" || { echo "play_endless: Xvfb did not start" >&2; exit 1; }
@@ -111,8 +107,6 @@ sleep 0.5
 shot "$work/shots/exit-question.png"
 click_until 360 400 game_gone 3 20
 
-wait "$game_pid"
-status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
+vsm_keep_exit_status "$work"
+[ "$(cat "$work/status")" = 0 ] || fail "the game ended by Exit with a status other than 0"
 exit 0

@@ -35,6 +35,16 @@ int FilledCells(const std::vector<std::string>& entries) {
     return filled;
 }
 
+// The players' store of the per-user folder `user`, read through the game's own profile store, its
+// options document read back and naming `player` as the last played.
+TProfileManager SavedPlayers(const std::string& user, const std::string& player) {
+    TTSCFile options;
+    EXPECT_NO_THROW(options.Load(user + "/data/options.tsc"));
+    EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>(player));
+    bDir = ResourcesDir();
+    return TProfileManager::Create(user + "/profiles", "dat");
+}
+
 TEST(RealGameGl, EndlessGameFromAnEmptyUserFolder) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -48,7 +58,8 @@ TEST(RealGameGl, EndlessGameFromAnEmptyUserFolder) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
-    ASSERT_EQ(WEXITSTATUS(raw), 0) << "the play-through failed; screenshots in " << work << "/shots";
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << "the play-through failed; screenshots in " << work << "/shots"
+                                   << GameEnding(work);
 
     // Every stop's screenshot is the game's whole 800x600 picture, and a picture, not a blank
     // or single-colour window.
@@ -73,17 +84,13 @@ TEST(RealGameGl, EndlessGameFromAnEmptyUserFolder) {
 
     const std::string user = work + "/home/vessamoor";
 
-    // The options document reads back and names the player made on this first start.
+    // The options document reads back and names the player made on this first start; the profile
+    // holds the endless game left from the pause menu, with the placed pieces on its board.
+    TProfileManager store = SavedPlayers(user, "rowan");
     TTSCFile options;
     ASSERT_NO_THROW(options.Load(user + "/data/options.tsc"));
-    EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>("rowan"));
     EXPECT_TRUE(options.TryGetNumberKey("Settings", "screenMode", 0).has_value());
     EXPECT_TRUE(options.TryGetNumberKey("Settings", "musicVol", 0).has_value());
-
-    // The profile reads back through the game's profile store and holds the endless game left
-    // from the pause menu, with the placed pieces on its board.
-    bDir = ResourcesDir();
-    TProfileManager store = TProfileManager::Create(user + "/profiles", "dat");
     ASSERT_EQ(store.GetProfilesList(), std::vector<std::string>{"rowan"});
     ASSERT_EQ(store.SelectProfile("rowan"), 1);
     EXPECT_EQ(store.GetNumber("endlessResume"), 1);
@@ -97,39 +104,65 @@ TEST(RealGameGl, EndlessGameFromAnEmptyUserFolder) {
     EXPECT_GE(filled, 3) << "no piece reached the saved board";
 }
 
-// A display that goes away (the X server ends, a remote session drops) must not leave the game
-// running: Xlib ends the program, and nothing may block on the dead connection after that. The
-// display goes only once the game reports its title up, so the game was surely connected.
-TEST(RealGameGl, EndsWhenItsDisplayGoesAway) {
-    if (!ToolInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string work = ScratchDir("xvfb-lost");
-    const std::string script = SourceDir() + "/tests/xvfb/lose_display.sh";
-    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
-                                Quoted(ResourcesDir()) + " " + Quoted(work);
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "Xvfb is not installed";
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << "exit status 1: still running 30 s after its display went away; "
-                                      "2: never reported its title up; 3: no display (see "
-                                   << work << "/game.log)";
+// Runs a script that takes the game's display or window away once its title is up, its options
+// document removed: the game must end by itself through its exit save, which writes the document
+// again, with the status Xlib's handler ends it with (1).
+void ExpectTheExitSaveWhenTaken(const char* script, const std::string& args = "") {
+    const std::string work = ScratchDir("xvfb-taken");
+    const int status = RunGameScript(script, work, args);
+    if (status == SKIP_STATUS) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_EQ(status, 0) << "1: still running 30 s after; 2: never reported its title up; 3: no display or "
+                            "window; 4: ended without its exit save"
+                         << GameEnding(work);
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << GameEnding(work);
 }
 
-// Another X client destroying the game's window drops the game's connection: the game saves as on
-// a close request before it ends, so the options document removed after start-up is back.
+// A display that goes away (the X server ends, a remote session drops) must not leave the game
+// running: Xlib ends the program, and nothing may block on the dead connection after that. The game
+// saves before it ends, as on a close request. The display goes only once the game reports its
+// title up, so the game was surely connected.
+TEST(RealGameGl, SavesAndEndsWhenItsDisplayGoesAway) {
+    if (!ToolInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ExpectTheExitSaveWhenTaken("lose_display.sh");
+}
+
+// Another X client destroying the game's window drops the game's connection: the game saves as on a
+// close request before it ends. The X library may meet the dropped connection at its write, between
+// its wait for the connection and the write itself, a moment a few microseconds wide: there a write
+// to the closed socket must fail as a broken connection, not end the process (SIGPIPE). In the
+// second case that moment is widened to a tenth of a second once the title is up, in the game alone
+// (x_write_gap.c): before the signal was kept from ending the game, 8 of 8 such runs lost their save
+// (8 of 21 with 2 ms from the start).
 TEST(RealGameGl, ItsWindowDestroyedByAnotherClientSavesBeforeItEnds) {
     for (const char* tool : {"Xvfb", "xdotool"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
-    const std::string work = ScratchDir("xvfb-killed");
-    const std::string script = SourceDir() + "/tests/xvfb/kill_window.sh";
-    const std::string command = "bash " + Quoted(script) + " " + Quoted(VSM_GAME_EXE) + " " +
-                                Quoted(ResourcesDir()) + " " + Quoted(work);
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << "1: still running 30 s after its window was destroyed; 2: never "
-                                      "reported its title up; 3: no display or window; 4: ended without "
-                                      "its exit save (see "
-                                   << work << "/game.log)";
+    for (const char* preload : {"", VSM_X_WRITE_GAP}) {
+        SCOPED_TRACE(*preload ? "the moment before the X library's write widened" : "as it comes");
+        ExpectTheExitSaveWhenTaken("kill_window.sh", *preload ? Quoted(preload) : "");
+        if (IsSkipped() || HasFatalFailure()) return;
+    }
+}
+
+// Started as `vessamoor 2>&1 | true` (or by a launcher whose log reader has gone), the game prints
+// to a pipe whose reader has ended: each line fails, and the game plays on. It shows its title, a
+// player is named, and a close request or SIGTERM ends it as on any desktop: status 0, the options
+// written again, the player's profile there. Before, its first line ended it (SIGPIPE), unsaved.
+TEST(RealGameGl, WithItsOutputGoneItPlaysOnAndSavesAsItEnds) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert", "python3"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    for (const char* how : {"close", "term"}) {
+        SCOPED_TRACE(how);
+        const std::string work = ScratchDir(std::string("xvfb-output-gone-") + how);
+        const int status = RunGameScript("closed_output.sh", work, how);
+        if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+        ASSERT_EQ(status, 0)
+            << "1: a step was not seen, or still running 30 s after it was asked to end; 3: no "
+               "display or window; 4: ended without its exit save (screenshots in "
+            << work << "/shots)" << GameEnding(work);
+        EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0) << GameEnding(work);
+        TProfileManager store = SavedPlayers(work + "/home/vessamoor", "mira");
+        EXPECT_EQ(store.GetProfilesList(), std::vector<std::string>{"mira"});
+    }
 }
 
 // A session that ends while a level is played (the terminal the game was started from closed: a
@@ -160,16 +193,11 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
         if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
         ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: the level was not reached or the game still ran 30 s after; 2: "
                                           "never reported its title up; 3: no display or window; 4: ended "
-                                          "without its exit save (see "
-                                       << work << "/game.log and " << work << "/shots)";
-        EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), c.status);
+                                          "without its exit save (screenshots in "
+                                       << work << "/shots)" << GameEnding(work);
+        EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), c.status) << GameEnding(work);
 
-        const std::string user = work + "/home/vessamoor";
-        TTSCFile options;
-        ASSERT_NO_THROW(options.Load(user + "/data/options.tsc"));
-        EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>("mira"));
-        bDir = ResourcesDir();
-        TProfileManager store = TProfileManager::Create(user + "/profiles", "dat");
+        TProfileManager store = SavedPlayers(work + "/home/vessamoor", "mira");
         ASSERT_EQ(store.SelectProfile("mira"), 1);
         // The level as it was left: the pieces placed are counted, and they are on the board or,
         // where random pieces met and cleared, in the score (the level's start holds neither).
@@ -202,9 +230,9 @@ TEST(RealGameGl, ARefusedFullScreenGivesAWindowOfTheGamesSize) {
     ASSERT_TRUE(WIFEXITED(raw));
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: still running after the close request; 2: never reported its title "
-                                      "up; 3: no display or window (see "
-                                   << work << "/game.log)";
-    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0);
+                                      "up; 3: no display or window"
+                                   << GameEnding(work);
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0) << GameEnding(work);
     const std::string geometry = FileText(work + "/geometry");
     EXPECT_NE(geometry.find("WIDTH=800\n"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("HEIGHT=600\n"), std::string::npos) << geometry;
@@ -275,7 +303,7 @@ TEST(RealGameGl, TheStartBoxOfAMissingResourcesFolderFillsASmallScreenAndNoMore)
         ASSERT_TRUE(WIFEXITED(raw));
         if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
         ASSERT_EQ(WEXITSTATUS(raw), 0)
-            << "1: still running after the time it has to show its title; 3: no display";
+            << "1: still running after the time it has to show its title; 3: no display" << GameEnding(work);
         const std::string err = FileText(work + "/err.log");
         EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << err;
         ASSERT_TRUE(std::filesystem::exists(work + "/box.png")) << "no box was shown\n" << err;
@@ -329,7 +357,7 @@ TEST(RealGameGl, AGraphicsContextTheDisplayRefusesEndsInTheGamesMessage) {
     if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     if (WEXITSTATUS(raw) == 5) GTEST_SKIP() << "this X server made the GL context it was to refuse";
     ASSERT_EQ(WEXITSTATUS(raw), 0)
-        << "1: still running after the time it has to show its title; 3: no display";
+        << "1: still running after the time it has to show its title; 3: no display" << GameEnding(work);
     const std::string out = FileText(work + "/out.log"), err = FileText(work + "/err.log");
     const std::string said = "\nits output:\n" + out + "\nits errors:\n" + err;
     EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << said;

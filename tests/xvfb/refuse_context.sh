@@ -36,7 +36,7 @@ game_pid=$!
 end=$((SECONDS + seconds))
 while [ "$SECONDS" -lt "$end" ]; do
   if vsm_gone "$game_pid"; then
-    vsm_keep_exit_status "$work"
+    vsm_keep_exit_status "$work" "$work/out.log" "$work/err.log"
     exit 0
   fi
   if grep -qsxF "$VSM_READY_LINE" "$work/out.log"; then
@@ -47,6 +47,6 @@ while [ "$SECONDS" -lt "$end" ]; do
   vsm_box_turn "$work"
   sleep 0.2
 done
-echo "refuse_context: the game was still running $seconds s after it started:" \
-  "$(vsm_box_report "$work" "$game_pid")" >&2
+vsm_game_failed refuse_context "$work" "the game was still running $seconds s after it started: $(vsm_box_report "$work" "$game_pid")" \
+  "$work/out.log" "$work/err.log"
 exit 1

@@ -1,7 +1,8 @@
 # Shared by the scripts that play the real game on a virtual X display: screenshots, the colour of
 # a pixel, the colour classes of the screens' landmarks, clicks, and waits for what a screen should
 # show next. Source it after display.sh; the sourcing script sets work (its work folder), window
-# (the game's window, or empty for the whole screen) and game_pid, and defines fail <reason>.
+# (the game's window, or empty for the whole screen) and game_pid, and defines fail <reason>
+# (most as vsm_screen_failed).
 
 # shot <file>: a screenshot of the game's window (of the whole screen when it cannot be had).
 shot() {
@@ -10,6 +11,15 @@ shot() {
   else
     import -window root "$1" 2>/dev/null
   fi
+}
+
+# vsm_screen_failed <script name> <reason>: a step not seen: the screen kept as
+# <work>/shots/failure.png, the reason with how the game ended (vsm_game_failed), and the script
+# ends with status 1.
+vsm_screen_failed() {
+  shot "$work/shots/failure.png"
+  vsm_game_failed "$1" "$work" "$2"
+  exit 1
 }
 
 # Prints "r g b" (0-255) of the pixel at x y of a fresh screenshot. The screenshot is cut to that

@@ -32,13 +32,7 @@ game_pid=""
 trap 'vsm_kill_own_display' EXIT
 trap 'exit 1' TERM INT HUP
 
-fail() {
-  echo "small_screen: $*" >&2
-  shot "$work/shots/failure.png"
-  echo "small_screen: the game's output:" >&2
-  tail -n 20 "$log" >&2
-  exit 1
-}
+fail() { vsm_screen_failed small_screen "$*"; }
 
 vsm_start_display "$work" 640x480 "$work/xvfb.log" || { echo "small_screen: Xvfb did not start" >&2; exit 3; }
 XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
@@ -48,7 +42,7 @@ vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
 case $? in
 1) fail "the game ended before its title was up" ;;
 2)
-  echo "small_screen: the game did not report its title up within $VSM_TITLE_SECONDS s" >&2
+  vsm_game_failed small_screen "$work" "the game did not report its title up within $VSM_TITLE_SECONDS s"
   exit 2
   ;;
 esac

@@ -70,13 +70,7 @@ done
 source "$here/display.sh"
 source "$here/screen.sh"
 
-fail() {
-  echo "song_in_level: $*" >&2
-  shot "$work/shots/failure.png"
-  echo "song_in_level: the game's output:" >&2
-  tail -n 20 "$work/game.log" >&2
-  exit 1
-}
+fail() { vsm_screen_failed song_in_level "$*"; }
 
 export VSM_FRAME_TIMES="$work/frame-times"
 game_sound=""
@@ -212,9 +206,8 @@ asked="$(date +%s%N)"
 kill -TERM "$game_pid"
 vsm_wait_until 30 game_gone || fail "the game still ran 30 s after it was asked to close"
 ended="$(date +%s%N)"
-wait "$game_pid"
-status=$?
-game_pid=""
+vsm_keep_exit_status "$work"
+status="$(cat "$work/status")"
 # The teller ends once it has read the game's last words.
 vsm_wait_until 10 vsm_gone "$teller" || fail "song_told.py still ran 10 s after the game ended"
 wait "$teller"

@@ -33,12 +33,12 @@ game_pid=$!
 end=$((SECONDS + VSM_TITLE_SECONDS))
 while [ "$SECONDS" -lt "$end" ]; do
   if vsm_gone "$game_pid"; then
-    vsm_keep_exit_status "$work"
+    vsm_keep_exit_status "$work" "$work/out.log" "$work/err.log"
     exit 0
   fi
   vsm_box_turn "$work" "$work/geometry"
   sleep 0.2
 done
-echo "start_box: the game was still running $VSM_TITLE_SECONDS s after it started:" \
-  "$(vsm_box_report "$work" "$game_pid")" >&2
+vsm_game_failed start_box "$work" "the game was still running $VSM_TITLE_SECONDS s after it started: $(vsm_box_report "$work" "$game_pid")" \
+  "$work/out.log" "$work/err.log"
 exit 1

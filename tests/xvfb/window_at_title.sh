@@ -31,5 +31,5 @@ if vsm_wait_until 30 vsm_gone "$game_pid"; then
   vsm_keep_exit_status "$work"
   exit 0
 fi
-echo "window_at_title: the game was still running 30 s after the close request" >&2
+vsm_game_failed window_at_title "$work" "the game was still running 30 s after the close request"
 exit 1

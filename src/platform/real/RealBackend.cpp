@@ -1,6 +1,7 @@
 // RealBackend: window, GL context, off-screen target, presentation, pacing and system dialogs.
 #include "RealBackend.h"
 
+#include "../EndingSignals.h"
 #include "../Headless.h"
 #include "../Input.h"
 #include "../System.h"
@@ -244,27 +245,6 @@ void NoteGameWindow(SDL_Window* window) {
 #endif
 }
 
-// Set by a hang-up (the terminal the game was started from is closed, the session ends): the
-// next event poll takes it as a close request, as the video library does with SIGTERM and
-// SIGINT, so the game saves as it ends.
-volatile std::sig_atomic_t hangUp = 0;
-
-void OnHangUp(int) {
-    hangUp = 1;
-}
-
-// Catches hang-ups, unless they are ignored (a game started with nohup keeps running).
-void WatchHangUp() {
-    struct sigaction current {};
-    if (sigaction(SIGHUP, nullptr, &current) != 0) return;
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
-    struct sigaction catcher {};
-    catcher.sa_handler = OnHangUp;
-    sigemptyset(&catcher.sa_mask);
-    catcher.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &catcher, nullptr);
-}
-
 // The window manager's frame above and below a message box, where the game's window has not shown
 // its frame yet: a generous title bar.
 constexpr int GUESSED_BOX_FRAME = 40;
@@ -338,7 +318,9 @@ RealBackend::RealBackend()
     // drawn whole and shown.
     : gl_(std::make_unique<Gl>([this] { return afterSwap_ != AfterSwap::Kept ? 0 : BufferAge(); })),
       quitAfterFrames_(QuitAfterFromEnvironment()), afterSwap_(PaintAfterSwapsForTests()) {
-    WatchHangUp();
+    // Taken by the event poll, as the video library takes SIGTERM and SIGINT, so the game saves as
+    // it ends.
+    TakeEndingSignalsAsCloseRequests();
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap. Each
     // line is written as its swap ends, so that a helper watching from outside can tell how many
@@ -376,12 +358,6 @@ RealBackend::~RealBackend() {
 
 void RealBackend::EndIfWindowLost() {
     if (windowLost) SaveAndEnd(windowLost);
-}
-
-bool RealBackend::TakeHangUp() {
-    if (hangUp == 0) return false;
-    hangUp = 0;
-    return true;
 }
 
 int64_t RealBackend::Millis() {

@@ -131,8 +131,6 @@ class RealBackend : public Backend {
     // it from the back buffer to the window, where the window system offers that
     // (GLX_MESA_copy_sub_buffer); false elsewhere.
     bool ShowPart();
-    // True once for each hang-up (SIGHUP) the process took since the last call.
-    static bool TakeHangUp();
     // Saves and ends the process when the game's window was found gone since the last poll.
     static void EndIfWindowLost();
 

@@ -3,6 +3,7 @@
 
 #include "RealBackendGl.h"
 
+#include "../EndingSignals.h"
 #include "../Input.h"
 #include "../Utf8.h"
 #include "../audio/TSound.h"
@@ -35,7 +36,7 @@ int GameButton(Uint8 sdlButton) {
 
 void RealBackend::Poll() {
     EndIfWindowLost();
-    if (TakeHangUp()) Input().terminateRequested = true;
+    if (TakeCloseSignal()) Input().terminateRequested = true;
     if (videoInit_) {
         SDL_Event e;
         while (SDL_PollEvent(&e))

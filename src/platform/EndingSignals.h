@@ -1,0 +1,30 @@
+// EndingSignals: the signals whose default would end the game unsaved, made a failed write or a
+// close request instead.
+#pragma once
+
+namespace vsm {
+
+// From here on a write to a pipe or socket whose other end is gone (SIGPIPE) or past the file-size
+// limit (SIGXFSZ) fails with its error (EPIPE, EFBIG) for its writer to see, instead of ending the
+// process in the middle of it: printing to an output that is gone does nothing, and the X library
+// finds its connection broken and ends the game through its save. The signals get a handler that
+// does nothing, not SIG_IGN, so that a program the game starts gets their defaults back at its
+// exec. A disposition the program was started with other than the default is left as it is. Call
+// it before any thread starts.
+void KeepWritesFromEndingTheProgram();
+
+// From here on the signals that ask a program to end, or that nobody sends it unasked, are each
+// taken as a close request (TakeCloseSignal): a hang-up (the terminal closed, the session ended),
+// the CPU-time limit's warning (ulimit -t, before its hard limit kills), a power failure, the
+// user-defined and real-time signals, I/O possible and a coprocessor's stack fault. Left as they
+// are: SIGTERM and SIGINT (the video library's close request), SIGQUIT (a core dump asked for), the
+// faults, and the timers' signals, which come only from a timer put on the program from outside (one
+// set before its exec stays) as a bound that must hold even when the game hangs. A disposition the
+// program was started with other than the default is left as it is: a game started with nohup
+// keeps running.
+void TakeEndingSignalsAsCloseRequests();
+
+// True once for each signal TakeEndingSignalsAsCloseRequests took since the last call.
+bool TakeCloseSignal();
+
+} // namespace vsm
