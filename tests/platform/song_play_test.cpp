@@ -11,6 +11,7 @@
 #include "RefusedAllocations.h"
 #include "SongPlay.h"
 #include "ThreadOnCall.h"
+#include "ThreadWaits.h"
 #include "platform/Audio.h"
 #include "platform/ByteSource.h"
 #include "platform/Files.h"
@@ -417,7 +418,7 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
         ReadAsAVoice(decoder, last + 10);
         const double took = ThreadCpuSeconds() - threadFrom;
         // A second measure cut off burns on by itself, and touches what the cost touches.
-        ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
+        ASSERT_TRUE(test::AllSecondMeasuresEnded());
         std::printf("%s: %.2f s burnt, %.2f s of CPU time charged for %.1f s of sound, %.2f s taken\n",
                     c.name, burntSeconds, decoder.CpuSeconds(), decoder.SoundSeconds(), took);
         if (c.comesBack) {
@@ -473,7 +474,7 @@ TEST(SongPlay, ASongIsJudgedByTheShareOfACoreItTakesOnAverage) {
         // Long enough for the costlier song's credit to run out twice over.
         const double seconds = 2 * SOUND_QUEUE_SECONDS / 0.25 + 4;
         ReadAsAVoice(decoder, seconds);
-        ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
+        ASSERT_TRUE(test::AllSecondMeasuresEnded());
         std::printf("%.2f of the share: %.2f s of CPU time for %.1f s of sound, the costliest read %.3f s\n",
                     c.share, decoder.CpuSeconds(), decoder.SoundSeconds(), most);
         EXPECT_LT(most, SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 2);
@@ -537,7 +538,7 @@ TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
         return 0.05;
     };
     ReadAsAVoice(decoder, 10);
-    ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
+    ASSERT_TRUE(test::AllSecondMeasuresEnded());
     std::printf("stopped after %d reads that burnt 50 ms, %.2f s of CPU time, %.2f s of sound\n",
                 burnt.load(), decoder.CpuSeconds(), decoder.SoundSeconds());
     EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);

@@ -19,6 +19,7 @@
 #include "SongPlay.h"
 #include "ThreadLook.h"
 #include "ThreadOnCall.h"
+#include "ThreadWaits.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
@@ -927,9 +928,9 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     const std::shared_ptr<TSound> sound = test::SoundFrom(test::HandMadeSong("dl13_s48.ogg"), SOUND_LOOP);
     ASSERT_NE(sound, nullptr);
     sound->path = "dl13.ogg";
-    const int before = test::ThreadCount();
+    const int before = test::ThreadCount(), allBefore = static_cast<int>(test::AllProcessThreads().size());
     const long measuresBefore = SecondMeasuresBegun();
-    int most = before, starts = 0, voice = -1;
+    int most = allBefore, starts = 0, voice = -1;
     std::vector<std::string> told;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (int tick = 0; std::chrono::steady_clock::now() < limit; tick++) {
@@ -937,7 +938,7 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
             // Counted as each start is replaced: a destroyed voice's thread that waited ends at once.
             // The second measure of a packet has a thread of its own, counted apart (after the
             // threads, so that one seen is counted).
-            const int threads = test::ThreadCount();
+            const int threads = static_cast<int>(test::AllProcessThreads().size());
             most = std::max(most, threads - static_cast<int>(SecondMeasuresBegun() - measuresBefore));
             if (sound->stopped != SoundStop::None) break;
             if (voice >= 0) device->DestroyVoice(voice);
@@ -951,18 +952,17 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::printf("%d starts before the verdict; at most %d voices' threads more than before\n", starts,
-                most - before);
+                most - allBefore);
     EXPECT_EQ(told, std::vector<std::string>{"sound stopped: dl13.ogg: " +
                                              std::string(SoundStopText(SoundStop::Costly))});
     EXPECT_GE(starts, 2) << "the song was judged before the game started it again";
     // The thread still inside the dropped voice's packet, and the newest voice's, waiting for it.
-    EXPECT_LE(most - before, 2);
+    EXPECT_LE(most - allBefore, 2);
     // Once told, it is not started again: its voice's thread ends, and the device's close waits for none.
+    // (The second measure that stopped the song may run on, at the least priority: no voice's.)
     device->Start(voice, sound, false);
-    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (test::ThreadCount() > before && std::chrono::steady_clock::now() < ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(test::ThreadCount(), before) << "a voice's thread did not end";
+    EXPECT_EQ(static_cast<int>(test::WaitForThreadsAtMost(static_cast<size_t>(before), 10)), before)
+        << "a voice's thread did not end";
 }
 
 TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsToldAtOnce) {
@@ -1040,7 +1040,7 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
             EXPECT_TRUE(voice.Playing());
         }
         // A second measure cut off burns on by itself, and may still touch what the cost touches.
-        EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60))) << "a second measure never ended";
+        EXPECT_TRUE(test::AllSecondMeasuresEnded()) << "a second measure never ended";
     }
 }
 
