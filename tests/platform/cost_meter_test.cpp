@@ -11,7 +11,6 @@
 #include "platform/audio/CostMeter.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -360,7 +359,7 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
     // and one within it. The thread that asks sleeps while each runs, looking at the redo's clock no
     // more often than the limit and its progress call for: as often again for a redo that stands
     // still costs the watcher as much again for nothing. Cut off, the redo's thread goes on at the
-    // least priority (nice 19, SCHED_IDLE), as /proc shows it, until it ends by itself.
+    // least priority (nice 19), as /proc shows it, until it ends by itself.
     struct Case {
         const char* name;
         RedoPlan plan;
@@ -426,7 +425,7 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
             EXPECT_TRUE(measure.lowered);
             ASSERT_TRUE(now) << "the redo's thread was not found while it ran";
             EXPECT_EQ(now->nice, 19);
-            EXPECT_EQ(now->policy, SCHED_IDLE);
+            EXPECT_EQ(now->policy, began.first);
             seen->LetEnd();
         } else {
             EXPECT_FALSE(measure.cutOff);

@@ -12,7 +12,6 @@
 #include "platform/audio/TSound.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -256,7 +255,6 @@ TEST(VoiceThreads, AClosingDeviceWaitsOnceForVoicesInsideCostlyPacketsAndTheyEnd
         const std::optional<test::ThreadPriority> priority = test::PriorityOf(id);
         if (!priority) continue; // ended meanwhile
         EXPECT_EQ(priority->nice, 19) << "second measure " << id;
-        EXPECT_EQ(priority->policy, SCHED_IDLE) << "second measure " << id;
     }
 }
 

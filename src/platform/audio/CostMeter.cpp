@@ -3,7 +3,6 @@
 #include "CostMeter.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -52,17 +51,15 @@ struct Watch {
     int64_t from = 0, took = 0;
 };
 
-// Drops the redo's thread to the least priority: nice 19 (setpriority on a thread's id sets that
-// thread's own) and SCHED_IDLE, which runs it only where nothing else asks for the core. Each is
-// tried whatever became of the other; false when both were refused (a kernel or a sandbox without
-// them): the redo then goes on at the priority it had, as it did before it was dropped, and the
-// verdict is the same.
+// Drops the redo's thread to nice 19, the least priority of the game's own kind (setpriority on a
+// thread's id sets that thread's own): a core a thread of the game asks for goes to it (beside a busy
+// loop, a nice-19 thread got 1.4 % of its core), and the redo has what the machine leaves. SCHED_IDLE,
+// lower still, ran it so seldom on a busy machine that the process's end, which waits until each of
+// its threads has run once more to end, waited 7-11 s for it beside two busy loops on two cores, the
+// game's window and its user folder's lock held meanwhile. False when refused (a sandbox without it):
+// the redo then goes on at the priority it had, and the verdict is the same.
 bool LeastPriority(pid_t thread) {
-    const bool niced = setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 19) == 0;
-    sched_param idle{};
-    idle.sched_priority = 0;
-    const bool idled = sched_setscheduler(thread, SCHED_IDLE, &idle) == 0;
-    return niced || idled;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 19) == 0;
 }
 
 class ThreadClocks final : public CostClocks {

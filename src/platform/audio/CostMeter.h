@@ -74,9 +74,9 @@ class CostClocks {
 // time cannot pass the limit sooner) or kLeastWatchNs, and that least wait doubled at each look after
 // which the redo ran less than half the time since the last (it waited for a core), so that a
 // watch of T looks at most kProgressLooks + log2(T / kLeastWatchNs) + 1 times whatever share of a
-// core the redo gets. Cut off, the redo's thread drops to the least priority (nice 19 and
-// SCHED_IDLE), so that what it has left never takes a core from the game; where neither can be set,
-// it goes on at its own. Where no thread can be started the redo runs on the caller's, to its end.
+// core the redo gets. Cut off, the redo's thread drops to nice 19, so that what it has left never
+// takes a core from the game's threads; where that is refused, it goes on at its own. Where no
+// thread can be started the redo runs on the caller's, to its end.
 CostClocks& ThreadCostClocks();
 // The name of a second measure's thread, as /proc shows it (at most 15 characters).
 constexpr char kSecondMeasureThread[] = "second measure";
