@@ -3,8 +3,11 @@
 // between pieces, at a read's end) never stops it, whatever share of a core its thread gets; a
 // packet whose cost comes back when it is done again stops it at once, its second measure cut off
 // at what the credit had left. A piece over what the credit has left, not only over the whole
-// credit, is measured again. And the second measure on a thread of its own: cut off as soon as its
-// CPU time passes its limit, while the thread that asked sleeps, and left to end by itself.
+// credit, is measured again; a walk of the page search never overspends what is left by itself. And
+// the second measure on a thread of its own: cut off as soon as its CPU time passes its limit, while
+// the thread that asked sleeps and looks at the redo's clock no more often than the redo's progress
+// calls for, and left to end by itself at the least priority; a redo that ends wakes the thread that
+// asked at once.
 #include "SongPlay.h"
 #include "ThreadLook.h"
 #include "ThreadWaits.h"

@@ -1,9 +1,11 @@
 // A song's cost as the real decoder has it charged, with the decoding thread's CPU time burnt inside
-// libvorbis's own calls (VorbisCallBurns) or its file's reads: a burn of a second in a packet, in
-// taking samples out or in reading them is never what stops an ordinary song; a set-up, a packet or
-// a walk of the page search that costs as much when done again stops it there, the walk done again
-// from where it began, and the packet's second measure cut off at what the credit had left, on a
-// thread of its own.
+// libvorbis's and libogg's own calls (VorbisCallBurns) or its file's reads: a stall burnt in a
+// packet, in taking samples out or in reading them is never what stops an ordinary song; a set-up, a
+// packet, a walk of the page search or a step of it that costs as much when done again stops it
+// there, the walk done again from where it began, page by page, and the packet's second measure cut
+// off at what the credit had left, on a thread of its own; with no thread or no memory for the
+// second measure, the costly packet stops it all the same. A set-up's second measure holds one
+// decoder state at a time, and a packet's outlives its decoder on memory of its own.
 #include "HostileOgg.h"
 #include "RefusedAllocations.h"
 #include "SongPlay.h"

@@ -1,8 +1,9 @@
 // The threads that feed the OpenAL device's voices: each ends once its voice is destroyed or its
 // device closed; a close waits for them at most once, however many are inside a packet that costs
-// seconds, and those end by themselves later; and the game's calls made at random against a device
-// that mixes in real time, its voices' threads running free beside them, end with no crash, no hang
-// and nothing ThreadSanitizer reports.
+// seconds, and those end by themselves later, their packets' second measures cut off and left at the
+// least priority; and the game's calls made at random against a device that mixes in real time, its
+// voices' threads running free beside them, end with no crash, no hang and nothing ThreadSanitizer
+// reports.
 #include "OggClip.h"
 #include "SongPlay.h"
 #include "ThreadLook.h"
