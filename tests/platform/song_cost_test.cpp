@@ -295,18 +295,10 @@ TEST(SongCost, APageSearchStepThatCostsAsMuchWhenWalkedAgainStopsTheSongThere) {
     // walks it: the walk that took it overspends, is walked again from where it began, a page at a
     // time, the costly one included, and the song is stopped there, before its second third. A walk
     // done again a step per feed of bytes stops short of that page and forgives it.
-    const test::VorbisPackets& v = test::BaseSound();
-    std::vector<uint8_t> bytes;
-    test::OggPager pager(bytes, 0x5eed);
-    test::WriteHeaders(pager, v);
-    const long third = static_cast<long>(v.audio.size() / 3);
-    pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
-    const size_t emptyFrom = bytes.size();
-    for (int n = 0; n < 2000; n++)
-        pager.Page({}, {}, -1, false, false);
-    pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
+    const test::AroundEmptyPages around = test::SoundAroundEmptyPages(2000);
+    const std::vector<uint8_t>& bytes = around.bytes;
     const std::vector<size_t> pages = test::PageStarts(bytes);
-    const auto first = std::find(pages.begin(), pages.end(), emptyFrom);
+    const auto first = std::find(pages.begin(), pages.end(), around.from);
     ASSERT_NE(first, pages.end());
     ASSERT_LT(first + 99, pages.end());
     const size_t costly = *(first + 99);

@@ -171,18 +171,7 @@ const std::vector<Encoded>& EncodersSongs() {
 TEST(SongPlay, EmptyPagesInASongDoNotEndIt) {
     // A second of sound, 400 KB of empty pages (many reads' worth of the file), a second more: both
     // seconds play, each pass, and the pass is as long as without the empty pages.
-    const test::VorbisPackets& v = test::BaseSound();
-    auto song = [&](size_t emptyPages) {
-        std::vector<uint8_t> out;
-        test::OggPager pager(out, 0x5eed);
-        test::WriteHeaders(pager, v);
-        const long third = static_cast<long>(v.audio.size() / 3);
-        pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
-        for (size_t n = 0; n < emptyPages; n++)
-            pager.Page({}, {}, -1, false, false);
-        pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
-        return out;
-    };
+    auto song = [](size_t emptyPages) { return test::SoundAroundEmptyPages(emptyPages).bytes; };
     const std::vector<uint8_t> padded = song(400 * 1024 / 27);
     const size_t whole = test::DecodedPass(SoundFrom(song(0))).size();
     ASSERT_GT(whole, 2u * 40000 * 4);
@@ -516,18 +505,10 @@ TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
     // sound comes until it ends. It is stopped within the walk, at the read that overspends the
     // credit (read again to measure it again), a few reads in, and not once the walk of fifty reads
     // (2.5 s) is over.
-    const test::VorbisPackets& v = test::BaseSound();
-    std::vector<uint8_t> bytes;
-    test::OggPager pager(bytes, 0x5eed);
-    test::WriteHeaders(pager, v);
-    const long third = static_cast<long>(v.audio.size() / 3);
-    pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
-    const size_t walkFrom = bytes.size();
-    while (bytes.size() < walkFrom + 800 * 1024)
-        pager.Page({}, {}, -1, false, false);
-    const size_t walkTo = bytes.size();
-    pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
-    CostlySong song = CostlyReadsOf(bytes);
+    // Empty pages of 27 bytes each.
+    const test::AroundEmptyPages around = test::SoundAroundEmptyPages((800 * 1024 + 26) / 27);
+    const size_t walkFrom = around.from, walkTo = around.to;
+    CostlySong song = CostlyReadsOf(around.bytes);
     ASSERT_NE(song.sound, nullptr);
     SoundDecoder decoder(song.sound);
     ASSERT_TRUE(decoder.Ok());
