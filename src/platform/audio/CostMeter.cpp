@@ -53,11 +53,11 @@ struct Watch {
 
 // Drops the redo's thread to nice 19, the least priority of the game's own kind (setpriority on a
 // thread's id sets that thread's own): a core a thread of the game asks for goes to it (beside a busy
-// loop, a nice-19 thread got 1.4 % of its core), and the redo has what the machine leaves. SCHED_IDLE,
-// lower still, ran it so seldom on a busy machine that the process's end, which waits until each of
-// its threads has run once more to end, waited 7-11 s for it beside two busy loops on two cores, the
-// game's window and its user folder's lock held meanwhile. False when refused (a sandbox without it):
-// the redo then goes on at the priority it had, and the verdict is the same.
+// loop, a nice-19 thread got 1.4 % of its core), and the redo has what the machine leaves. The
+// process's end waits until each of its threads has run once more, its files open meanwhile (the
+// display's connection, the user folder's lock): beside two busy loops on two cores that was 2.2-2.5 s
+// at nice 19, and 7-11 s at SCHED_IDLE, lower still, which is why it is not taken. False when refused
+// (a sandbox without it): the redo then goes on at the priority it had, and the verdict is the same.
 bool LeastPriority(pid_t thread) {
     return setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 19) == 0;
 }
