@@ -93,6 +93,15 @@ inline std::optional<ThreadPriority> PriorityOf(int id) {
     return std::nullopt;
 }
 
+// The CPU time a thread of this process has used, in seconds (/proc's schedstat); 0 once it has
+// ended.
+inline double CpuSecondsOf(int id) {
+    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/schedstat");
+    long long ran = 0;
+    file >> ran;
+    return static_cast<double>(ran) / 1e9;
+}
+
 // How long a thread of this process has waited for a core since it started, in seconds (/proc's
 // schedstat); none once it has ended.
 inline std::optional<double> WaitedForACore(int id) {

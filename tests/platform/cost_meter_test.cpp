@@ -351,9 +351,9 @@ class PlannedRedo final : public CostRedo {
 };
 
 // Lets a redo end however the test ends.
-struct LetEnd {
+struct RedoEndsAtLast {
     std::shared_ptr<RedoSeen> seen;
-    ~LetEnd() { seen->LetEnd(); }
+    ~RedoEndsAtLast() { seen->LetEnd(); }
 };
 
 TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLeftAtTheLeastPriority) {
@@ -379,7 +379,7 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto seen = std::make_shared<RedoSeen>();
-        const LetEnd letEnd{seen};
+        const RedoEndsAtLast endsAtLast{seen};
         const int watcher = static_cast<int>(gettid());
         const double waitedBefore = test::WaitedForACore(watcher).value_or(0);
         const double cpuBefore = test::ThreadCpuSeconds();

@@ -13,7 +13,6 @@
 #include "platform/audio/TSound.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -23,15 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,20 +48,6 @@ std::set<int> ThreadsBefore() {
     return test::ProcessThreads();
 }
 
-// The CPU time a thread of this process has used (its utime and stime).
-milliseconds CpuOf(int id) {
-    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
-    if (name == std::string::npos) return milliseconds(0);
-    std::istringstream fields(stat.substr(name + 1));
-    std::string field;
-    long ticks = 0;
-    for (int n = 3; n <= 15 && fields >> field; n++)
-        if (n == 14 || n == 15) ticks += std::atol(field.c_str());
-    return milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
-}
-
 // Waits until `n` threads that are not among `before` have each used `cpu` of CPU time: voices'
 // threads inside the first packet of a song whose packets cost a second and more each. False when
 // they did not before the process had used ten times what that takes.
@@ -74,7 +56,8 @@ bool WaitForBusyThreads(const std::set<int>& before, size_t n, milliseconds cpu)
         [&] {
             size_t busy = 0;
             for (int id : test::ProcessThreads())
-                if (!before.count(id) && CpuOf(id) >= cpu) busy++;
+                if (!before.count(id) && test::CpuSecondsOf(id) >= std::chrono::duration<double>(cpu).count())
+                    busy++;
             return busy >= n;
         },
         10 * static_cast<double>(n) * std::chrono::duration<double>(cpu).count() + 1);
