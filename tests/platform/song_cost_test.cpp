@@ -341,17 +341,18 @@ TEST(SongCost, ADecoderDestroyedWhileItsPacketIsMeasuredAgainLeavesTheMeasureAll
     ASSERT_TRUE(decoder->Ok());
     ReadFor(*decoder, 2);
     ASSERT_EQ(decoder->Stopped(), SoundStop::None);
-    const int running = SecondMeasuresRunning();
     const Burning burning(VorbisCall::Synthesis, {{1, 0.3}, {2, 0.3, true}});
     ReadFor(*decoder, 3);
     ASSERT_EQ(decoder->Stopped(), SoundStop::Costly);
     ASSERT_TRUE(decoder->LastSecondMeasure().cutOff);
     ASSERT_TRUE(test::WaitJudgedByCpu(test::HeldCallWaits, 10))
         << "the second measure never came to libvorbis";
+    const int redo = test::BurnOf(2).value_or(test::BurnEnded{}).thread;
+    ASSERT_NE(redo, 0);
     decoder.reset();
-    EXPECT_GT(SecondMeasuresRunning(), running) << "the second measure had ended before its decoder was gone";
     test::LetHeldCallGo();
-    EXPECT_TRUE(test::WaitJudgedByCpu([&] { return SecondMeasuresRunning() <= running; }, 10))
+    // Its own thread's end: other tests' measures may run on beside it.
+    EXPECT_TRUE(test::WaitJudgedByCpu([&] { return !test::PriorityOf(redo); }, 10))
         << "the second measure never ended";
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory the second measure took was never given back";
