@@ -375,6 +375,27 @@ inline std::vector<uint8_t> EmptyPagesSong(size_t pages, size_t packets) {
     return out;
 }
 
+// A second of sound (a third of the base sound), `pages` empty pages, and a second more; where the
+// empty pages begin and end.
+struct AroundEmptyPages {
+    std::vector<uint8_t> bytes;
+    size_t from = 0, to = 0;
+};
+inline AroundEmptyPages SoundAroundEmptyPages(size_t pages) {
+    const VorbisPackets& v = BaseSound();
+    AroundEmptyPages song;
+    OggPager pager(song.bytes, 0x5eed);
+    WriteHeaders(pager, v);
+    const long third = static_cast<long>(v.audio.size() / 3);
+    pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
+    song.from = song.bytes.size();
+    for (size_t n = 0; n < pages; n++)
+        pager.Page({}, {}, -1, false, false);
+    song.to = song.bytes.size();
+    pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
+    return song;
+}
+
 // The song with the checksum of the page at `at` made right again.
 inline std::vector<uint8_t> WithChecksum(std::vector<uint8_t> song, size_t at) {
     uint8_t* page = song.data() + at;

@@ -5,20 +5,26 @@
 
 #include "platform/ByteSource.h"
 #include "platform/Files.h"
+#include "platform/audio/CostMeter.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 #include "support/TestSupport.h"
+
+#include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vsm {
@@ -32,8 +38,10 @@ inline void PrintTo(SoundStop stop, std::ostream* os) {
 
 namespace vsm::test {
 
-// The ids of the process's threads: the entries of /proc/self/task.
-inline std::set<int> ProcessThreads() {
+// The ids of the process's threads (the entries of /proc/self/task), with or without the threads of
+// second measures (CostMeter), which a measure cut off leaves running at the least priority after the
+// piece, the voice and the test that began it: no count of a test's is theirs.
+inline std::set<int> AllProcessThreads() {
     std::set<int> ids;
     std::error_code error;
     for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
@@ -41,7 +49,18 @@ inline std::set<int> ProcessThreads() {
         ids.insert(std::atoi(it->path().filename().c_str()));
     return ids;
 }
-// How many threads the process runs.
+inline bool IsSecondMeasure(int id) {
+    std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name == kSecondMeasureThread;
+}
+inline std::set<int> ProcessThreads() {
+    std::set<int> ids = AllProcessThreads();
+    std::erase_if(ids, IsSecondMeasure);
+    return ids;
+}
+// How many threads the process runs, second measures left out.
 inline int ThreadCount() {
     return static_cast<int>(ProcessThreads().size());
 }
@@ -95,14 +114,28 @@ inline double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The calling thread's scheduling policy and nice value.
+inline std::pair<int, int> OwnPriority() {
+    return {sched_getscheduler(0), getpriority(PRIO_PROCESS, 0)};
+}
+
 // Spends `seconds` of the calling thread's CPU time, as its own clock counts it: a machine that
-// charges the thread twice what it did ends the burn sooner, and the decoder is charged the same.
+// charges the thread twice what it did ends the burn sooner, and the decoder is charged the same. A
+// burn stands for costly work a test puts somewhere: on a thread dropped to a lower priority while it
+// burns (a second measure cut off), what it has left would cost only time nobody waits for, however
+// long a busy machine makes it, and the burn ends there.
 inline void BurnThreadCpu(double seconds) {
     const double until = ThreadCpuSeconds() + seconds;
+    const std::pair<int, int> priority = OwnPriority();
     volatile uint64_t x = 1;
-    while (ThreadCpuSeconds() < until)
+    for (double next = 0; ThreadCpuSeconds() < until;) {
         for (int i = 0; i < 10000; i++)
             x = x * 6364136223846793005ull + 1442695040888963407ull;
+        if (ThreadCpuSeconds() >= next) {
+            if (OwnPriority() != priority) return;
+            next = ThreadCpuSeconds() + 0.001;
+        }
+    }
 }
 
 // A song read as a file is, a block at a time and not held in memory, whose reads cost the thread

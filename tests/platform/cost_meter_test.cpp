@@ -3,18 +3,29 @@
 // between pieces, at a read's end) never stops it, whatever share of a core its thread gets; a
 // packet whose cost comes back when it is done again stops it at once, its second measure cut off
 // at what the credit had left. A piece over what the credit has left, not only over the whole
-// credit, is measured again. And the second measure on a thread of its own: cut off as soon as its
-// CPU time passes its limit, while the thread that asked sleeps, and left to end by itself.
+// credit, is measured again; a walk of the page search never overspends what is left by itself. And
+// the second measure on a thread of its own: cut off as soon as its CPU time passes its limit, while
+// the thread that asked sleeps and looks at the redo's clock no more often than the redo's progress
+// calls for, and left to end by itself at the least priority; a redo that ends wakes the thread that
+// asked at once.
 #include "SongPlay.h"
+#include "ThreadLook.h"
+#include "ThreadWaits.h"
 #include "platform/audio/CostMeter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vsm {
@@ -46,8 +57,8 @@ class FakeClocks final : public CostClocks {
     SecondMeasure Measure(std::shared_ptr<CostRedo> redo, int64_t limitNs) override {
         limits.push_back(limitNs);
         const int64_t ns = static_cast<const FakeRedo&>(*redo).ns;
-        if (ns > limitNs) return {limitNs + 1, true};
-        return {ns, false};
+        if (ns > limitNs) return {.cpuNs = limitNs + 1, .cutOff = true};
+        return {.cpuNs = ns};
     }
     std::vector<int64_t> limits; // what each second measure was given
 
@@ -262,65 +273,195 @@ TEST(CostMeter, APieceOverWhatTheCreditHasLeftIsMeasuredAgainAndCutOffThere) {
     }
 }
 
-// What /proc says of the calling thread: the CPU time it ran and the time it waited for a core, in
-// nanoseconds.
-struct Sched {
-    long long ran = 0, waited = 0;
-};
-Sched SchedOfThisThread() {
-    std::ifstream file("/proc/thread-self/schedstat");
-    Sched s;
-    file >> s.ran >> s.waited;
-    return s;
+TEST(CostMeter, AWalkOfThePageSearchIsChargedWithinAMillisecondOrHalfOfWhatTheCreditHasLeft) {
+    // The page search's steps are one piece until the wall clock has moved a millisecond, or half of
+    // what the credit has left where that is less: its CPU time cannot have passed that, so that a
+    // walk never overspends what is left by itself, however little that is (only a step that stalls
+    // or reads a block can), and is charged often enough that a song of empty pages is judged as it
+    // goes. Steps of 10 us, with all of a core.
+    struct Case {
+        const char* name;
+        int64_t spent; // of the credit, before the walk
+        int64_t due;   // how long the walk goes on
+    };
+    const auto most = static_cast<int64_t>(CostMeter::kCreditMostNs);
+    for (const Case& c :
+         {Case{"the whole credit left", 0, 1 * kMs}, Case{"10 ms left", most - 10 * kMs, 1 * kMs},
+          Case{"0.4 ms left", most - 400 * kUs, 200 * kUs}}) {
+        SCOPED_TRACE(c.name);
+        FakeClocks clocks(1);
+        CostMeter meter(clocks);
+        if (c.spent > 0) {
+            meter.Begin(CostPiece::Packet);
+            clocks.Work(c.spent);
+            ASSERT_FALSE(meter.End());
+        }
+        meter.Begin(CostPiece::Search);
+        int64_t walked = 0;
+        while (!meter.SearchDue() && walked < 1 * kS) {
+            clocks.Work(10 * kUs);
+            walked += 10 * kUs;
+        }
+        EXPECT_GE(walked, c.due);
+        EXPECT_LE(walked, c.due + 10 * kUs) << "the walk went on past its due";
+        EXPECT_FALSE(meter.End()) << "the walk overspent what the credit had left by itself";
+    }
 }
 
-TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndEndsByItself) {
-    // A redo that burns `burn` seconds of its thread's CPU time, given a limit of 0.1 s.
-    class Burn final : public CostRedo {
-      public:
-        Burn(double seconds, std::shared_ptr<std::atomic<bool>> ended)
-            : seconds_(seconds), ended_(std::move(ended)) {}
-        void Run() override {
-            test::BurnThreadCpu(seconds_);
-            *ended_ = true;
-        }
+// What a test's redo does, each of its parts on its own thread's clock, and what it shows: it waits,
+// once done, until the test lets it end, so that its thread is there for /proc to read.
+struct RedoPlan {
+    double sleepFirst = 0, burn = 0, sleepThen = 0, burnThen = 0;
+};
+struct RedoSeen {
+    std::mutex mu;
+    std::condition_variable changed;
+    int thread = 0;
+    std::pair<int, int> priority{}; // as it began
+    bool started = false, held = true, ended = false;
 
-      private:
-        const double seconds_;
-        std::shared_ptr<std::atomic<bool>> ended_;
+    void LetEnd() {
+        const std::lock_guard<std::mutex> lock(mu);
+        held = false;
+        changed.notify_all();
+    }
+};
+class PlannedRedo final : public CostRedo {
+  public:
+    PlannedRedo(RedoPlan plan, std::shared_ptr<RedoSeen> seen) : plan_(plan), seen_(std::move(seen)) {}
+    void Run() override {
+        {
+            const std::lock_guard<std::mutex> lock(seen_->mu);
+            seen_->thread = static_cast<int>(gettid());
+            seen_->priority = test::OwnPriority();
+            seen_->started = true;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(plan_.sleepFirst));
+        test::BurnThreadCpu(plan_.burn);
+        std::this_thread::sleep_for(std::chrono::duration<double>(plan_.sleepThen));
+        test::BurnThreadCpu(plan_.burnThen);
+        std::unique_lock<std::mutex> lock(seen_->mu);
+        seen_->changed.wait(lock, [&] { return !seen_->held; });
+        seen_->ended = true;
+    }
+
+  private:
+    const RedoPlan plan_;
+    std::shared_ptr<RedoSeen> seen_;
+};
+
+// Lets a redo end however the test ends.
+struct RedoEndsAtLast {
+    std::shared_ptr<RedoSeen> seen;
+    ~RedoEndsAtLast() { seen->LetEnd(); }
+};
+
+TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLeftAtTheLeastPriority) {
+    // Given a limit of 0.1 s: redos that pass it, at once or after a sleep; one that stops just short
+    // of it for a second (a redo that waits for a core is as still as one asleep), then passes it;
+    // and one within it. The thread that asks sleeps while each runs, looking at the redo's clock no
+    // more often than the limit and its progress call for: as often again for a redo that stands
+    // still costs the watcher as much again for nothing. Cut off, the redo's thread goes on at the
+    // least priority (nice 19), as /proc shows it, until it ends by itself.
+    struct Case {
+        const char* name;
+        RedoPlan plan;
+        bool over;  // past the limit
+        bool tight; // cut off within the least wait of passing it, unless the redo waited for a core
     };
     const int64_t limit = 100 * kMs;
-    for (double burn : {1.0, 0.02}) {
-        SCOPED_TRACE(std::to_string(burn) + " s of work");
-        auto ended = std::make_shared<std::atomic<bool>>(false);
-        const Sched before = SchedOfThisThread();
+    const Case cases[] = {
+        {"past its limit", {0, 0.15, 0, 0}, true, true},
+        {"past its limit after 20 ms asleep", {0.02, 0.15, 0, 0}, true, true},
+        {"still for a second just short of its limit, then past it", {0, 0.0997, 1.0, 0.05}, true, false},
+        {"within its limit", {0, 0.02, 0, 0}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto seen = std::make_shared<RedoSeen>();
+        const RedoEndsAtLast endsAtLast{seen};
+        const int watcher = static_cast<int>(gettid());
+        const double waitedBefore = test::WaitedForACore(watcher).value_or(0);
         const double cpuBefore = test::ThreadCpuSeconds();
-        const SecondMeasure measure = ThreadCostClocks().Measure(std::make_shared<Burn>(burn, ended), limit);
+        const auto wallBefore = std::chrono::steady_clock::now();
+        if (!c.over) seen->LetEnd();
+        const SecondMeasure measure =
+            ThreadCostClocks().Measure(std::make_shared<PlannedRedo>(c.plan, seen), limit);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         const double asked = test::ThreadCpuSeconds() - cpuBefore;
-        const Sched after = SchedOfThisThread();
-        const double waited = static_cast<double>(after.waited - before.waited) / 1e9;
-        std::printf(
-            "%.2f s of work: %s at %.1f ms; the thread that asked ran %.2f ms and waited %.2f ms for a "
-            "core\n",
-            burn, measure.cutOff ? "cut off" : "measured", static_cast<double>(measure.cpuNs) / kMs,
-            asked * 1e3, waited * 1e3);
-        // It slept while the redo ran: it did not do the work itself, nor look at the redo's clock
-        // without end.
-        EXPECT_LT(asked, 0.05);
-        if (burn * kS > limit) {
+        const double waited = test::WaitedForACore(watcher).value_or(0) - waitedBefore;
+        int redo = 0;
+        std::pair<int, int> began{};
+        {
+            const std::lock_guard<std::mutex> lock(seen->mu);
+            redo = seen->thread;
+            began = seen->priority;
+        }
+        const std::optional<test::ThreadPriority> now = c.over ? test::PriorityOf(redo) : std::nullopt;
+        const double redoWaited = c.over ? test::WaitedForACore(redo).value_or(0) : 0;
+        std::printf("%s: %s at %.2f ms after %d looks over %.0f ms; the thread that asked ran %.2f ms and "
+                    "waited %.2f ms for a core, the redo waited %.2f ms; the redo began at policy %d nice %d",
+                    c.name, measure.cutOff ? "cut off" : "measured", static_cast<double>(measure.cpuNs) / kMs,
+                    measure.looks, took * 1e3, asked * 1e3, waited * 1e3, redoWaited * 1e3, began.first,
+                    began.second);
+        if (now) std::printf(", runs on at policy %d nice %d", now->policy, now->nice);
+        std::printf("\n");
+        // It slept while the redo ran: it did not do the work itself.
+        EXPECT_LT(asked, static_cast<double>(limit) / kS);
+        // The redo began at the priority of the thread that asked.
+        EXPECT_EQ(began, test::OwnPriority());
+        // Each look after which the redo ran at least half the time since the last halves what the
+        // limit has left, and each other doubles the least wait.
+        EXPECT_LE(measure.looks, kProgressLooks + std::log2(took * 1e9 / kLeastWatchNs) + 1);
+        if (c.over) {
             EXPECT_TRUE(measure.cutOff);
             EXPECT_GT(measure.cpuNs, limit);
-            // Past the limit by no more than the redo can run between two looks: a watch's least
-            // wait with its timer's slack, and what the thread that looks waited for a core and ran.
-            EXPECT_LE(static_cast<double>(measure.cpuNs) / kS, 0.1 + 0.0015 + waited + asked);
+            // Past the limit by no more than the redo can run between two looks: the least wait with
+            // its timer's slack, twice what the redo waited for a core (the least wait doubles only
+            // after a look at which it had run less than half the time), and what the thread that
+            // looks waited for a core and ran.
+            if (c.tight) {
+                EXPECT_LE(static_cast<double>(measure.cpuNs) / kS,
+                          0.1 + 0.0015 + 2 * redoWaited + waited + asked);
+            }
+            EXPECT_TRUE(measure.lowered);
+            ASSERT_TRUE(now) << "the redo's thread was not found while it ran";
+            EXPECT_EQ(now->nice, 19);
+            EXPECT_EQ(now->policy, began.first);
+            seen->LetEnd();
         } else {
             EXPECT_FALSE(measure.cutOff);
-            EXPECT_GE(static_cast<double>(measure.cpuNs) / kS, burn);
-            EXPECT_TRUE(*ended);
+            EXPECT_GE(static_cast<double>(measure.cpuNs) / kS, c.plan.burn);
         }
-        EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60))) << "the redo never ended by itself";
-        EXPECT_TRUE(*ended);
+        EXPECT_TRUE(test::WaitJudgedByCpu(
+            [&] {
+                const std::lock_guard<std::mutex> lock(seen->mu);
+                return seen->ended;
+            },
+            10))
+            << "the redo never ended by itself";
     }
+}
+
+TEST(CostMeter, ARedoThatEndsWakesTheThreadWatchingItAtOnce) {
+    // A redo of 20 ms, given a limit of two seconds: the thread that asks sleeps until it is done, not
+    // for as long as the limit lets the redo run. What it slept is what it waited for the redo (which
+    // may wait for a core on a busy machine); of three, the least.
+    double leastSlept = 1e9;
+    for (int n = 0; n < 3; n++) {
+        auto seen = std::make_shared<RedoSeen>();
+        seen->LetEnd();
+        SecondMeasure measure;
+        const test::CallCost cost = test::CostOf([&] {
+            measure =
+                ThreadCostClocks().Measure(std::make_shared<PlannedRedo>(RedoPlan{0, 0.02}, seen), 2 * kS);
+        });
+        EXPECT_FALSE(measure.cutOff);
+        leastSlept = std::min(leastSlept, static_cast<double>(cost.slept.count()) / 1e3);
+    }
+    std::printf("the thread that asked slept %.1f ms at the least\n", leastSlept * 1e3);
+    EXPECT_LT(leastSlept, 1.0) << "the thread that asked slept out the redo's limit after it was done";
 }
 
 } // namespace

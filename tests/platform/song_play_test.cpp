@@ -11,6 +11,7 @@
 #include "RefusedAllocations.h"
 #include "SongPlay.h"
 #include "ThreadOnCall.h"
+#include "ThreadWaits.h"
 #include "platform/Audio.h"
 #include "platform/ByteSource.h"
 #include "platform/Files.h"
@@ -170,18 +171,7 @@ const std::vector<Encoded>& EncodersSongs() {
 TEST(SongPlay, EmptyPagesInASongDoNotEndIt) {
     // A second of sound, 400 KB of empty pages (many reads' worth of the file), a second more: both
     // seconds play, each pass, and the pass is as long as without the empty pages.
-    const test::VorbisPackets& v = test::BaseSound();
-    auto song = [&](size_t emptyPages) {
-        std::vector<uint8_t> out;
-        test::OggPager pager(out, 0x5eed);
-        test::WriteHeaders(pager, v);
-        const long third = static_cast<long>(v.audio.size() / 3);
-        pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
-        for (size_t n = 0; n < emptyPages; n++)
-            pager.Page({}, {}, -1, false, false);
-        pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
-        return out;
-    };
+    auto song = [](size_t emptyPages) { return test::SoundAroundEmptyPages(emptyPages).bytes; };
     const std::vector<uint8_t> padded = song(400 * 1024 / 27);
     const size_t whole = test::DecodedPass(SoundFrom(song(0))).size();
     ASSERT_GT(whole, 2u * 40000 * 4);
@@ -417,7 +407,7 @@ TEST(SongPlay, AStallChargedToOneReadIsForgivenWhereverItComesAndACostThatComesB
         ReadAsAVoice(decoder, last + 10);
         const double took = ThreadCpuSeconds() - threadFrom;
         // A second measure cut off burns on by itself, and touches what the cost touches.
-        ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
+        ASSERT_TRUE(test::AllSecondMeasuresEnded());
         std::printf("%s: %.2f s burnt, %.2f s of CPU time charged for %.1f s of sound, %.2f s taken\n",
                     c.name, burntSeconds, decoder.CpuSeconds(), decoder.SoundSeconds(), took);
         if (c.comesBack) {
@@ -473,7 +463,7 @@ TEST(SongPlay, ASongIsJudgedByTheShareOfACoreItTakesOnAverage) {
         // Long enough for the costlier song's credit to run out twice over.
         const double seconds = 2 * SOUND_QUEUE_SECONDS / 0.25 + 4;
         ReadAsAVoice(decoder, seconds);
-        ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
+        ASSERT_TRUE(test::AllSecondMeasuresEnded());
         std::printf("%.2f of the share: %.2f s of CPU time for %.1f s of sound, the costliest read %.3f s\n",
                     c.share, decoder.CpuSeconds(), decoder.SoundSeconds(), most);
         EXPECT_LT(most, SOUND_COST_SHARE * SOUND_QUEUE_SECONDS / 2);
@@ -515,18 +505,10 @@ TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
     // sound comes until it ends. It is stopped within the walk, at the read that overspends the
     // credit (read again to measure it again), a few reads in, and not once the walk of fifty reads
     // (2.5 s) is over.
-    const test::VorbisPackets& v = test::BaseSound();
-    std::vector<uint8_t> bytes;
-    test::OggPager pager(bytes, 0x5eed);
-    test::WriteHeaders(pager, v);
-    const long third = static_cast<long>(v.audio.size() / 3);
-    pager.Packets({v.audio.begin(), v.audio.begin() + third}, 4096, false, false);
-    const size_t walkFrom = bytes.size();
-    while (bytes.size() < walkFrom + 800 * 1024)
-        pager.Page({}, {}, -1, false, false);
-    const size_t walkTo = bytes.size();
-    pager.Packets({v.audio.begin() + third, v.audio.begin() + 2 * third}, 4096, false, true);
-    CostlySong song = CostlyReadsOf(bytes);
+    // Empty pages of 27 bytes each.
+    const test::AroundEmptyPages around = test::SoundAroundEmptyPages((800 * 1024 + 26) / 27);
+    const size_t walkFrom = around.from, walkTo = around.to;
+    CostlySong song = CostlyReadsOf(around.bytes);
     ASSERT_NE(song.sound, nullptr);
     SoundDecoder decoder(song.sound);
     ASSERT_TRUE(decoder.Ok());
@@ -537,7 +519,7 @@ TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
         return 0.05;
     };
     ReadAsAVoice(decoder, 10);
-    ASSERT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60)));
+    ASSERT_TRUE(test::AllSecondMeasuresEnded());
     std::printf("stopped after %d reads that burnt 50 ms, %.2f s of CPU time, %.2f s of sound\n",
                 burnt.load(), decoder.CpuSeconds(), decoder.SoundSeconds());
     EXPECT_EQ(decoder.Stopped(), SoundStop::Costly);

@@ -19,6 +19,7 @@
 #include "SongPlay.h"
 #include "ThreadLook.h"
 #include "ThreadOnCall.h"
+#include "ThreadWaits.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
@@ -927,18 +928,21 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
     const std::shared_ptr<TSound> sound = test::SoundFrom(test::HandMadeSong("dl13_s48.ogg"), SOUND_LOOP);
     ASSERT_NE(sound, nullptr);
     sound->path = "dl13.ogg";
-    const int before = test::ThreadCount();
-    const long measuresBefore = SecondMeasuresBegun();
-    int most = before, starts = 0, voice = -1;
+    const std::set<int> before = test::ProcessThreads();
+    int mostDecoding = 0, starts = 0, voice = -1;
     std::vector<std::string> told;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (int tick = 0; std::chrono::steady_clock::now() < limit; tick++) {
+    // Until the verdict, or until the process has used many times the CPU time the song's first packet
+    // takes (one to two and a half seconds) and its second measure.
+    const double cpuFrom = test::ProcessCpuSeconds();
+    for (int tick = 0; test::ProcessCpuSeconds() - cpuFrom < 60; tick++) {
         if (tick % 5 == 0) {
-            // Counted as each start is replaced: a destroyed voice's thread that waited ends at once.
-            // The second measure of a packet has a thread of its own, counted apart (after the
-            // threads, so that one seen is counted).
-            const int threads = test::ThreadCount();
-            most = std::max(most, threads - static_cast<int>(SecondMeasuresBegun() - measuresBefore));
+            // Counted as each start is replaced: the voices' threads that have decoded the song (taken
+            // 50 ms of CPU time; one that waits its turn takes next to none, and a destroyed voice's
+            // that waited ends as soon as a busy machine gives it a core).
+            int decoding = 0;
+            for (int id : test::ProcessThreads())
+                if (!before.count(id) && test::CpuSecondsOf(id) >= 0.05) decoding++;
+            mostDecoding = std::max(mostDecoding, decoding);
             if (sound->stopped != SoundStop::None) break;
             if (voice >= 0) device->DestroyVoice(voice);
             voice = device->CreateVoice();
@@ -950,19 +954,17 @@ TEST(SongQueue, ASongStoppedAsTooCostlyIsToldOnceWhateverTheGameDidToItsVoiceMea
         told.insert(told.end(), lines.begin(), lines.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::printf("%d starts before the verdict; at most %d voices' threads more than before\n", starts,
-                most - before);
+    std::printf("%d starts before the verdict; at most %d voices' threads decoding the song at once\n",
+                starts, mostDecoding);
     EXPECT_EQ(told, std::vector<std::string>{"sound stopped: dl13.ogg: " +
                                              std::string(SoundStopText(SoundStop::Costly))});
     EXPECT_GE(starts, 2) << "the song was judged before the game started it again";
-    // The thread still inside the dropped voice's packet, and the newest voice's, waiting for it.
-    EXPECT_LE(most - before, 2);
+    // The thread that took the first voice's packet, whose verdict the others waited for.
+    EXPECT_EQ(mostDecoding, 1);
     // Once told, it is not started again: its voice's thread ends, and the device's close waits for none.
+    // (The second measure that stopped the song may run on, at the least priority: no voice's.)
     device->Start(voice, sound, false);
-    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (test::ThreadCount() > before && std::chrono::steady_clock::now() < ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(test::ThreadCount(), before) << "a voice's thread did not end";
+    EXPECT_EQ(test::WaitForThreadsAtMost(before.size(), 10), before.size()) << "a voice's thread did not end";
 }
 
 TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsToldAtOnce) {
@@ -1040,7 +1042,7 @@ TEST(SongQueue, AStallThePlayerHeardIsForgivenEachTimeAndACostThatComesBackIsTol
             EXPECT_TRUE(voice.Playing());
         }
         // A second measure cut off burns on by itself, and may still touch what the cost touches.
-        EXPECT_TRUE(AwaitSecondMeasures(std::chrono::seconds(60))) << "a second measure never ended";
+        EXPECT_TRUE(test::AllSecondMeasuresEnded()) << "a second measure never ended";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "OggClip.h"
 #include "SongPlay.h"
 #include "ThreadLook.h"
+#include "ThreadWaits.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
@@ -145,16 +146,10 @@ int SettledThreadCount() {
     return test::ThreadCount();
 }
 
-// Waits, for at most what a machine much busier than this one needs, until the process runs no more
-// than `most` threads; returns how many it runs then.
+// Waits until the process runs no more than `most` threads, judged by the CPU time it uses
+// meanwhile (ThreadWaits); returns how many it runs then.
 int ThreadsOnceAtMost(int most) {
-    const auto until = std::chrono::steady_clock::now() + seconds(60);
-    int n = test::ThreadCount();
-    while (n > most && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(milliseconds(5));
-        n = test::ThreadCount();
-    }
-    return n;
+    return static_cast<int>(test::WaitForThreadsAtMost(static_cast<size_t>(most), 10));
 }
 
 TEST(SoundHeads, OneThreadDecodesTheHeadsOfEverySoundALevelLoadsOneAfterAnother) {

@@ -1,17 +1,18 @@
 // The threads that feed the OpenAL device's voices: each ends once its voice is destroyed or its
 // device closed; a close waits for them at most once, however many are inside a packet that costs
-// seconds, and those end by themselves later; and the game's calls made at random against a device
-// that mixes in real time, its voices' threads running free beside them, end with no crash, no hang
-// and nothing ThreadSanitizer reports.
+// seconds, and those end by themselves later, their packets' second measures cut off and left at the
+// least priority; and the game's calls made at random against a device that mixes in real time, its
+// voices' threads running free beside them, end with no crash, no hang and nothing ThreadSanitizer
+// reports.
 #include "OggClip.h"
 #include "SongPlay.h"
 #include "ThreadLook.h"
+#include "ThreadWaits.h"
 #include "platform/Audio.h"
 #include "platform/audio/OpenALDevice.h"
 #include "platform/audio/TSound.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -21,14 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,46 +48,19 @@ std::set<int> ThreadsBefore() {
     return test::ProcessThreads();
 }
 
-// Waits, for at most what a machine many times busier than this one needs, until the process has
-// no more than `most` threads; returns how many it has then. Threads that tests before this one
-// left to end by themselves may end meanwhile: fewer is as good.
-size_t WaitForThreadsAtMost(size_t most, seconds bound = seconds(60)) {
-    const auto until = Clock::now() + bound;
-    size_t n = test::ProcessThreads().size();
-    while (n > most && Clock::now() < until) {
-        std::this_thread::sleep_for(milliseconds(5));
-        n = test::ProcessThreads().size();
-    }
-    return n;
-}
-
-// The CPU time a thread of this process has used (its utime and stime).
-milliseconds CpuOf(int id) {
-    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
-    if (name == std::string::npos) return milliseconds(0);
-    std::istringstream fields(stat.substr(name + 1));
-    std::string field;
-    long ticks = 0;
-    for (int n = 3; n <= 15 && fields >> field; n++)
-        if (n == 14 || n == 15) ticks += std::atol(field.c_str());
-    return milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
-}
-
 // Waits until `n` threads that are not among `before` have each used `cpu` of CPU time: voices'
 // threads inside the first packet of a song whose packets cost a second and more each. False when
-// they did not within what a machine many times busier than this one needs.
+// they did not before the process had used ten times what that takes.
 bool WaitForBusyThreads(const std::set<int>& before, size_t n, milliseconds cpu) {
-    const auto until = Clock::now() + seconds(60);
-    for (;;) {
-        size_t busy = 0;
-        for (int id : test::ProcessThreads())
-            if (!before.count(id) && CpuOf(id) >= cpu) busy++;
-        if (busy >= n) return true;
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
+    return test::WaitJudgedByCpu(
+        [&] {
+            size_t busy = 0;
+            for (int id : test::ProcessThreads())
+                if (!before.count(id) && test::CpuSecondsOf(id) >= std::chrono::duration<double>(cpu).count())
+                    busy++;
+            return busy >= n;
+        },
+        10 * static_cast<double>(n) * std::chrono::duration<double>(cpu).count() + 1);
 }
 
 std::shared_ptr<TSound> Clip(double seconds, int rate, int channels, bool loop) {
@@ -194,9 +166,11 @@ TEST(VoiceThreads, DestroyedVoicesAndClosedDevicesLeaveNoThreadBehind) {
                 SCOPED_TRACE("round " + std::to_string(round + 1));
                 for (int voice : IdleVoices(*device))
                     device->DestroyVoice(voice);
-                const size_t left = WaitForThreadsAtMost(open);
+                const size_t left = test::WaitForThreadsAtMost(open, 10);
                 ASSERT_LE(left, open)
-                    << left - open << " thread(s) of destroyed voices still ran a minute later";
+                    << left - open
+                    << " thread(s) of destroyed voices still ran after 10 s of the process's "
+                       "CPU time";
             }
             IdleVoices(*device);
             const test::CallCost cost = test::CostOf([&] { device.reset(); });
@@ -204,9 +178,10 @@ TEST(VoiceThreads, DestroyedVoicesAndClosedDevicesLeaveNoThreadBehind) {
                         static_cast<long long>(cost.took.count()),
                         static_cast<long long>(cost.slept.count()));
             leastSlept = std::min(leastSlept, cost.slept);
-            const size_t left = WaitForThreadsAtMost(before);
+            const size_t left = test::WaitForThreadsAtMost(before, 10);
             EXPECT_LE(left, before) << left - before
-                                    << " thread(s) still ran a minute after the device closed";
+                                    << " thread(s) still ran after 10 s of the process's CPU time since the "
+                                       "device closed";
         }
         if (leastSlept != milliseconds::max()) {
             EXPECT_LT(leastSlept, milliseconds(150))
@@ -251,11 +226,20 @@ TEST(VoiceThreads, AClosingDeviceWaitsOnceForVoicesInsideCostlyPacketsAndTheyEnd
     EXPECT_GT(test::ProcessThreads().size(), before)
         << "every thread had ended when the device closed: none was "
            "inside a packet, and nothing here was shown";
-    // Each packet costs one to two seconds of CPU time, many more on a busy machine.
-    const size_t left = WaitForThreadsAtMost(before, seconds(120));
-    EXPECT_LE(left, before)
-        << left - before
-        << " thread(s) of voices that were inside costly packets still ran two minutes later";
+    // Each packet costs one to two seconds of CPU time, and its second measure, cut off, as much
+    // again at the least priority (which a busy machine may give none): the voices' threads end
+    // after ten such packets at most, whatever the wall clock shows meanwhile.
+    const size_t left = test::WaitForThreadsAtMost(before, 10 * 2 * 2.0);
+    EXPECT_LE(left, before) << left - before
+                            << " thread(s) of voices that were inside costly packets still ran after 40 s of "
+                               "the process's CPU time";
+    // The second measures of their packets that still run were cut off: at the least priority.
+    for (int id : test::AllProcessThreads()) {
+        if (!test::IsSecondMeasure(id)) continue;
+        const std::optional<test::ThreadPriority> priority = test::PriorityOf(id);
+        if (!priority) continue; // ended meanwhile
+        EXPECT_EQ(priority->nice, 19) << "second measure " << id;
+    }
 }
 
 // Ends the process, naming the seed, when a run has not ended within what a machine many times
@@ -397,8 +381,10 @@ TEST(VoiceThreads, RandomCallsAgainstADeviceMixingInRealTimeEndWithNoCrashHangOr
     device.reset();
     std::printf("%ld calls, %ld of them starts of the costly song, the device opened again %ld times\n",
                 calls, costly, reopened);
-    const size_t left = WaitForThreadsAtMost(before, seconds(120));
-    EXPECT_LE(left, before) << left - before << " thread(s) still ran two minutes after the device closed";
+    const size_t left = test::WaitForThreadsAtMost(before, 60);
+    EXPECT_LE(left, before)
+        << left - before
+        << " thread(s) still ran after 60 s of the process's CPU time since the device closed";
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "CostMeter.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -37,19 +39,28 @@ RunningMeasures& Running() {
 
 // What a second measure's thread and the thread that waits for it share. The redo's thread reads
 // its own clock at its start and end and says so here under the lock; the waiter reads the redo
-// thread's clock only under the lock and while it is not done, so only while the thread lives.
+// thread's clock, and lowers its priority, only under the lock and while it is not done, so only
+// while the thread lives.
 struct Watch {
     std::mutex mu;
     std::condition_variable changed;
     bool started = false, done = false;
     bool clocked = false; // the thread's CPU clock could be named
     clockid_t clock{};
+    pid_t thread = 0;
     int64_t from = 0, took = 0;
 };
 
-// A look at the redo's clock no sooner than this after the last: the watcher's wait is otherwise as
-// long as what the credit has left less what the redo took, which its CPU time cannot pass sooner.
-constexpr int64_t kLeastWatchNs = 500000;
+// Drops the redo's thread to nice 19, the least priority of the game's own kind (setpriority on a
+// thread's id sets that thread's own): a core a thread of the game asks for goes to it (beside a busy
+// loop, a nice-19 thread got 1.4 % of its core), and the redo has what the machine leaves. The
+// process's end waits until each of its threads has run once more, its files open meanwhile (the
+// display's connection, the user folder's lock): beside two busy loops on two cores that was 2.2-2.5 s
+// at nice 19, and 7-11 s at SCHED_IDLE, lower still, which is why it is not taken. False when refused
+// (a sandbox without it): the redo then goes on at the priority it had, and the verdict is the same.
+bool LeastPriority(pid_t thread) {
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 19) == 0;
+}
 
 class ThreadClocks final : public CostClocks {
   public:
@@ -69,6 +80,10 @@ class ThreadClocks final : public CostClocks {
             // The thread holds its own share of the redo and of the watch: it may outlive the
             // decoder, the voice and this call.
             thread = std::thread([watch, redo]() mutable {
+                // Named for those who read /proc, the tests among them: a measure cut off outlives
+                // the piece that asked for it. A name of under 16 characters is never refused.
+                const bool named = pthread_setname_np(pthread_self(), kSecondMeasureThread) == 0;
+                (void)named;
                 clockid_t clock{};
                 const bool clocked = pthread_getcpuclockid(pthread_self(), &clock) == 0;
                 const int64_t from = ReadNs(CLOCK_THREAD_CPUTIME_ID);
@@ -76,6 +91,7 @@ class ThreadClocks final : public CostClocks {
                     const std::lock_guard<std::mutex> lock(watch->mu);
                     watch->clocked = clocked;
                     watch->clock = clock;
+                    watch->thread = gettid();
                     watch->from = from;
                     watch->started = true;
                 }
@@ -100,7 +116,7 @@ class ThreadClocks final : public CostClocks {
             Ended();
             const int64_t from = CpuNs();
             redo->Run();
-            return {CpuNs() - from, false};
+            return SecondMeasure{.cpuNs = CpuNs() - from};
         }
         thread.detach();
         return Watched(*watch, limitNs);
@@ -116,12 +132,18 @@ class ThreadClocks final : public CostClocks {
         running.ended.notify_all();
     }
 
-    // Sleeps until the redo is done, or until its thread's CPU time has passed the limit.
+    // Sleeps until the redo is done, or until its thread's CPU time has passed the limit: then the
+    // thread is dropped to the least priority, still under the lock (it lives), and left.
     static SecondMeasure Watched(Watch& watch, int64_t limitNs) {
         std::unique_lock<std::mutex> lock(watch.mu);
         watch.changed.wait(lock, [&] { return watch.started; });
+        SecondMeasure measure;
+        int64_t least = kLeastWatchNs, lastRan = 0, lastWall = 0;
         for (;;) {
-            if (watch.done) return {watch.took, false};
+            if (watch.done) {
+                measure.cpuNs = watch.took;
+                return measure;
+            }
             timespec t{};
             // Read under the lock, before the thread says it is done: it still lives. A redo whose
             // clock cannot be named or read is waited for to its end.
@@ -129,9 +151,22 @@ class ThreadClocks final : public CostClocks {
                 watch.changed.wait(lock, [&] { return watch.done; });
                 continue;
             }
+            measure.looks++;
             const int64_t ran = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec - watch.from;
-            if (ran > limitNs) return {ran, true};
-            watch.changed.wait_for(lock, std::chrono::nanoseconds(std::max(limitNs - ran, kLeastWatchNs)));
+            if (ran > limitNs) {
+                measure.lowered = LeastPriority(watch.thread);
+                measure.cpuNs = ran;
+                measure.cutOff = true;
+                return measure;
+            }
+            // A redo that ran less than half the time since the last look waits for a core: looking
+            // as often again would cost the watcher as much again for nothing.
+            const int64_t wall = ReadNs(CLOCK_MONOTONIC);
+            if (measure.looks > 1 && 2 * (ran - lastRan) < wall - lastWall && least < (int64_t(1) << 40))
+                least *= 2;
+            lastRan = ran;
+            lastWall = wall;
+            watch.changed.wait_for(lock, std::chrono::nanoseconds(std::max(limitNs - ran, least)));
         }
     }
 };
@@ -153,6 +188,12 @@ long SecondMeasuresBegun() {
     RunningMeasures& running = Running();
     const std::lock_guard<std::mutex> lock(running.mu);
     return running.begun;
+}
+
+int SecondMeasuresRunning() {
+    RunningMeasures& running = Running();
+    const std::lock_guard<std::mutex> lock(running.mu);
+    return running.running;
 }
 
 CostMeter::CostMeter(CostClocks& clocks) : clocks_(clocks) {}
@@ -191,7 +232,7 @@ bool CostMeter::End() {
 
 bool CostMeter::Judge(std::shared_ptr<CostRedo> redo) {
     const int64_t left = std::max<int64_t>(static_cast<int64_t>(credit_), 0);
-    last_ = redo ? clocks_.Measure(std::move(redo), left) : SecondMeasure{first_, false};
+    last_ = redo ? clocks_.Measure(std::move(redo), left) : SecondMeasure{.cpuNs = first_};
     measures_++;
     fresh_ = false;
     Charge(std::min(first_, last_.cpuNs));

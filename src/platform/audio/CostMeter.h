@@ -43,11 +43,14 @@ class CostRedo {
     virtual void Run() = 0;
 };
 
-// The CPU time a redo took, and whether it was cut off as soon as that passed the limit it was
-// given (it then goes on to its end by itself, unwatched).
+// The CPU time a redo took, whether it was cut off as soon as that passed the limit it was given (it
+// then goes on to its end by itself, unwatched) and then dropped to the least priority, and how many
+// times the thread that watched it looked at its clock.
 struct SecondMeasure {
     int64_t cpuNs = 0;
     bool cutOff = false;
+    bool lowered = false;
+    int looks = 0;
 };
 
 // The clocks a meter reads and where it has a piece done again: given, so that a test drives the
@@ -66,9 +69,23 @@ class CostClocks {
 };
 
 // The clocks of the calling thread (one for the process: they keep no state). Each second measure
-// runs on a thread of its own, watched by that thread's CPU clock while the caller sleeps; where no
-// thread can be started it runs on the caller's, to its end.
+// runs on a thread of its own, named kSecondMeasureThread, watched by that thread's CPU clock while
+// the caller sleeps: a look at it no sooner than what the limit has left less what it took (its CPU
+// time cannot pass the limit sooner) or kLeastWatchNs, and that least wait doubled at each look after
+// which the redo ran less than half the time since the last (it waited for a core), so that a
+// watch of T looks at most kProgressLooks + log2(T / kLeastWatchNs) + 1 times whatever share of a
+// core the redo gets. Cut off, the redo's thread drops to nice 19, so that what it has left never
+// takes a core from the game's threads; where that is refused, it goes on at its own. Where no
+// thread can be started the redo runs on the caller's, to its end.
 CostClocks& ThreadCostClocks();
+// The name of a second measure's thread, as /proc shows it (at most 15 characters).
+constexpr char kSecondMeasureThread[] = "second measure";
+static_assert(sizeof kSecondMeasureThread <= 16);
+// The least wait between two looks at a redo's clock, and the most looks a watch takes while the
+// redo runs at least half the time (a redo that has the core it asks for), each halving what the
+// limit has left, from a limit of the whole credit.
+constexpr int64_t kLeastWatchNs = 500000;
+constexpr int kProgressLooks = 12;
 
 // Waits up to `limit` until no second measure cut off still runs, and tells whether none does then:
 // what a redo touched is the caller's again (a test's source of bytes, its counts).
@@ -76,6 +93,8 @@ bool AwaitSecondMeasures(std::chrono::milliseconds limit);
 // How many second measures the process has begun on threads of their own, each counted before its
 // thread starts: a test that counts the process's threads tells the measures' from the rest.
 long SecondMeasuresBegun();
+// How many second measures run now, on threads of their own or not.
+int SecondMeasuresRunning();
 
 // The credit of one decoding (SOUND_COST_SHARE), charged piece by piece: each piece its own
 // thread's CPU time from a reading where it begins to one where it ends. What comes between pieces
