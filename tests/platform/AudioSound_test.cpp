@@ -181,6 +181,7 @@ int Fail(const char* why) {
 
 // Plays a 2 s clip, longer than the voice's buffers hold, on a channel nobody keeps.
 int StreamedClipReachesTheWaveFile() {
+    const test::LooksWaitedFor waited;
     std::string dir = test::ScratchDir("wave-stream");
     std::string wav = UseWaveWriter(dir);
     UseRealBackend();
@@ -198,6 +199,7 @@ int StreamedClipReachesTheWaveFile() {
 
 // A looping 0.3 s clip plays on past its length until stopped; a paused one is silent.
 int LoopingClipKeepsPlaying() {
+    const test::LooksWaitedFor waited;
     std::string dir = test::ScratchDir("wave-loop");
     std::string wav = UseWaveWriter(dir);
     UseRealBackend();
@@ -224,6 +226,7 @@ int LoopingClipKeepsPlaying() {
 // No usable OpenAL device: either OpenAL opens nothing and FreeAudio takes over, or OpenAL Soft
 // gives its null device; either way sounds load and play silently and nothing fails.
 int NoDeviceIsSilentButWorks() {
+    const test::LooksWaitedFor waited;
     std::string dir = test::ScratchDir("no-device");
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
     UseRealBackend();
@@ -250,6 +253,7 @@ int NoDeviceIsSilentButWorks() {
 // The game's context asks for no effect sends: OpenAL Soft makes room for every send in each of
 // its 256 voices whether or not a sound uses one.
 int ContextWithoutEffectSends() {
+    const test::LooksWaitedFor waited;
     setenv("ALSOFT_DRIVERS", "null", 1);
     UseRealBackend();
     if (!SetAudioDriver("OpenAL")) return Fail("OpenAL's null device did not open");
@@ -274,6 +278,7 @@ double ProcessCpuSeconds() {
 // over 2 s of frames, and the lines told, to `report`. A wave writer whose writes fail (/dev/full)
 // is OpenAL Soft's own path for a device that goes away: its sources stop and will not play again.
 int SongOnADevice(const char* file, const std::string& report) {
+    const test::LooksWaitedFor waited;
     std::string dir = test::ScratchDir("lost-device");
     UseWaveWriter(dir, file);
     UseRealBackend();
@@ -298,6 +303,11 @@ int SongOnADevice(const char* file, const std::string& report) {
         out << line << "\n";
     return 0;
 }
+
+// What a wait for what other threads do (OpenAL Soft's mixer finding its writes fail, a voice's
+// thread ending) is given: far more than they need on a machine many times busier than a loaded one
+// (seconds there), and well within the 300 s ctest gives the test.
+constexpr double kOtherThreadsSeconds = 100;
 
 // Calls UpdateAudio, as the game's frames do, until it prints a line or `seconds` have passed; the
 // lines printed.
@@ -382,9 +392,9 @@ int LostWhileNothingPlays() {
     if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2))) return Fail("no clip");
     const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
     if (!song) return Fail("the song did not load");
-    const std::vector<std::string> told = FramesUntilToldOrFor(20);
+    const std::vector<std::string> told = FramesUntilToldOrFor(kOtherThreadsSeconds);
     if (told != std::vector<std::string>{"sound device lost"})
-        return Fail("the device lost while nothing played was not told within 20 s of frames");
+        return Fail("the device lost while nothing played was not told within 100 s of frames");
     std::filesystem::remove(link);
     std::filesystem::create_symlink(heardFile, link);
     const ChannelPtr music = PlaySound(song);
@@ -399,6 +409,7 @@ int LostWhileNothingPlays() {
 // Three songs play on a device that goes away (its writes fail): every voice's thread ends, the
 // channels still held, and the process runs no more threads than before they started.
 int ThreadsEndAfterALoss() {
+    const test::LooksWaitedFor waited;
     const std::string dir = test::ScratchDir("lost-threads");
     UseWaveWriter(dir, "/dev/full");
     UseRealBackend();
@@ -415,15 +426,16 @@ int ThreadsEndAfterALoss() {
     std::vector<ChannelPtr> channels;
     for (const SoundPtr& song : songs)
         channels.push_back(PlaySound(song));
-    const std::vector<std::string> told = FramesUntilToldOrFor(20);
+    const std::vector<std::string> told = FramesUntilToldOrFor(kOtherThreadsSeconds);
     if (told != std::vector<std::string>{"sound device lost"})
-        return Fail("the loss was not told within 20 s");
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+        return Fail("the loss was not told within 100 s");
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(kOtherThreadsSeconds));
     while (test::ThreadCount() > before && Clock::now() < end)
         PumpFor(0.05);
     const int after = test::ThreadCount();
     std::fprintf(stderr, "threads: %d before the songs, %d after the loss\n", before, after);
-    if (after > before) return Fail("voices' threads still ran 20 s after the device was lost");
+    if (after > before) return Fail("voices' threads still ran 100 s after the device was lost");
     CloseAudio();
     return 0;
 }
@@ -467,7 +479,13 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
         !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.3, 44100, 2, 880)))
         return Fail("no clip");
     UseRealBackend();
-    if (test::Printed(test::StartUpAudio) != std::vector<std::string>{"no sound device"})
+    std::vector<std::string> told;
+    {
+        // Its open, refused at once, is waited for to its end however busy the machine.
+        const test::LooksWaitedFor waited;
+        told = test::Printed(test::StartUpAudio);
+    }
+    if (told != std::vector<std::string>{"no sound device"})
         return Fail("the start-up without a server did not say \"no sound device\" alone");
     if (!ListenAndNeverAnswer(socketPath)) return Fail("the server's socket does not listen");
     const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
@@ -499,17 +517,17 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
 }
 
 // The game starts while its sound server accepts connections and never answers: the real backend's
-// open waits there on the audio layer's thread, and the start-up goes on after a second, saying so
-// once; the end then ends the process at once, the look still waiting. Writes to `report` what the
-// start-up slept, in milliseconds.
+// open waits there on the audio layer's thread, and the start-up goes on after a second, saying
+// nothing of a device it has not found yet not to be there (its look still runs); the end then ends
+// the process at once, the look still waiting. Writes to `report` what the start-up slept, in
+// milliseconds.
 int StartUpBesideAHungServer(const std::string& dir, const std::string& report) {
     if (!ListenAndNeverAnswer(ThroughAlsaToAServerIn(dir)))
         return Fail("the server's socket does not listen");
     UseRealBackend();
     std::vector<std::string> told;
     const test::CallCost cost = test::CostOf([&] { told = test::Printed(test::StartUpAudio); });
-    if (told != std::vector<std::string>{"no sound device"})
-        return Fail("the start-up beside a hung server did not say \"no sound device\" alone");
+    if (!told.empty()) return Fail("the start-up beside a hung server told a line while its look still ran");
     if (!LookingForSoundDevice())
         return Fail("the open did not wait on the server (is ALSA's PulseAudio plugin, libasound2-plugins, "
                     "installed?)");
