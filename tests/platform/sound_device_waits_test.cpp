@@ -377,15 +377,8 @@ enum class CloseIs {
     Threadless, // no thread can be started for it
 };
 const char* Named(CloseIs close) {
-    switch (close) {
-    case CloseIs::Answering:
-        return "answering";
-    case CloseIs::Held:
-        return "held";
-    case CloseIs::Threadless:
-        return "without a thread";
-    }
-    return "";
+    static const char* const names[] = {"answering", "held", "without a thread"};
+    return names[static_cast<int>(close)];
 }
 
 // What /proc shows of a thread's run: the time it ran on a core, and waited for one.

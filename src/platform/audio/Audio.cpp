@@ -133,7 +133,6 @@ void CarryTo(const std::vector<Carried>& songs) {
         if (!Bind(*c.channel)) continue;
         g.device->Start(c.channel->voice, c.song, c.paused);
         g.device->SetVolume(c.channel->voice, c.gain);
-        c.channel->song = c.song;
         c.channel->gain = c.gain;
     }
 }
@@ -361,28 +360,26 @@ void LookAgain(TSound& sound) {
         sound.refused = true;
 }
 
+// Takes the channel, and every channel gone, off the list.
+void DropFrom(std::vector<std::weak_ptr<TChannel>>& channels, const ChannelPtr& channel) {
+    channels.erase(std::remove_if(channels.begin(), channels.end(),
+                                  [&](const std::weak_ptr<TChannel>& w) {
+                                      const ChannelPtr c = w.lock();
+                                      return !c || c == channel;
+                                  }),
+                   channels.end());
+}
+
 // Takes the channel off the list of those waiting for the frame's end: whatever is done to it now
 // comes after the resume it asked for.
 void NoLongerWaiting(const ChannelPtr& channel) {
-    std::vector<std::weak_ptr<TChannel>>& waiting = G().atFrameEnd;
-    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                 [&](const std::weak_ptr<TChannel>& w) {
-                                     const ChannelPtr c = w.lock();
-                                     return !c || c == channel;
-                                 }),
-                  waiting.end());
+    DropFrom(G().atFrameEnd, channel);
 }
 
 // Notes the channel as one whose song a device found later plays on (CarryTo).
 void NoteSongChannel(const ChannelPtr& channel) {
-    std::vector<std::weak_ptr<TChannel>>& songs = G().songChannels;
-    songs.erase(std::remove_if(songs.begin(), songs.end(),
-                               [&](const std::weak_ptr<TChannel>& w) {
-                                   const ChannelPtr c = w.lock();
-                                   return !c || c == channel;
-                               }),
-                songs.end());
-    songs.push_back(channel);
+    DropFrom(G().songChannels, channel);
+    G().songChannels.push_back(channel);
 }
 
 ChannelPtr StartOn(const SoundPtr& sound, const ChannelPtr& channel, bool paused) {
