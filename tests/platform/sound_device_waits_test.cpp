@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -393,27 +394,48 @@ Sched SchedOf(const std::string& path) {
 
 constexpr int kReturned = 50; // a child whose RunProgram returned exits with this plus its code
 
-// Appends to the report the moment and what the calling thread had run or waited for a core by then.
-void NoteMoment(const std::string& report) {
+// A moment of the child's main thread: the monotonic clock, and what the thread had run or waited for
+// a core by then.
+struct Moment {
+    long long at = 0, busy = 0;
+};
+Moment Now() {
     const Sched s = SchedOf("/proc/thread-self/schedstat");
-    std::ofstream(report, std::ios::app)
-        << std::chrono::steady_clock::now().time_since_epoch().count() << " " << s.ran + s.waited << "\n";
+    return {static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
+            s.ran + s.waited};
 }
 
-// The child's side: its device open, its close as told, the game ends by `way`. The exit hook notes
-// its moment, and so does the return of RunProgram, when it returns.
-[[noreturn]] void EndAsAChild(const std::string& way, CloseIs close, const std::string& report) {
+// In a child: where it notes its end, and the moment its exit hook ended.
+const char* gEndReport = nullptr;
+Moment gHookEnded;
+
+// Notes the child's end: the moment its exit hook ended and now, once its end waits no more
+// (RunProgram returned, or the process ends without waiting).
+void NoteEnd() {
+    const Moment now = Now();
+    std::ofstream(gEndReport, std::ios::app)
+        << gHookEnded.at << " " << gHookEnded.busy << " " << now.at << " " << now.busy << "\n";
+}
+
+// The child's side: its device open, its close as told, the game ends by `way`. The exit hook says
+// it ran and notes when it ended; the end is noted at RunProgram's return, or at the _Exit the end
+// calls instead.
+[[noreturn]] void EndAsAChild(const std::string& way, CloseIs close, const char* report) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     test::StartUpAudioToItsEnd();
     if (CurrentAudioDriver() != "OpenAL") std::_Exit(90);
     if (close == CloseIs::Held) card->HoldCloses();
     // Refused until the process ends.
     if (close == CloseIs::Threadless) new test::RefuseThreads;
-    OnEnd([report] { NoteMoment(report); });
+    OnEnd([report] {
+        std::ofstream(report) << "saved\n";
+        gHookEnded = Now();
+    });
+    gEndReport = report;
     for (const EndWay& w : EndWays()) {
         if (way != w.name) continue;
         const int code = RunProgram(w.program);
-        NoteMoment(report);
+        NoteEnd();
         std::exit(kReturned + code);
     }
     std::_Exit(91);
@@ -422,15 +444,13 @@ void NoteMoment(const std::string& report) {
 struct ChildEnd {
     int status = -1;
     bool saved = false;
-    milliseconds slept{-1}; // from the exit hook's end to RunProgram's return, or else the process's
+    milliseconds slept{-1}; // from the exit hook's end to the end's last wait
 };
 
 // Runs this test again in a process of its own, ending by `way`. What its end slept is what its main
-// thread slept from the exit hook to RunProgram's return, when it returns: the process's teardown
-// after it (static destructors, other threads' ends, a sanitizer's report) is no part of the close's
-// wait. A process that ends inside RunProgram is judged when it has ended, from /proc, before it is
-// reaped; the parent's own wait for a core as it is woken by that end is taken off the moment it
-// notices it.
+// thread slept from its exit hook's end to RunProgram's return, or to the _Exit that ends the process
+// without waiting: the process's teardown after it (static destructors, other threads' ends, a
+// sanitizer's report) is no part of the close's wait, and neither is what the hook itself did.
 ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& dir) {
     ChildEnd end;
     const std::string report = dir + "/" + way + "-" + Named(close);
@@ -466,29 +486,17 @@ ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& d
         ADD_FAILURE() << "no child process";
         return end;
     }
-    const Sched before = SchedOf("/proc/thread-self/schedstat");
-    siginfo_t info{};
-    const bool ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == 0;
-    const auto noticed = std::chrono::steady_clock::now();
-    const Sched after = SchedOf("/proc/thread-self/schedstat");
-    const Sched last = SchedOf("/proc/" + std::to_string(child) + "/schedstat");
     ::waitpid(child, &end.status, 0);
-    long long hookAt = 0, hookBusy = 0, returnedAt = 0, returnedBusy = 0;
     std::ifstream moments(report);
-    moments >> hookAt >> hookBusy >> returnedAt >> returnedBusy;
-    end.saved = hookAt > 0;
-    if (!ended || !end.saved) return end;
+    std::string saved;
+    Moment hook, last;
+    moments >> saved >> hook.at >> hook.busy >> last.at >> last.busy;
+    end.saved = saved == "saved";
+    if (!end.saved || last.at == 0) return end;
     using std::chrono::nanoseconds;
-    if (returnedAt > 0) {
-        end.slept = std::max(milliseconds(0),
-                             std::chrono::duration_cast<milliseconds>(nanoseconds(returnedAt - hookAt) -
-                                                                      nanoseconds(returnedBusy - hookBusy)));
-        return end;
-    }
-    const auto hook = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(hookAt));
-    const auto lag = nanoseconds(after.waited - before.waited);
-    const auto busy = nanoseconds(last.ran + last.waited - hookBusy);
-    end.slept = std::chrono::duration_cast<milliseconds>(noticed - lag - hook - busy);
+    end.slept =
+        std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(
+                                      nanoseconds(last.at - hook.at) - nanoseconds(last.busy - hook.busy)));
     return end;
 }
 
@@ -509,6 +517,8 @@ TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
             const ChildEnd end = EndInAChild(way.name, close, dir);
             ASSERT_TRUE(end.saved) << "the child " << test::HowChildEnded(end.status)
                                    << " before its exit hook ran; its output is in " << dir;
+            ASSERT_GE(end.slept.count(), 0) << "the child " << test::HowChildEnded(end.status)
+                                            << " and noted no end; its output is in " << dir;
             // A child whose end did not wait exits with its code; one whose RunProgram returned, with
             // kReturned more.
             const int wanted = close == CloseIs::Answering ? kReturned + way.code : way.code;
@@ -524,3 +534,13 @@ TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
 
 } // namespace
 } // namespace vsm
+
+// This executable's own _Exit, which the program's end calls when it does not wait for the device's
+// close: a child of the end's test notes there the end of its wait, as it does at RunProgram's
+// return, so that what it slept is judged up to there and not through the process's teardown. Then
+// it ends the process as the C library's does.
+extern "C" void _Exit(int code) noexcept {
+    if (vsm::gEndReport) vsm::NoteEnd();
+    for (;;)
+        ::syscall(SYS_exit_group, code);
+}
