@@ -163,6 +163,27 @@ void PumpFor(double seconds) {
     }
 }
 
+// What a wait for what other threads do (OpenAL Soft's mixer finding its writes fail or mixing what
+// is played, a voice's thread decoding it or ending) is given: far more than they need on a machine
+// many times busier than a loaded one (seconds there), and well within the 300 s ctest gives the test.
+constexpr double kOtherThreadsSeconds = 100;
+
+// Calls UpdateAudio, as the game's frames do, until the wave file holds `seconds` of sound
+// (LoudSeconds: some seven eighths of the seconds a tone of 0.5 played), or for kOtherThreadsSeconds;
+// the seconds of sound it holds then. On a starved machine what plays reaches
+// the file late (a voice's thread decoding late, the mixer mixing what it owes at once), never early:
+// a test that plays for a time of the clock would hear less than was played.
+double PumpUntilLoud(const std::string& wav, double seconds) {
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(kOtherThreadsSeconds));
+    double loud = LoudSeconds(ReadWave(wav));
+    while (loud < seconds && Clock::now() < end) {
+        PumpFor(0.05);
+        loud = LoudSeconds(ReadWave(wav));
+    }
+    return loud;
+}
+
 // Points OpenAL Soft at its wave writer writing to `wav`, or to a file in the scratch folder; returns
 // the wave file's path.
 std::string UseWaveWriter(const std::string& dir, std::string wav = "") {
@@ -190,7 +211,8 @@ int StreamedClipReachesTheWaveFile() {
     SoundPtr s = LoadSound(dir + "/tone.ogg");
     if (!s) return Fail("the clip did not load");
     PlaySound(s); // the channel is dropped at once: the sound must still play to its end
-    PumpFor(2.6);
+    PumpUntilLoud(wav, 1.5);
+    PumpFor(0.6); // time to play it a second time, were it played again
     CloseAudio();
     double loud = LoudSeconds(ReadWave(wav));
     std::fprintf(stderr, "loud seconds: %.2f\n", loud);
@@ -211,16 +233,20 @@ int LoopingClipKeepsPlaying() {
     SetChannelVolume(ch, 3.0f); // clamped to full
     PumpFor(0.5);
     if (ChannelPlaying(ch)) return Fail("a cued channel plays");
+    if (LoudSeconds(ReadWave(wav)) > 0) return Fail("a cued channel was heard");
     ResumeChannel(ch);
-    PumpFor(1.5);
+    // Three passes and more of the 0.3 s clip.
+    if (PumpUntilLoud(wav, 1.0) < 1.0) return Fail("the loop was not heard for a second");
     if (!ChannelPlaying(ch)) return Fail("the loop stopped");
     StopChannel(ch);
+    const double atStop = LoudSeconds(ReadWave(wav));
     if (ChannelPlaying(ch)) return Fail("a stopped channel plays");
     PumpFor(0.3);
     CloseAudio();
     double loud = LoudSeconds(ReadWave(wav));
-    std::fprintf(stderr, "loud seconds: %.2f\n", loud);
-    return loud > 1.0 && loud < 1.8 ? 0 : Fail("the wave file does not hold the loop");
+    std::fprintf(stderr, "loud seconds: %.2f, %.2f at the stop\n", loud, atStop);
+    // What the writer had mixed and not yet written at the stop, at most a mix and its 4 KB.
+    return loud < atStop + 0.1 ? 0 : Fail("the loop was heard after its stop");
 }
 
 // No usable OpenAL device: either OpenAL opens nothing and FreeAudio takes over, or OpenAL Soft
@@ -266,6 +292,19 @@ int ContextWithoutEffectSends() {
     return sends == 0 ? 0 : Fail("the context has effect sends");
 }
 
+// Calls UpdateAudio, as the game's frames do, until it prints a line or `seconds` have passed; the
+// lines printed.
+std::vector<std::string> FramesUntilToldOrFor(double seconds) {
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::string> told;
+    while (told.empty() && Clock::now() < end) {
+        told = test::Printed([] { UpdateAudio(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return told;
+}
+
 // The process's CPU time, in seconds.
 double ProcessCpuSeconds() {
     rusage u{};
@@ -288,13 +327,16 @@ int SongOnADevice(const char* file, const std::string& report) {
     if (!song) return Fail("the song did not load");
     ChannelPtr channel;
     double cpu = 0;
-    const std::vector<std::string> told = test::Printed([&] {
-        channel = PlaySound(song);
-        PumpFor(0.5); // the device is seen lost within this, on /dev/full
+    channel = PlaySound(song);
+    // The device is seen lost on /dev/full as soon as its mixer writes, however late that is.
+    std::vector<std::string> told =
+        FramesUntilToldOrFor(std::string(file) == "/dev/full" ? kOtherThreadsSeconds : 0.5);
+    const std::vector<std::string> toldAfter = test::Printed([&] {
         const double before = ProcessCpuSeconds();
         PumpFor(2.0);
         cpu = ProcessCpuSeconds() - before;
     });
+    told.insert(told.end(), toldAfter.begin(), toldAfter.end());
     const bool playing = ChannelPlaying(channel) != 0;
     CloseAudio();
     std::ofstream out(report);
@@ -304,32 +346,15 @@ int SongOnADevice(const char* file, const std::string& report) {
     return 0;
 }
 
-// What a wait for what other threads do (OpenAL Soft's mixer finding its writes fail, a voice's
-// thread ending) is given: far more than they need on a machine many times busier than a loaded one
-// (seconds there), and well within the 300 s ctest gives the test.
-constexpr double kOtherThreadsSeconds = 100;
-
-// Calls UpdateAudio, as the game's frames do, until it prints a line or `seconds` have passed; the
-// lines printed.
-std::vector<std::string> FramesUntilToldOrFor(double seconds) {
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    std::vector<std::string> told;
-    while (told.empty() && Clock::now() < end) {
-        told = test::Printed([] { UpdateAudio(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return told;
-}
-
 // The game starts while the wave writer's folder is missing, as a sound server that is down: OpenAL
 // opens no device. The folder is made, as the server is started, and the next song's start has the
 // device looked for and opened: that song is heard from then on, and an effect played after it too;
 // nothing before it is.
 int NoDeviceAtTheStartThenOne() {
     const test::LooksWaitedFor waited;
-    const std::string dir = test::ScratchDir("no-device-at-start"), later = dir + "/later";
-    UseWaveWriter(dir, later + "/out.wav");
+    const std::string dir = test::ScratchDir("no-device-at-start"), later = dir + "/later",
+                      wav = later + "/out.wav";
+    UseWaveWriter(dir, wav);
     UseRealBackend();
     if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2, 440)) ||
         !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.5, 44100, 2, 880)))
@@ -353,11 +378,13 @@ int NoDeviceAtTheStartThenOne() {
         if (CurrentAudioDriver() != "FreeAudio") wrong = "an effect opened a device";
         music = PlaySound(song, music);
         if (CurrentAudioDriver() != "OpenAL") wrong = "the song's start opened no device";
-        PumpFor(1.0);
+        PumpUntilLoud(wav, 1.0);
         StopChannel(music);
         PumpFor(0.3);
+        const double songHeard = LoudSeconds(ReadWave(wav));
         PlaySound(effect);
-        PumpFor(1.0);
+        PumpUntilLoud(wav, songHeard + 0.35);
+        PumpFor(0.3);
         CloseAudio();
     });
     if (!wrong.empty()) return Fail(wrong.c_str());
@@ -367,13 +394,24 @@ int NoDeviceAtTheStartThenOne() {
             lines += " \"" + line + "\"";
         return Fail(lines.c_str());
     }
-    const std::vector<Heard> heard = Stretches(ReadWave(later + "/out.wav"));
+    const std::vector<Heard> heard = Stretches(ReadWave(wav));
     const std::string description = Describe(heard);
     std::fprintf(stderr, "%s\n", description.c_str());
-    // The song for the second it played, then the effect, an octave above it.
-    const bool right = heard.size() == 2 && heard[0].seconds > 0.6 && heard[0].seconds < 1.6 &&
-                       std::fabs(heard[0].hz - 440) < 44 && heard[1].seconds > 0.35 &&
-                       heard[1].seconds < 0.65 && std::fabs(heard[1].hz - 880) < 88;
+    // The song for the second and more it played, then the effect once, an octave above it; nothing
+    // else. On a starved machine a recorder held off its core may break either with a silence of its
+    // own, so each is what its stretches add up to.
+    double song = 0, effect = 0;
+    bool inOrder = true;
+    for (const Heard& h : heard) {
+        if (std::fabs(h.hz - 440) < 44 && effect == 0) {
+            song += h.seconds;
+        } else if (std::fabs(h.hz - 880) < 88) {
+            effect += h.seconds;
+        } else {
+            inOrder = false;
+        }
+    }
+    const bool right = inOrder && song > 0.6 && effect > 0.35 && effect < 0.65;
     return right ? 0 : Fail("the song whose start opened the device and the effect after it were not heard");
 }
 
@@ -398,12 +436,10 @@ int LostWhileNothingPlays() {
     std::filesystem::remove(link);
     std::filesystem::create_symlink(heardFile, link);
     const ChannelPtr music = PlaySound(song);
-    PumpFor(1.0);
+    const double loud = PumpUntilLoud(heardFile, 0.6);
     CloseAudio();
-    const double loud = LoudSeconds(ReadWave(heardFile));
     std::fprintf(stderr, "loud seconds: %.2f\n", loud);
-    return loud > 0.6 && loud < 1.6 ? 0
-                                    : Fail("the song after the loss was not heard on a device opened anew");
+    return loud >= 0.6 ? 0 : Fail("the song after the loss was not heard on a device opened anew");
 }
 
 // Three songs play on a device that goes away (its writes fail): every voice's thread ends, the
