@@ -49,53 +49,78 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
     return v;
 }
 
-Wave ReadWave(const std::string& path) {
-    Wave w;
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+// How a wave file's samples are laid out: their encoding, and where they begin and end.
+struct WaveFormat {
+    int channels = 0;
+    int rate = 0;
+    int format = 0; // 1: integers, 3: floats
+    int bits = 0;
+    size_t data = 0; // where the samples begin; 0 when the file holds none yet
+    size_t end = 0;  // where they end, as far as the bytes read go
+};
+
+// The layout of the wave file whose first bytes are `b`.
+WaveFormat ReadWaveFormat(const std::vector<uint8_t>& b) {
+    WaveFormat f;
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return w;
-    int format = 0, bits = 0;
+        return f;
     for (size_t at = 12; at + 8 <= b.size();) {
         uint32_t size = Le(b, at + 4, 4);
         size_t body = at + 8;
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && body + 16 <= b.size()) {
-            format = static_cast<int>(Le(b, body, 2));
-            w.channels = static_cast<int>(Le(b, body + 2, 2));
-            w.rate = static_cast<int>(Le(b, body + 4, 4));
-            bits = static_cast<int>(Le(b, body + 14, 2));
-            if (format == 0xFFFE && body + 26 <= b.size()) format = static_cast<int>(Le(b, body + 24, 2));
+            f.format = static_cast<int>(Le(b, body, 2));
+            f.channels = static_cast<int>(Le(b, body + 2, 2));
+            f.rate = static_cast<int>(Le(b, body + 4, 4));
+            f.bits = static_cast<int>(Le(b, body + 14, 2));
+            if (f.format == 0xFFFE && body + 26 <= b.size()) f.format = static_cast<int>(Le(b, body + 24, 2));
         } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+            f.data = body;
             // A writer that was not closed leaves the size unset: take the rest of the file.
-            size_t end = (size == 0 || body + size > b.size()) ? b.size() : body + size;
-            for (size_t p = body; p + static_cast<size_t>(bits / 8) <= end;
-                 p += static_cast<size_t>(bits / 8)) {
-                if (format == 1 && bits == 16) {
-                    w.samples.push_back(static_cast<float>(static_cast<int16_t>(Le(b, p, 2))) / 32768.0f);
-                } else if (format == 3 && bits == 32) {
-                    uint32_t u = Le(b, p, 4);
-                    float v;
-                    std::memcpy(&v, &u, 4);
-                    w.samples.push_back(v);
-                } else if (format == 1 && bits == 8) {
-                    w.samples.push_back((static_cast<float>(b[p]) - 128.0f) / 128.0f);
-                }
-            }
-            break;
+            f.end = (size == 0 || body + size > b.size()) ? b.size() : body + size;
+            return f;
         }
         at = body + size + (size & 1);
     }
-    return w;
+    return f;
 }
 
-// Seconds of output whose samples are clearly above silence (a 0.5 sine is mostly above 0.1).
-double LoudSeconds(const Wave& w) {
-    if (w.channels <= 0 || w.rate <= 0) return 0;
-    size_t loud = 0;
-    for (size_t i = 0; i + static_cast<size_t>(w.channels) <= w.samples.size();
-         i += static_cast<size_t>(w.channels))
-        if (std::fabs(w.samples[i]) > 0.1f) loud++;
-    return static_cast<double>(loud) / w.rate;
+// The sample at `at` of `b` as a float in -1..1; 0 in an encoding not read.
+float SampleAt(const std::vector<uint8_t>& b, size_t at, const WaveFormat& f) {
+    if (f.format == 1 && f.bits == 16)
+        return static_cast<float>(static_cast<int16_t>(Le(b, at, 2))) / 32768.0f;
+    if (f.format == 3 && f.bits == 32) {
+        uint32_t u = Le(b, at, 4);
+        float v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    }
+    if (f.format == 1 && f.bits == 8) return (static_cast<float>(b[at]) - 128.0f) / 128.0f;
+    return 0;
+}
+
+// The bytes of the file from `from` to its end.
+std::vector<uint8_t> BytesFrom(const std::string& path, size_t from) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (!in || size <= static_cast<std::streamoff>(from)) return {};
+    std::vector<uint8_t> b(static_cast<size_t>(size) - from);
+    in.seekg(static_cast<std::streamoff>(from));
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    b.resize(static_cast<size_t>(in.gcount()));
+    return b;
+}
+
+Wave ReadWave(const std::string& path) {
+    Wave w;
+    const std::vector<uint8_t> b = BytesFrom(path, 0);
+    const WaveFormat f = ReadWaveFormat(b);
+    if (f.data == 0 || f.bits < 8) return w;
+    w.channels = f.channels;
+    w.rate = f.rate;
+    const size_t bytes = static_cast<size_t>(f.bits / 8);
+    for (size_t p = f.data; p + bytes <= f.end; p += bytes)
+        w.samples.push_back(SampleAt(b, p, f));
+    return w;
 }
 
 // A stretch of sound in a wave file: where it begins and how long it lasts, in seconds, and the
@@ -163,23 +188,55 @@ void PumpFor(double seconds) {
     }
 }
 
+// A wave file the writer is still writing, read as it grows: each look reads only what was written
+// since the last, so that a test looking often takes no core from what it listens to.
+class GrowingWave {
+  public:
+    explicit GrowingWave(std::string path) : path_(std::move(path)) {}
+
+    // Seconds so far whose first channel is clearly above silence (a 0.5 sine is mostly above 0.1).
+    double LoudSeconds() {
+        if (format_.data == 0) {
+            format_ = ReadWaveFormat(BytesFrom(path_, 0));
+            if (format_.data == 0 || format_.channels <= 0 || format_.rate <= 0 || format_.bits < 8) {
+                format_ = {};
+                return 0;
+            }
+            read_ = format_.data;
+        }
+        const std::vector<uint8_t> fresh = BytesFrom(path_, read_);
+        const size_t frameBytes = static_cast<size_t>(format_.channels * format_.bits / 8);
+        const size_t frames = fresh.size() / frameBytes;
+        for (size_t i = 0; i < frames; i++)
+            if (std::fabs(SampleAt(fresh, i * frameBytes, format_)) > 0.1f) loud_++;
+        read_ += frames * frameBytes;
+        return static_cast<double>(loud_) / format_.rate;
+    }
+
+  private:
+    std::string path_;
+    WaveFormat format_;
+    size_t read_ = 0;
+    size_t loud_ = 0;
+};
+
 // What a wait for what other threads do (OpenAL Soft's mixer finding its writes fail or mixing what
 // is played, a voice's thread decoding it or ending) is given: far more than they need on a machine
 // many times busier than a loaded one (seconds there), and well within the 300 s ctest gives the test.
 constexpr double kOtherThreadsSeconds = 100;
 
-// Calls UpdateAudio, as the game's frames do, until the wave file holds `seconds` of sound
-// (LoudSeconds: some seven eighths of the seconds a tone of 0.5 played), or for kOtherThreadsSeconds;
-// the seconds of sound it holds then. On a starved machine what plays reaches
+// Calls UpdateAudio, as the game's frames do, until the wave file holds `seconds` of sound (as
+// GrowingWave counts them: some seven eighths of the seconds a tone of 0.5 played), or for
+// kOtherThreadsSeconds; the seconds of sound it holds then. On a starved machine what plays reaches
 // the file late (a voice's thread decoding late, the mixer mixing what it owes at once), never early:
 // a test that plays for a time of the clock would hear less than was played.
-double PumpUntilLoud(const std::string& wav, double seconds) {
+double PumpUntilLoud(GrowingWave& wave, double seconds) {
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                      std::chrono::duration<double>(kOtherThreadsSeconds));
-    double loud = LoudSeconds(ReadWave(wav));
+    double loud = wave.LoudSeconds();
     while (loud < seconds && Clock::now() < end) {
-        PumpFor(0.05);
-        loud = LoudSeconds(ReadWave(wav));
+        PumpFor(0.1);
+        loud = wave.LoudSeconds();
     }
     return loud;
 }
@@ -211,10 +268,11 @@ int StreamedClipReachesTheWaveFile() {
     SoundPtr s = LoadSound(dir + "/tone.ogg");
     if (!s) return Fail("the clip did not load");
     PlaySound(s); // the channel is dropped at once: the sound must still play to its end
-    PumpUntilLoud(wav, 1.5);
+    GrowingWave heard(wav);
+    PumpUntilLoud(heard, 1.5);
     PumpFor(0.6); // time to play it a second time, were it played again
     CloseAudio();
-    double loud = LoudSeconds(ReadWave(wav));
+    const double loud = heard.LoudSeconds();
     std::fprintf(stderr, "loud seconds: %.2f\n", loud);
     return loud > 1.5 && loud < 2.2 ? 0 : Fail("the wave file does not hold the whole clip once");
 }
@@ -232,18 +290,19 @@ int LoopingClipKeepsPlaying() {
     ChannelPtr ch = CueSound(s);
     SetChannelVolume(ch, 3.0f); // clamped to full
     PumpFor(0.5);
+    GrowingWave heard(wav);
     if (ChannelPlaying(ch)) return Fail("a cued channel plays");
-    if (LoudSeconds(ReadWave(wav)) > 0) return Fail("a cued channel was heard");
+    if (heard.LoudSeconds() > 0) return Fail("a cued channel was heard");
     ResumeChannel(ch);
     // Three passes and more of the 0.3 s clip.
-    if (PumpUntilLoud(wav, 1.0) < 1.0) return Fail("the loop was not heard for a second");
+    if (PumpUntilLoud(heard, 1.0) < 1.0) return Fail("the loop was not heard for a second");
     if (!ChannelPlaying(ch)) return Fail("the loop stopped");
     StopChannel(ch);
-    const double atStop = LoudSeconds(ReadWave(wav));
+    const double atStop = heard.LoudSeconds();
     if (ChannelPlaying(ch)) return Fail("a stopped channel plays");
     PumpFor(0.3);
     CloseAudio();
-    double loud = LoudSeconds(ReadWave(wav));
+    const double loud = heard.LoudSeconds();
     std::fprintf(stderr, "loud seconds: %.2f, %.2f at the stop\n", loud, atStop);
     // What the writer had mixed and not yet written at the stop, at most a mix and its 4 KB.
     return loud < atStop + 0.1 ? 0 : Fail("the loop was heard after its stop");
@@ -378,12 +437,13 @@ int NoDeviceAtTheStartThenOne() {
         if (CurrentAudioDriver() != "FreeAudio") wrong = "an effect opened a device";
         music = PlaySound(song, music);
         if (CurrentAudioDriver() != "OpenAL") wrong = "the song's start opened no device";
-        PumpUntilLoud(wav, 1.0);
+        GrowingWave heard(wav);
+        PumpUntilLoud(heard, 1.0);
         StopChannel(music);
         PumpFor(0.3);
-        const double songHeard = LoudSeconds(ReadWave(wav));
+        const double songHeard = heard.LoudSeconds();
         PlaySound(effect);
-        PumpUntilLoud(wav, songHeard + 0.35);
+        PumpUntilLoud(heard, songHeard + 0.35);
         PumpFor(0.3);
         CloseAudio();
     });
@@ -436,7 +496,8 @@ int LostWhileNothingPlays() {
     std::filesystem::remove(link);
     std::filesystem::create_symlink(heardFile, link);
     const ChannelPtr music = PlaySound(song);
-    const double loud = PumpUntilLoud(heardFile, 0.6);
+    GrowingWave heard(heardFile);
+    const double loud = PumpUntilLoud(heard, 0.6);
     CloseAudio();
     std::fprintf(stderr, "loud seconds: %.2f\n", loud);
     return loud >= 0.6 ? 0 : Fail("the song after the loss was not heard on a device opened anew");
