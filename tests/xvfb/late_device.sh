@@ -41,7 +41,10 @@ now_ms() { date +%s%3N; }
 
 # The game alone gets the library: the scripts' own tools open no sound device. A sanitized build's
 # runtime must come first among the libraries it loads, which a preload prevents: that check is off.
-wrap="$(mktemp -d)"
+# The game's starter sits beside the work folder, which is emptied as the display starts.
+wrap="${work%/}.game"
+rm -rf "$wrap"
+mkdir -p "$wrap"
 after=""
 [ -z "$after_title" ] || after="VSM_OPEN_AFTER=$work/title-shown"
 printf '#!/bin/sh\nLD_PRELOAD=%s VSM_OPEN_SLEEP=%s VSM_OPEN_LOG=%s %s ASAN_OPTIONS=%s exec %s\n' \
