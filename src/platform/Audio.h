@@ -18,9 +18,10 @@ constexpr int SOUND_LOOP = 1;
 std::vector<std::string> AudioDrivers();
 // Selects the driver; "OpenAL" fails (false) when no device opens; the fallback always works.
 // An OpenAL device is opened beside the game and waited for a second at most: one that takes longer
-// fails here as one that does not open does, and plays from a later song's start once it opens.
-// A device that does not open is told once ("no sound device"), and each song's start looks for one
-// again, through the fallback asked for right after too; the silent driver chosen otherwise stands.
+// fails here as one that does not open does, and plays from the frame after it opens. That no device
+// opened is told once ("no sound device"), when the open has ended finding none, and each song's
+// start looks for one again, through the fallback asked for right after too; the silent driver
+// chosen otherwise stands.
 bool SetAudioDriver(const std::string& name);
 std::string CurrentAudioDriver();
 

@@ -49,53 +49,78 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
     return v;
 }
 
-Wave ReadWave(const std::string& path) {
-    Wave w;
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+// How a wave file's samples are laid out: their encoding, and where they begin and end.
+struct WaveFormat {
+    int channels = 0;
+    int rate = 0;
+    int format = 0; // 1: integers, 3: floats
+    int bits = 0;
+    size_t data = 0; // where the samples begin; 0 when the file holds none yet
+    size_t end = 0;  // where they end, as far as the bytes read go
+};
+
+// The layout of the wave file whose first bytes are `b`.
+WaveFormat ReadWaveFormat(const std::vector<uint8_t>& b) {
+    WaveFormat f;
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return w;
-    int format = 0, bits = 0;
+        return f;
     for (size_t at = 12; at + 8 <= b.size();) {
         uint32_t size = Le(b, at + 4, 4);
         size_t body = at + 8;
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && body + 16 <= b.size()) {
-            format = static_cast<int>(Le(b, body, 2));
-            w.channels = static_cast<int>(Le(b, body + 2, 2));
-            w.rate = static_cast<int>(Le(b, body + 4, 4));
-            bits = static_cast<int>(Le(b, body + 14, 2));
-            if (format == 0xFFFE && body + 26 <= b.size()) format = static_cast<int>(Le(b, body + 24, 2));
+            f.format = static_cast<int>(Le(b, body, 2));
+            f.channels = static_cast<int>(Le(b, body + 2, 2));
+            f.rate = static_cast<int>(Le(b, body + 4, 4));
+            f.bits = static_cast<int>(Le(b, body + 14, 2));
+            if (f.format == 0xFFFE && body + 26 <= b.size()) f.format = static_cast<int>(Le(b, body + 24, 2));
         } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+            f.data = body;
             // A writer that was not closed leaves the size unset: take the rest of the file.
-            size_t end = (size == 0 || body + size > b.size()) ? b.size() : body + size;
-            for (size_t p = body; p + static_cast<size_t>(bits / 8) <= end;
-                 p += static_cast<size_t>(bits / 8)) {
-                if (format == 1 && bits == 16) {
-                    w.samples.push_back(static_cast<float>(static_cast<int16_t>(Le(b, p, 2))) / 32768.0f);
-                } else if (format == 3 && bits == 32) {
-                    uint32_t u = Le(b, p, 4);
-                    float v;
-                    std::memcpy(&v, &u, 4);
-                    w.samples.push_back(v);
-                } else if (format == 1 && bits == 8) {
-                    w.samples.push_back((static_cast<float>(b[p]) - 128.0f) / 128.0f);
-                }
-            }
-            break;
+            f.end = (size == 0 || body + size > b.size()) ? b.size() : body + size;
+            return f;
         }
         at = body + size + (size & 1);
     }
-    return w;
+    return f;
 }
 
-// Seconds of output whose samples are clearly above silence (a 0.5 sine is mostly above 0.1).
-double LoudSeconds(const Wave& w) {
-    if (w.channels <= 0 || w.rate <= 0) return 0;
-    size_t loud = 0;
-    for (size_t i = 0; i + static_cast<size_t>(w.channels) <= w.samples.size();
-         i += static_cast<size_t>(w.channels))
-        if (std::fabs(w.samples[i]) > 0.1f) loud++;
-    return static_cast<double>(loud) / w.rate;
+// The sample at `at` of `b` as a float in -1..1; 0 in an encoding not read.
+float SampleAt(const std::vector<uint8_t>& b, size_t at, const WaveFormat& f) {
+    if (f.format == 1 && f.bits == 16)
+        return static_cast<float>(static_cast<int16_t>(Le(b, at, 2))) / 32768.0f;
+    if (f.format == 3 && f.bits == 32) {
+        uint32_t u = Le(b, at, 4);
+        float v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    }
+    if (f.format == 1 && f.bits == 8) return (static_cast<float>(b[at]) - 128.0f) / 128.0f;
+    return 0;
+}
+
+// The bytes of the file from `from` to its end.
+std::vector<uint8_t> BytesFrom(const std::string& path, size_t from) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (!in || size <= static_cast<std::streamoff>(from)) return {};
+    std::vector<uint8_t> b(static_cast<size_t>(size) - from);
+    in.seekg(static_cast<std::streamoff>(from));
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    b.resize(static_cast<size_t>(in.gcount()));
+    return b;
+}
+
+Wave ReadWave(const std::string& path) {
+    Wave w;
+    const std::vector<uint8_t> b = BytesFrom(path, 0);
+    const WaveFormat f = ReadWaveFormat(b);
+    if (f.data == 0 || f.bits < 8) return w;
+    w.channels = f.channels;
+    w.rate = f.rate;
+    const size_t bytes = static_cast<size_t>(f.bits / 8);
+    for (size_t p = f.data; p + bytes <= f.end; p += bytes)
+        w.samples.push_back(SampleAt(b, p, f));
+    return w;
 }
 
 // A stretch of sound in a wave file: where it begins and how long it lasts, in seconds, and the
@@ -163,6 +188,59 @@ void PumpFor(double seconds) {
     }
 }
 
+// A wave file the writer is still writing, read as it grows: each look reads only what was written
+// since the last, so that a test looking often takes no core from what it listens to.
+class GrowingWave {
+  public:
+    explicit GrowingWave(std::string path) : path_(std::move(path)) {}
+
+    // Seconds so far whose first channel is clearly above silence (a 0.5 sine is mostly above 0.1).
+    double LoudSeconds() {
+        if (format_.data == 0) {
+            format_ = ReadWaveFormat(BytesFrom(path_, 0));
+            if (format_.data == 0 || format_.channels <= 0 || format_.rate <= 0 || format_.bits < 8) {
+                format_ = {};
+                return 0;
+            }
+            read_ = format_.data;
+        }
+        const std::vector<uint8_t> fresh = BytesFrom(path_, read_);
+        const size_t frameBytes = static_cast<size_t>(format_.channels * format_.bits / 8);
+        const size_t frames = fresh.size() / frameBytes;
+        for (size_t i = 0; i < frames; i++)
+            if (std::fabs(SampleAt(fresh, i * frameBytes, format_)) > 0.1f) loud_++;
+        read_ += frames * frameBytes;
+        return static_cast<double>(loud_) / format_.rate;
+    }
+
+  private:
+    std::string path_;
+    WaveFormat format_;
+    size_t read_ = 0;
+    size_t loud_ = 0;
+};
+
+// What a wait for what other threads do (OpenAL Soft's mixer finding its writes fail or mixing what
+// is played, a voice's thread decoding it or ending) is given: far more than they need on a machine
+// many times busier than a loaded one (seconds there), and well within the 300 s ctest gives the test.
+constexpr double kOtherThreadsSeconds = 100;
+
+// Calls UpdateAudio, as the game's frames do, until the wave file holds `seconds` of sound (as
+// GrowingWave counts them: some seven eighths of the seconds a tone of 0.5 played), or for
+// kOtherThreadsSeconds; the seconds of sound it holds then. On a starved machine what plays reaches
+// the file late (a voice's thread decoding late, the mixer mixing what it owes at once), never early:
+// a test that plays for a time of the clock would hear less than was played.
+double PumpUntilLoud(GrowingWave& wave, double seconds) {
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(kOtherThreadsSeconds));
+    double loud = wave.LoudSeconds();
+    while (loud < seconds && Clock::now() < end) {
+        PumpFor(0.1);
+        loud = wave.LoudSeconds();
+    }
+    return loud;
+}
+
 // Points OpenAL Soft at its wave writer writing to `wav`, or to a file in the scratch folder; returns
 // the wave file's path.
 std::string UseWaveWriter(const std::string& dir, std::string wav = "") {
@@ -181,6 +259,7 @@ int Fail(const char* why) {
 
 // Plays a 2 s clip, longer than the voice's buffers hold, on a channel nobody keeps.
 int StreamedClipReachesTheWaveFile() {
+    const test::LooksWaitedFor waited;
     std::string dir = test::ScratchDir("wave-stream");
     std::string wav = UseWaveWriter(dir);
     UseRealBackend();
@@ -189,15 +268,18 @@ int StreamedClipReachesTheWaveFile() {
     SoundPtr s = LoadSound(dir + "/tone.ogg");
     if (!s) return Fail("the clip did not load");
     PlaySound(s); // the channel is dropped at once: the sound must still play to its end
-    PumpFor(2.6);
+    GrowingWave heard(wav);
+    PumpUntilLoud(heard, 1.5);
+    PumpFor(0.6); // time to play it a second time, were it played again
     CloseAudio();
-    double loud = LoudSeconds(ReadWave(wav));
+    const double loud = heard.LoudSeconds();
     std::fprintf(stderr, "loud seconds: %.2f\n", loud);
     return loud > 1.5 && loud < 2.2 ? 0 : Fail("the wave file does not hold the whole clip once");
 }
 
 // A looping 0.3 s clip plays on past its length until stopped; a paused one is silent.
 int LoopingClipKeepsPlaying() {
+    const test::LooksWaitedFor waited;
     std::string dir = test::ScratchDir("wave-loop");
     std::string wav = UseWaveWriter(dir);
     UseRealBackend();
@@ -208,22 +290,28 @@ int LoopingClipKeepsPlaying() {
     ChannelPtr ch = CueSound(s);
     SetChannelVolume(ch, 3.0f); // clamped to full
     PumpFor(0.5);
+    GrowingWave heard(wav);
     if (ChannelPlaying(ch)) return Fail("a cued channel plays");
+    if (heard.LoudSeconds() > 0) return Fail("a cued channel was heard");
     ResumeChannel(ch);
-    PumpFor(1.5);
+    // Three passes and more of the 0.3 s clip.
+    if (PumpUntilLoud(heard, 1.0) < 1.0) return Fail("the loop was not heard for a second");
     if (!ChannelPlaying(ch)) return Fail("the loop stopped");
     StopChannel(ch);
+    const double atStop = heard.LoudSeconds();
     if (ChannelPlaying(ch)) return Fail("a stopped channel plays");
     PumpFor(0.3);
     CloseAudio();
-    double loud = LoudSeconds(ReadWave(wav));
-    std::fprintf(stderr, "loud seconds: %.2f\n", loud);
-    return loud > 1.0 && loud < 1.8 ? 0 : Fail("the wave file does not hold the loop");
+    const double loud = heard.LoudSeconds();
+    std::fprintf(stderr, "loud seconds: %.2f, %.2f at the stop\n", loud, atStop);
+    // What the writer had mixed and not yet written at the stop, at most a mix and its 4 KB.
+    return loud < atStop + 0.1 ? 0 : Fail("the loop was heard after its stop");
 }
 
 // No usable OpenAL device: either OpenAL opens nothing and FreeAudio takes over, or OpenAL Soft
 // gives its null device; either way sounds load and play silently and nothing fails.
 int NoDeviceIsSilentButWorks() {
+    const test::LooksWaitedFor waited;
     std::string dir = test::ScratchDir("no-device");
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
     UseRealBackend();
@@ -250,6 +338,7 @@ int NoDeviceIsSilentButWorks() {
 // The game's context asks for no effect sends: OpenAL Soft makes room for every send in each of
 // its 256 voices whether or not a sound uses one.
 int ContextWithoutEffectSends() {
+    const test::LooksWaitedFor waited;
     setenv("ALSOFT_DRIVERS", "null", 1);
     UseRealBackend();
     if (!SetAudioDriver("OpenAL")) return Fail("OpenAL's null device did not open");
@@ -260,43 +349,6 @@ int ContextWithoutEffectSends() {
     std::fprintf(stderr, "effect sends: %d\n", sends);
     CloseAudio();
     return sends == 0 ? 0 : Fail("the context has effect sends");
-}
-
-// The process's CPU time, in seconds.
-double ProcessCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Plays a looping song through the wave writer into `file` and writes the CPU time the process took
-// over 2 s of frames, and the lines told, to `report`. A wave writer whose writes fail (/dev/full)
-// is OpenAL Soft's own path for a device that goes away: its sources stop and will not play again.
-int SongOnADevice(const char* file, const std::string& report) {
-    std::string dir = test::ScratchDir("lost-device");
-    UseWaveWriter(dir, file);
-    UseRealBackend();
-    if (!SetAudioDriver("OpenAL")) return Fail("the wave writer did not open");
-    if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2))) return Fail("no clip");
-    SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
-    if (!song) return Fail("the song did not load");
-    ChannelPtr channel;
-    double cpu = 0;
-    const std::vector<std::string> told = test::Printed([&] {
-        channel = PlaySound(song);
-        PumpFor(0.5); // the device is seen lost within this, on /dev/full
-        const double before = ProcessCpuSeconds();
-        PumpFor(2.0);
-        cpu = ProcessCpuSeconds() - before;
-    });
-    const bool playing = ChannelPlaying(channel) != 0;
-    CloseAudio();
-    std::ofstream out(report);
-    out << cpu << "\n" << playing << "\n";
-    for (const std::string& line : told)
-        out << line << "\n";
-    return 0;
 }
 
 // Calls UpdateAudio, as the game's frames do, until it prints a line or `seconds` have passed; the
@@ -312,14 +364,56 @@ std::vector<std::string> FramesUntilToldOrFor(double seconds) {
     return told;
 }
 
+// The process's CPU time, in seconds.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Plays a looping song through the wave writer into `file` and writes the CPU time the process took
+// over 2 s of frames, and the lines told, to `report`. A wave writer whose writes fail (/dev/full)
+// is OpenAL Soft's own path for a device that goes away: its sources stop and will not play again.
+int SongOnADevice(const char* file, const std::string& report) {
+    const test::LooksWaitedFor waited;
+    std::string dir = test::ScratchDir("lost-device");
+    UseWaveWriter(dir, file);
+    UseRealBackend();
+    if (!SetAudioDriver("OpenAL")) return Fail("the wave writer did not open");
+    if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2))) return Fail("no clip");
+    SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
+    if (!song) return Fail("the song did not load");
+    ChannelPtr channel;
+    double cpu = 0;
+    channel = PlaySound(song);
+    // The device is seen lost on /dev/full as soon as its mixer writes, however late that is.
+    std::vector<std::string> told =
+        FramesUntilToldOrFor(std::string(file) == "/dev/full" ? kOtherThreadsSeconds : 0.5);
+    const std::vector<std::string> toldAfter = test::Printed([&] {
+        const double before = ProcessCpuSeconds();
+        PumpFor(2.0);
+        cpu = ProcessCpuSeconds() - before;
+    });
+    told.insert(told.end(), toldAfter.begin(), toldAfter.end());
+    const bool playing = ChannelPlaying(channel) != 0;
+    CloseAudio();
+    std::ofstream out(report);
+    out << cpu << "\n" << playing << "\n";
+    for (const std::string& line : told)
+        out << line << "\n";
+    return 0;
+}
+
 // The game starts while the wave writer's folder is missing, as a sound server that is down: OpenAL
 // opens no device. The folder is made, as the server is started, and the next song's start has the
 // device looked for and opened: that song is heard from then on, and an effect played after it too;
 // nothing before it is.
 int NoDeviceAtTheStartThenOne() {
     const test::LooksWaitedFor waited;
-    const std::string dir = test::ScratchDir("no-device-at-start"), later = dir + "/later";
-    UseWaveWriter(dir, later + "/out.wav");
+    const std::string dir = test::ScratchDir("no-device-at-start"), later = dir + "/later",
+                      wav = later + "/out.wav";
+    UseWaveWriter(dir, wav);
     UseRealBackend();
     if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2, 440)) ||
         !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.5, 44100, 2, 880)))
@@ -343,11 +437,14 @@ int NoDeviceAtTheStartThenOne() {
         if (CurrentAudioDriver() != "FreeAudio") wrong = "an effect opened a device";
         music = PlaySound(song, music);
         if (CurrentAudioDriver() != "OpenAL") wrong = "the song's start opened no device";
-        PumpFor(1.0);
+        GrowingWave heard(wav);
+        PumpUntilLoud(heard, 1.0);
         StopChannel(music);
         PumpFor(0.3);
+        const double songHeard = heard.LoudSeconds();
         PlaySound(effect);
-        PumpFor(1.0);
+        PumpUntilLoud(heard, songHeard + 0.35);
+        PumpFor(0.3);
         CloseAudio();
     });
     if (!wrong.empty()) return Fail(wrong.c_str());
@@ -357,13 +454,24 @@ int NoDeviceAtTheStartThenOne() {
             lines += " \"" + line + "\"";
         return Fail(lines.c_str());
     }
-    const std::vector<Heard> heard = Stretches(ReadWave(later + "/out.wav"));
+    const std::vector<Heard> heard = Stretches(ReadWave(wav));
     const std::string description = Describe(heard);
     std::fprintf(stderr, "%s\n", description.c_str());
-    // The song for the second it played, then the effect, an octave above it.
-    const bool right = heard.size() == 2 && heard[0].seconds > 0.6 && heard[0].seconds < 1.6 &&
-                       std::fabs(heard[0].hz - 440) < 44 && heard[1].seconds > 0.35 &&
-                       heard[1].seconds < 0.65 && std::fabs(heard[1].hz - 880) < 88;
+    // The song for the second and more it played, then the effect once, an octave above it; nothing
+    // else. On a starved machine a recorder held off its core may break either with a silence of its
+    // own, so each is what its stretches add up to.
+    double song = 0, effect = 0;
+    bool inOrder = true;
+    for (const Heard& h : heard) {
+        if (std::fabs(h.hz - 440) < 44 && effect == 0) {
+            song += h.seconds;
+        } else if (std::fabs(h.hz - 880) < 88) {
+            effect += h.seconds;
+        } else {
+            inOrder = false;
+        }
+    }
+    const bool right = inOrder && song > 0.6 && effect > 0.35 && effect < 0.65;
     return right ? 0 : Fail("the song whose start opened the device and the effect after it were not heard");
 }
 
@@ -382,23 +490,23 @@ int LostWhileNothingPlays() {
     if (!test::WriteBytes(dir + "/song.ogg", test::EncodeOggTone(3.0, 44100, 2))) return Fail("no clip");
     const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
     if (!song) return Fail("the song did not load");
-    const std::vector<std::string> told = FramesUntilToldOrFor(20);
+    const std::vector<std::string> told = FramesUntilToldOrFor(kOtherThreadsSeconds);
     if (told != std::vector<std::string>{"sound device lost"})
-        return Fail("the device lost while nothing played was not told within 20 s of frames");
+        return Fail("the device lost while nothing played was not told within 100 s of frames");
     std::filesystem::remove(link);
     std::filesystem::create_symlink(heardFile, link);
     const ChannelPtr music = PlaySound(song);
-    PumpFor(1.0);
+    GrowingWave heard(heardFile);
+    const double loud = PumpUntilLoud(heard, 0.6);
     CloseAudio();
-    const double loud = LoudSeconds(ReadWave(heardFile));
     std::fprintf(stderr, "loud seconds: %.2f\n", loud);
-    return loud > 0.6 && loud < 1.6 ? 0
-                                    : Fail("the song after the loss was not heard on a device opened anew");
+    return loud >= 0.6 ? 0 : Fail("the song after the loss was not heard on a device opened anew");
 }
 
 // Three songs play on a device that goes away (its writes fail): every voice's thread ends, the
 // channels still held, and the process runs no more threads than before they started.
 int ThreadsEndAfterALoss() {
+    const test::LooksWaitedFor waited;
     const std::string dir = test::ScratchDir("lost-threads");
     UseWaveWriter(dir, "/dev/full");
     UseRealBackend();
@@ -415,15 +523,16 @@ int ThreadsEndAfterALoss() {
     std::vector<ChannelPtr> channels;
     for (const SoundPtr& song : songs)
         channels.push_back(PlaySound(song));
-    const std::vector<std::string> told = FramesUntilToldOrFor(20);
+    const std::vector<std::string> told = FramesUntilToldOrFor(kOtherThreadsSeconds);
     if (told != std::vector<std::string>{"sound device lost"})
-        return Fail("the loss was not told within 20 s");
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+        return Fail("the loss was not told within 100 s");
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(kOtherThreadsSeconds));
     while (test::ThreadCount() > before && Clock::now() < end)
         PumpFor(0.05);
     const int after = test::ThreadCount();
     std::fprintf(stderr, "threads: %d before the songs, %d after the loss\n", before, after);
-    if (after > before) return Fail("voices' threads still ran 20 s after the device was lost");
+    if (after > before) return Fail("voices' threads still ran 100 s after the device was lost");
     CloseAudio();
     return 0;
 }
@@ -467,7 +576,13 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
         !test::WriteBytes(dir + "/effect.ogg", test::EncodeOggTone(0.3, 44100, 2, 880)))
         return Fail("no clip");
     UseRealBackend();
-    if (test::Printed(test::StartUpAudio) != std::vector<std::string>{"no sound device"})
+    std::vector<std::string> told;
+    {
+        // Its open, refused at once, is waited for to its end however busy the machine.
+        const test::LooksWaitedFor waited;
+        told = test::Printed(test::StartUpAudio);
+    }
+    if (told != std::vector<std::string>{"no sound device"})
         return Fail("the start-up without a server did not say \"no sound device\" alone");
     if (!ListenAndNeverAnswer(socketPath)) return Fail("the server's socket does not listen");
     const SoundPtr song = LoadSound(dir + "/song.ogg", SOUND_LOOP);
@@ -499,17 +614,17 @@ int FramesBesideAHungServer(const std::string& dir, const std::string& report) {
 }
 
 // The game starts while its sound server accepts connections and never answers: the real backend's
-// open waits there on the audio layer's thread, and the start-up goes on after a second, saying so
-// once; the end then ends the process at once, the look still waiting. Writes to `report` what the
-// start-up slept, in milliseconds.
+// open waits there on the audio layer's thread, and the start-up goes on after a second, saying
+// nothing of a device it has not found yet not to be there (its look still runs); the end then ends
+// the process at once, the look still waiting. Writes to `report` what the start-up slept, in
+// milliseconds.
 int StartUpBesideAHungServer(const std::string& dir, const std::string& report) {
     if (!ListenAndNeverAnswer(ThroughAlsaToAServerIn(dir)))
         return Fail("the server's socket does not listen");
     UseRealBackend();
     std::vector<std::string> told;
     const test::CallCost cost = test::CostOf([&] { told = test::Printed(test::StartUpAudio); });
-    if (told != std::vector<std::string>{"no sound device"})
-        return Fail("the start-up beside a hung server did not say \"no sound device\" alone");
+    if (!told.empty()) return Fail("the start-up beside a hung server told a line while its look still ran");
     if (!LookingForSoundDevice())
         return Fail("the open did not wait on the server (is ALSA's PulseAudio plugin, libasound2-plugins, "
                     "installed?)");

@@ -25,6 +25,8 @@ class FakeCard : public std::enable_shared_from_this<FakeCard> {
       public:
         explicit Device(std::shared_ptr<FakeCard> card) : card_(std::move(card)) { card_->live++; }
         ~Device() override {
+            Device* self = this;
+            card_->newest.compare_exchange_strong(self, nullptr);
             card_->WhileClosesHeld();
             if (std::this_thread::get_id() == card_->game_) card_->closedByTheGame++;
             card_->live--;
@@ -54,7 +56,9 @@ class FakeCard : public std::enable_shared_from_this<FakeCard> {
         if (!cardThere) return nullptr;
         opened++;
         lost = false;
-        return std::make_unique<Device>(shared_from_this());
+        auto device = std::make_unique<Device>(shared_from_this());
+        newest = device.get();
+        return device;
     }
 
     // Opens from now on wait until Release, or for 20 s.
@@ -78,6 +82,8 @@ class FakeCard : public std::enable_shared_from_this<FakeCard> {
     std::atomic<int> closedByTheGame = 0;
     // What the thread of the last open had run or waited for a core when its open came back.
     std::atomic<std::chrono::nanoseconds> openerBusy{};
+    // The device opened last, until it closes: what its voices play, for the game's thread to look at.
+    std::atomic<Device*> newest = nullptr;
 
   private:
     void Set(bool& flag, bool value) {

@@ -370,7 +370,7 @@ TEST(AudioChannels, ALookThatHangsHoldsUpNoSongAndIsAskedOnceAtATime) {
     const std::shared_ptr<test::FakeCard> owner = test::UseFakeCard();
     test::FakeCard& card = *owner;
     card.cardThere = false;
-    test::StartUpAudio();
+    test::StartUpAudioToItsEnd();
     const SoundPtr song = LoadSound(ClipFile("song.ogg", 0.5), SOUND_LOOP);
     const SoundPtr other = LoadSound(ClipFile("other.ogg", 0.5), SOUND_LOOP);
     const SoundPtr effect = LoadSound(ClipFile("effect.ogg", 0.2));
@@ -410,10 +410,10 @@ TEST(AudioChannels, TheSilentDriverThePlayerChoseIsNeverLeftForADevice) {
         bool looks;                  // the next song's start looks for a device
     };
     const Case cases[] = {
-        {"the start-up's fallback", test::StartUpAudio, true},
+        {"the start-up's fallback", test::StartUpAudioToItsEnd, true},
         {"the silent driver chosen after the start-up's fallback",
          [] {
-             test::StartUpAudio();
+             test::StartUpAudioToItsEnd();
              ASSERT_TRUE(SetAudioDriver("FreeAudio"));
          },
          false},

@@ -5,17 +5,23 @@
 #include "OggClip.h"
 #include "ThreadLook.h"
 #include "platform/Audio.h"
+#include "platform/Graphics.h"
+#include "platform/Headless.h"
 #include "platform/System.h"
+#include "platform/audio/DeviceSeeker.h"
 #include "platform/audio/TSound.h"
 #include "support/TestAssets.h"
 #include "support/TestSupport.h"
+#include "support/ThreadStarts.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -34,15 +40,15 @@ namespace {
 
 using std::chrono::milliseconds;
 
-SoundPtr LoadSong(const std::string& name) {
+SoundPtr LoadSong(const std::string& name, int flags = SOUND_LOOP) {
     static const std::string dir = test::ScratchDir("device-waits");
     const std::string path = dir + "/" + name;
     EXPECT_TRUE(test::WriteBytes(path, test::EncodeOggTone(0.5)));
-    return LoadSound(path, SOUND_LOOP);
+    return LoadSound(path, flags);
 }
 
-// A start-up whose open a sound server holds goes on after a second: it says so once, plays on
-// silent, and the device that answers later plays from the next song's start on.
+// A start-up whose open a sound server holds goes on after a second, saying nothing of a device its
+// look may still find, and plays on silent; the device that answers later plays from then on.
 TEST(SoundDeviceWaits, TheStartUpWaitsASecondAtMostForAHeldOpenAndALaterSongPlaysOnIt) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     card->Hold();
@@ -50,7 +56,7 @@ TEST(SoundDeviceWaits, TheStartUpWaitsASecondAtMostForAHeldOpenAndALaterSongPlay
     const test::CallCost cost = test::CostOf([&] { told = test::Printed(test::StartUpAudio); });
     // A second's wait sleeps a second, however busy the machine; the open is held 20 s.
     EXPECT_LT(cost.slept, milliseconds(1500)) << "the start-up waited for the held open";
-    EXPECT_EQ(told, std::vector<std::string>{"no sound device"});
+    EXPECT_TRUE(told.empty()) << "the start-up told of a device its look had not found yet";
     EXPECT_TRUE(card->HeldOpen());
     EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
     const SoundPtr song = LoadSong("start.ogg");
@@ -78,7 +84,7 @@ TEST(SoundDeviceWaits, TheStartUpWaitsASecondAtMostForAHeldOpenAndALaterSongPlay
 TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecondAtMost) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     card->cardThere = false;
-    test::StartUpAudio();
+    test::StartUpAudioToItsEnd();
     const SoundPtr song = LoadSong("song.ogg");
     ASSERT_TRUE(song);
     card->cardThere = true;
@@ -101,6 +107,11 @@ TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecon
             EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
             card->Release();
             ASSERT_TRUE(test::LookEnded());
+            // The device that answered after the song's start gave up plays that song from the next
+            // frame on, not from the next song's start.
+            EXPECT_TRUE(test::Printed([] { UpdateAudio(); }).empty());
+            EXPECT_EQ(CurrentAudioDriver(), "OpenAL") << "the device found after the song's start waits";
+            EXPECT_TRUE(ChannelPlaying(music)) << "the song does not play on the device found";
         } else {
             const auto waited =
                 cost.slept - std::chrono::duration_cast<milliseconds>(card->openerBusy.load());
@@ -112,12 +123,165 @@ TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecon
     CloseAudio();
 }
 
+// A device that answers past the start-up's wait (a sound server still starting, a loaded machine)
+// is not said to be missing, and plays from the frame after it answered: the title's song, whether it
+// started before the answer or after, on its channel, as loud and as paused as it was. A look that
+// ends finding none is told once, when it has ended.
+TEST(SoundDeviceWaits, AnOpenPastTheStartUpsWaitIsTakenAtTheNextFrameAndToldOnlyWhenItFindsNone) {
+    struct Case {
+        const char* when;
+        bool there;  // the open finds a device
+        bool before; // the song starts before the open answers
+        bool shown;  // a frame is shown between the song's start and the answer
+        bool paused; // the song is paused before the answer
+    };
+    const Case cases[] = {
+        {"its song heard on the silent driver before the answer", true, true, true, false},
+        {"its song cued for the frame's end as the device answered", true, true, false, false},
+        {"its song paused as the device answered", true, true, true, true},
+        {"its song started after the answer", true, false, false, false},
+        {"no device found", false, true, true, false},
+    };
+    // Loaded where no open waits; a sound plays on any device.
+    UseHeadlessBackend();
+    // The open is held past the start-up's wait, whatever its length: a short one keeps the test short.
+    const test::WaitsSet waits({milliseconds(200), milliseconds(100), milliseconds(500)});
+    const SoundPtr song = LoadSong("title.ogg");
+    const SoundPtr effect = LoadSong("effect.ogg", 0);
+    ASSERT_TRUE(song && effect);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
+        card->cardThere = c.there;
+        card->Hold();
+        ChannelPtr music;
+        // As the title starts its song: cued, its volume set, heard from the end of the frame drawn.
+        const auto startSong = [&] {
+            music = CueSound(song);
+            SetChannelVolume(music, 0.4f);
+            ResumeChannelAtFrameEnd(music);
+        };
+        const std::vector<std::string> told = test::Printed([&] {
+            test::StartUpAudio();
+            EXPECT_TRUE(LookingForSoundDevice()) << "the start-up's open did not go on beside the game";
+            if (c.before) startSong();
+            if (c.shown) Flip(-1);
+            if (c.paused) PauseChannel(music);
+            EXPECT_EQ(ChannelPlaying(music), c.shown && !c.paused) << "not played on the silent driver";
+            card->Release();
+            ASSERT_TRUE(test::LookEnded());
+            if (!c.before) startSong();
+            Flip(-1);
+        });
+        if (!c.there) {
+            EXPECT_EQ(told, std::vector<std::string>{"no sound device"}) << "not told when the look ended";
+            EXPECT_TRUE(test::Printed([] { Flip(-1); }).empty()) << "told again";
+            EXPECT_EQ(CurrentAudioDriver(), "FreeAudio");
+            EXPECT_TRUE(ChannelPlaying(music));
+            CloseAudio();
+            continue;
+        }
+        EXPECT_TRUE(told.empty()) << "a line was told: " << (told.empty() ? "" : told.front());
+        ASSERT_EQ(CurrentAudioDriver(), "OpenAL") << "the device found is not played at the next frame";
+        const test::FakeCard::Device* device = card->newest;
+        ASSERT_TRUE(device && music);
+        EXPECT_FLOAT_EQ(device->Volume(music->voice), 0.4f) << "the song lost its volume";
+        EXPECT_EQ(ChannelPlaying(music), !c.paused) << "the song is not on the device as it was";
+        if (c.paused) {
+            ResumeChannel(music);
+            EXPECT_TRUE(ChannelPlaying(music)) << "the paused song does not resume on the device";
+        }
+        // Effects play on it from then on.
+        const ChannelPtr heard = PlaySound(effect);
+        EXPECT_TRUE(heard && heard->device == music->device && ChannelPlaying(heard));
+        EXPECT_EQ(card->tries, 1);
+        EXPECT_EQ(card->triedByTheGame, 0) << "the open was made on the game's thread";
+        CloseAudio();
+    }
+}
+
+// An open asked while a look already runs (OpenAL chosen while a song's look waits on the server)
+// waits for both in one bound: its open's wait in all, never that wait again for its own look.
+TEST(SoundDeviceWaits, AnOpenAskedWhileALookRunsWaitsItsBoundInAll) {
+    const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
+    card->cardThere = false;
+    test::StartUpAudioToItsEnd();
+    const SoundPtr song = LoadSong("chosen.ogg");
+    ASSERT_TRUE(song);
+    const test::WaitsSet waits({milliseconds(0), milliseconds(1000), milliseconds(500)});
+    // Each look takes 0.9 s: the song's, then the open's own, each within the second alone.
+    card->openTakesMs = 900;
+    const ChannelPtr music = PlaySound(song);
+    ASSERT_TRUE(LookingForSoundDevice()) << "the song's start asked for no look";
+    std::vector<std::string> told;
+    const test::CallCost cost = test::CostOf([&] { told = test::Printed([] { SetAudioDriver("OpenAL"); }); });
+    std::printf("the open slept %lld ms\n", static_cast<long long>(cost.slept.count()));
+    // A second's wait sleeps a second, however busy the machine; two looks of 0.9 s each take 1.8 s.
+    EXPECT_LT(cost.slept, milliseconds(1400)) << "the open waited past its bound for the look before it";
+    EXPECT_TRUE(told.empty()) << "a look still running was told as none";
+    ASSERT_TRUE(test::LookEnded());
+    EXPECT_EQ(card->tries, 3);
+    CloseAudio();
+}
+
+// With no device, a sound's start waits for no open: an effect never looks for a device, and a
+// song's start gives its own look the song's wait, and none while a look runs. That holds after the
+// start-up's fallback to the silent driver and after the player's choice of OpenAL found none.
+TEST(SoundDeviceWaits, WithNoDeviceASoundsStartWaitsForNoOpen) {
+    struct Case {
+        const char* how;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"the start-up's fallback", test::StartUpAudio},
+        {"OpenAL chosen and not found", [] { EXPECT_FALSE(SetAudioDriver("OpenAL")); }},
+    };
+    UseHeadlessBackend();
+    const SoundPtr song = LoadSong("no-device.ogg");
+    const SoundPtr effect = LoadSong("no-device-effect.ogg", 0);
+    ASSERT_TRUE(song && effect);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
+        card->cardThere = false;
+        {
+            const test::LooksWaitedFor waited;
+            EXPECT_EQ(test::Printed(c.start), std::vector<std::string>{"no sound device"});
+        }
+        // Every open from now on hangs, as on a server that never answers.
+        card->cardThere = true;
+        card->Hold();
+        const int tries = card->tries;
+        const test::CallCost effects = test::CostOf([&] {
+            for (int i = 0; i < 10; i++)
+                PlaySound(effect);
+        });
+        EXPECT_LT(effects.slept, milliseconds(150)) << "an effect's start waited for an open";
+        EXPECT_EQ(card->tries, tries);
+        EXPECT_FALSE(LookingForSoundDevice()) << "an effect asked for a look";
+        ChannelPtr music;
+        const test::CallCost songs = test::CostOf([&] {
+            for (int i = 0; i < 3; i++) {
+                music = PlaySound(song, music);
+                PlaySound(effect);
+            }
+        });
+        // One look's wait of 0.2 s; an open's second, or the song's wait at each start, is more.
+        EXPECT_LT(songs.slept, milliseconds(500)) << "a song's start waited for more than its own look";
+        EXPECT_TRUE(card->HeldOpen()) << "no song's start asked for a look";
+        EXPECT_TRUE(ChannelPlaying(music));
+        card->Release();
+        ASSERT_TRUE(test::LookEnded());
+        CloseAudio();
+    }
+}
+
 // The backend goes while its open is held: the replacement waits for the look, which calls the
 // backend, and closes what it found, which the next backend's songs never play on.
 TEST(SoundDeviceWaits, ABackendReplacedWhileAnOpenIsHeldWaitsForItAndLeavesNothingOfIt) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     card->cardThere = false;
-    test::StartUpAudio();
+    test::StartUpAudioToItsEnd();
     const SoundPtr song = LoadSong("replaced.ogg");
     ASSERT_TRUE(song);
     card->cardThere = true;
@@ -148,6 +312,8 @@ TEST(SoundDeviceWaits, ABackendReplacedWhileAnOpenIsHeldWaitsForItAndLeavesNothi
 // Each backend is a machine of its own: one without a device says so, once, whatever was told of the
 // backend before.
 TEST(SoundDeviceWaits, NoSoundDeviceIsToldOnceForEachBackend) {
+    // Each start-up's look, which ends at once, is waited for to its end however busy the machine.
+    const test::LooksWaitedFor waited;
     for (int backend = 1; backend <= 2; backend++) {
         SCOPED_TRACE("backend " + std::to_string(backend));
         test::UseFakeCard()->cardThere = false;
@@ -155,6 +321,39 @@ TEST(SoundDeviceWaits, NoSoundDeviceIsToldOnceForEachBackend) {
         EXPECT_TRUE(test::Printed(test::StartUpAudio).empty()) << "told twice for one backend";
     }
     CloseAudio();
+}
+
+// Where no thread can be started (a process at its limit), what the seeker is handed to close is
+// kept and said to be (Keeps), a look asked then opens nothing, and the wait closes what it keeps on
+// the thread that waits: through the audio layer, a backend replaced then leaves no device of it.
+TEST(SoundDeviceWaits, WithNoThreadTheSeekerKeepsWhatItHoldsAndItsWaitClosesIt) {
+    const auto card = std::make_shared<test::FakeCard>();
+    {
+        DeviceSeeker seeker;
+        std::unique_ptr<AudioDevice> lost = card->Open();
+        {
+            const test::RefuseThreads refused;
+            seeker.Close(card->Open());
+            EXPECT_TRUE(seeker.Ask(lost, [&] { return card->Open(); }));
+            EXPECT_GE(refused.Refused(), 2);
+        }
+        EXPECT_FALSE(seeker.Busy());
+        EXPECT_TRUE(seeker.Keeps()) << "the devices no thread could close are not said to be kept";
+        EXPECT_EQ(card->live, 2) << "a device handed over was closed on the game's thread at once";
+        EXPECT_EQ(card->tries, 2) << "a look opened a device without a thread";
+        seeker.Wait();
+        EXPECT_EQ(card->live, 0) << "the wait did not close what no thread could";
+        EXPECT_FALSE(seeker.Keeps());
+    }
+
+    const std::shared_ptr<test::FakeCard> played = test::UseFakeCard();
+    test::StartUpAudioToItsEnd();
+    ASSERT_EQ(CurrentAudioDriver(), "OpenAL");
+    {
+        const test::RefuseThreads refused;
+        CloseAudio();
+    }
+    EXPECT_EQ(played->live, 0) << "the backend's device outlived its replacement";
 }
 
 // The ways a program ends that reach RunProgram, and the exit code each gives.
@@ -172,6 +371,17 @@ const std::vector<EndWay>& EndWays() {
     return ways;
 }
 
+// What the device's close does as the program ends.
+enum class CloseIs {
+    Answering,
+    Held,       // a sound server holds it
+    Threadless, // no thread can be started for it
+};
+const char* Named(CloseIs close) {
+    static const char* const names[] = {"answering", "held", "without a thread"};
+    return names[static_cast<int>(close)];
+}
+
 // What /proc shows of a thread's run: the time it ran on a core, and waited for one.
 struct Sched {
     long long ran = 0, waited = 0;
@@ -184,35 +394,66 @@ Sched SchedOf(const std::string& path) {
 
 constexpr int kReturned = 50; // a child whose RunProgram returned exits with this plus its code
 
-// The child's side: its device open, the close held or not, the game ends by `way`. The exit hook
-// writes the moment it ran and what the thread had run or waited for a core by then.
-[[noreturn]] void EndAsAChild(const std::string& way, bool held, const std::string& report) {
+// A moment of the child's main thread: the monotonic clock, and what the thread had run or waited for
+// a core by then.
+struct Moment {
+    long long at = 0, busy = 0;
+};
+Moment Now() {
+    const Sched s = SchedOf("/proc/thread-self/schedstat");
+    return {static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
+            s.ran + s.waited};
+}
+
+// In a child: where it notes its end, and the moment its exit hook ended.
+const char* gEndReport = nullptr;
+Moment gHookEnded;
+
+// Notes the child's end: the moment its exit hook ended and now, once its end waits no more
+// (RunProgram returned, or the process ends without waiting).
+void NoteEnd() {
+    const Moment now = Now();
+    std::ofstream(gEndReport, std::ios::app)
+        << gHookEnded.at << " " << gHookEnded.busy << " " << now.at << " " << now.busy << "\n";
+}
+
+// The child's side: its device open, its close as told, the game ends by `way`. The exit hook says
+// it ran and notes when it ended; the end is noted at RunProgram's return, or at the _Exit the end
+// calls instead.
+[[noreturn]] void EndAsAChild(const std::string& way, CloseIs close, const char* report) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
-    test::StartUpAudio();
+    test::StartUpAudioToItsEnd();
     if (CurrentAudioDriver() != "OpenAL") std::_Exit(90);
-    if (held) card->HoldCloses();
+    if (close == CloseIs::Held) card->HoldCloses();
+    // Refused until the process ends.
+    if (close == CloseIs::Threadless) new test::RefuseThreads;
     OnEnd([report] {
-        const Sched s = SchedOf("/proc/thread-self/schedstat");
-        std::ofstream(report) << std::chrono::steady_clock::now().time_since_epoch().count() << " "
-                              << s.ran + s.waited << "\n";
+        std::ofstream(report) << "saved\n";
+        gHookEnded = Now();
     });
-    for (const EndWay& w : EndWays())
-        if (way == w.name) std::exit(kReturned + RunProgram(w.program));
+    gEndReport = report;
+    for (const EndWay& w : EndWays()) {
+        if (way != w.name) continue;
+        const int code = RunProgram(w.program);
+        NoteEnd();
+        std::exit(kReturned + code);
+    }
     std::_Exit(91);
 }
 
 struct ChildEnd {
     int status = -1;
     bool saved = false;
-    milliseconds slept{-1}; // from the exit hook's end to the process's
+    milliseconds slept{-1}; // from the exit hook's end to the end's last wait
 };
 
-// Runs this test again in a process of its own, ending by `way`; what its end cost its main thread
-// is judged when it has ended, from /proc, before it is reaped. The parent's own wait for a core as
-// it is woken by that end is taken off the moment it notices it.
-ChildEnd EndInAChild(const std::string& way, bool held, const std::string& dir) {
+// Runs this test again in a process of its own, ending by `way`. What its end slept is what its main
+// thread slept from its exit hook's end to RunProgram's return, or to the _Exit that ends the process
+// without waiting: the process's teardown after it (static destructors, other threads' ends, a
+// sanitizer's report) is no part of the close's wait, and neither is what the hook itself did.
+ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& dir) {
     ChildEnd end;
-    const std::string report = dir + "/" + way + (held ? "-held" : "-answered");
+    const std::string report = dir + "/" + way + "-" + Named(close);
     char exe[PATH_MAX] = {};
     if (::readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) {
         ADD_FAILURE() << "this test's executable is not found";
@@ -220,7 +461,8 @@ ChildEnd EndInAChild(const std::string& way, bool held, const std::string& dir) 
     }
     const std::string filter =
         "--gtest_filter=SoundDeviceWaits.TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost";
-    std::vector<std::string> env = {"VSM_END_WAY=" + way, std::string("VSM_END_HELD=") + (held ? "1" : "0"),
+    std::vector<std::string> env = {"VSM_END_WAY=" + way,
+                                    "VSM_END_CLOSE=" + std::to_string(static_cast<int>(close)),
                                     "VSM_END_REPORT=" + report};
     for (char** e = environ; *e; e++)
         env.push_back(*e);
@@ -244,44 +486,45 @@ ChildEnd EndInAChild(const std::string& way, bool held, const std::string& dir) 
         ADD_FAILURE() << "no child process";
         return end;
     }
-    const Sched before = SchedOf("/proc/thread-self/schedstat");
-    siginfo_t info{};
-    const bool ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == 0;
-    const auto noticed = std::chrono::steady_clock::now();
-    const Sched after = SchedOf("/proc/thread-self/schedstat");
-    const Sched last = SchedOf("/proc/" + std::to_string(child) + "/schedstat");
     ::waitpid(child, &end.status, 0);
-    long long hookRep = 0, hookBusy = 0;
-    std::ifstream(report) >> hookRep >> hookBusy;
-    end.saved = hookRep > 0;
-    if (!ended || !end.saved) return end;
-    const auto hook = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(hookRep));
-    const auto lag = std::chrono::nanoseconds(after.waited - before.waited);
-    const auto busy = std::chrono::nanoseconds(last.ran + last.waited - hookBusy);
-    end.slept = std::chrono::duration_cast<milliseconds>(noticed - lag - hook - busy);
+    std::ifstream moments(report);
+    std::string saved;
+    Moment hook, last;
+    moments >> saved >> hook.at >> hook.busy >> last.at >> last.busy;
+    end.saved = saved == "saved";
+    if (!end.saved || last.at == 0) return end;
+    using std::chrono::nanoseconds;
+    end.slept =
+        std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(
+                                      nanoseconds(last.at - hook.at) - nanoseconds(last.busy - hook.busy)));
     return end;
 }
 
 // Every way the program ends closes the device beside it after the save: a close that answers ends
 // the program as it always did, through RunProgram's return; one that a sound server holds ends the
 // process half a second on, with its code, instead of holding its window and its user folder's
-// lock. The child process ends by _Exit; the test judges that by its sleep, as the parent sees it.
+// lock; and one no thread can be started for ends it at once, rather than leave the device to the
+// static destructors on the game's own thread. The child process ends by _Exit; the test judges that
+// by its sleep, as the parent sees it.
 TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
     if (const char* way = std::getenv("VSM_END_WAY"))
-        EndAsAChild(way, std::string(std::getenv("VSM_END_HELD")) == "1", std::getenv("VSM_END_REPORT"));
+        EndAsAChild(way, static_cast<CloseIs>(std::atoi(std::getenv("VSM_END_CLOSE"))),
+                    std::getenv("VSM_END_REPORT"));
     const std::string dir = test::ScratchDir("sound-end");
     for (const EndWay& way : EndWays()) {
-        for (const bool held : {false, true}) {
-            SCOPED_TRACE(std::string(way.name) + (held ? ", its close held" : ", its close answering"));
-            const ChildEnd end = EndInAChild(way.name, held, dir);
+        for (const CloseIs close : {CloseIs::Answering, CloseIs::Held, CloseIs::Threadless}) {
+            SCOPED_TRACE(std::string(way.name) + ", its close " + Named(close));
+            const ChildEnd end = EndInAChild(way.name, close, dir);
             ASSERT_TRUE(end.saved) << "the child " << test::HowChildEnded(end.status)
                                    << " before its exit hook ran; its output is in " << dir;
+            ASSERT_GE(end.slept.count(), 0) << "the child " << test::HowChildEnded(end.status)
+                                            << " and noted no end; its output is in " << dir;
             // A child whose end did not wait exits with its code; one whose RunProgram returned, with
             // kReturned more.
-            const int wanted = held ? way.code : kReturned + way.code;
+            const int wanted = close == CloseIs::Answering ? kReturned + way.code : way.code;
             EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == wanted)
                 << "the child " << test::HowChildEnded(end.status) << ", " << wanted << " wanted";
-            std::printf("%s, its close %s: the end slept %lld ms\n", way.name, held ? "held" : "answering",
+            std::printf("%s, its close %s: the end slept %lld ms\n", way.name, Named(close),
                         static_cast<long long>(end.slept.count()));
             // Half a second sleeps half a second, however busy the machine; the close is held 20 s.
             EXPECT_LT(end.slept, milliseconds(900)) << "the end waited for the held close";
@@ -291,3 +534,13 @@ TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
 
 } // namespace
 } // namespace vsm
+
+// This executable's own _Exit, which the program's end calls when it does not wait for the device's
+// close: a child of the end's test notes there the end of its wait, as it does at RunProgram's
+// return, so that what it slept is judged up to there and not through the process's teardown. Then
+// it ends the process as the C library's does.
+extern "C" void _Exit(int code) noexcept {
+    if (vsm::gEndReport) vsm::NoteEnd();
+    for (;;)
+        ::syscall(SYS_exit_group, code);
+}

@@ -36,10 +36,16 @@ struct AudioGlobals {
     bool toldLost = false;
     // That no device opened was told: once, however many looks find none.
     bool toldNone = false;
+    // A look the frame loop waited for outside a song's start (the start-up's) ran past its wait:
+    // whether a device is there is not known yet. Told once it has ended finding none.
+    bool lookUntold = false;
     // The last driver asked for was OpenAL, and it did not open: the silent driver asked for next,
     // with no device opened between, is the fallback to it and not the player's choice.
     bool fallbackDue = false;
     std::vector<int> orphans; // voices of dropped channels that were still playing
+    // Channels given a looping sound: a device found while the silent one stands in for it starts
+    // their songs anew (CarryTo).
+    std::vector<std::weak_ptr<TChannel>> songChannels;
     // Channels to resume when the frame being drawn is shown, in the order asked.
     std::vector<std::weak_ptr<TChannel>> atFrameEnd;
     // Looks for the default device beside the frame loop once start-up is over, and closes a lost one.
@@ -53,6 +59,7 @@ constinit bool gAudioGone = false;
 AudioGlobals::~AudioGlobals() {
     atFrameEnd.clear();
     orphans.clear();
+    songChannels.clear();
     device.reset();
     gAudioGone = true;
 }
@@ -91,14 +98,66 @@ void Install(std::unique_ptr<AudioDevice> device, const std::string& name) {
     g.closesAway = name == "OpenAL" && !CurrentBackend().AudioAnswersAtOnce();
 }
 
-// Installs the device the last look found, if it found one; true when it did.
+// Gives the channel a voice on the open device; false when the device has no voice left.
+bool Bind(TChannel& channel);
+
+// A looping sound the silent driver plays on a channel while a device is looked for, as it stands
+// when a device is found.
+struct Carried {
+    ChannelPtr channel;
+    SoundPtr song;
+    bool paused;
+    float gain;
+};
+
+// The songs the open device plays that a device taking over from it is to play: the looping sounds
+// still started on live channels, paused or not.
+std::vector<Carried> SongsToCarry() {
+    AudioGlobals& g = G();
+    std::vector<Carried> songs;
+    for (const std::weak_ptr<TChannel>& w : g.songChannels) {
+        const ChannelPtr channel = w.lock();
+        if (!channel || !channel->song || !channel->song->Playable() || channel->device != g.serial ||
+            channel->voice < 0)
+            continue;
+        songs.push_back({channel, channel->song, !g.device->Playing(channel->voice), channel->gain});
+    }
+    return songs;
+}
+
+// Starts each song on the open device, on its channel, from its beginning (the silent driver's time
+// in it is not carried: a voice starts a sound at its start), paused as it was and at its gain.
+void CarryTo(const std::vector<Carried>& songs) {
+    AudioGlobals& g = G();
+    for (const Carried& c : songs) {
+        if (!Bind(*c.channel)) continue;
+        g.device->Start(c.channel->voice, c.song, c.paused);
+        g.device->SetVolume(c.channel->voice, c.gain);
+        c.channel->gain = c.gain;
+    }
+}
+
+// Installs the device the last look found, if it found one; true when it did. While the silent
+// driver stood in for a device wanted, the songs it played go on on the device found, and the
+// channels waiting for the frame's end still wait.
 bool InstallFound() {
     AudioGlobals& g = G();
     std::unique_ptr<AudioDevice> found = g.seeker.Take();
     if (!found) return false;
+    // The silent driver standing in: not one the player chose, nor a device lost (none of its
+    // voices plays any more).
+    const bool standIn = g.reopen && g.device && g.driver != "OpenAL";
+    std::vector<Carried> songs;
+    std::vector<std::weak_ptr<TChannel>> waiting;
+    if (standIn) {
+        songs = SongsToCarry();
+        waiting = g.atFrameEnd;
+    }
     CloseDevice(); // the silent one: the lost one was closed before the look
     Install(std::move(found), "OpenAL");
     g.reopen = false;
+    CarryTo(songs);
+    g.atFrameEnd = std::move(waiting);
     return true;
 }
 
@@ -110,7 +169,8 @@ std::chrono::milliseconds gOpenWait{1000};
 // Has the seeker's thread open the default OpenAL device, the open device closed there first (two
 // OpenAL contexts must not overlap: closing one would leave none current), and waits for it up to
 // gOpenWait in all, a look already running waited for within it. True once a device opened and is
-// installed; else none is open, and what the look finds later is installed at a later song's start.
+// installed; else none is open, and a look still running then goes on beside the game (lookUntold):
+// what it finds is installed at the next frame, and that it found none is told then.
 bool OpenOnTheSeeker(Backend& backend) {
     AudioGlobals& g = G();
     const auto until = std::chrono::steady_clock::now() + gOpenWait;
@@ -118,14 +178,19 @@ bool OpenOnTheSeeker(Backend& backend) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(until -
                                                                      std::chrono::steady_clock::now());
     };
-    if (!g.seeker.WaitFor(left())) return false;
+    const auto pastTheWait = [&] {
+        g.lookUntold = true;
+        return false;
+    };
+    if (!g.seeker.WaitFor(left())) return pastTheWait();
     if (InstallFound()) return true;
     std::unique_ptr<AudioDevice> open = TakeDevice();
     if (!g.seeker.Ask(open, [&backend] { return backend.OpenAudio("OpenAL"); })) {
         g.seeker.Close(std::move(open));
-        return false;
+        return pastTheWait();
     }
-    return g.seeker.WaitFor(left()) && InstallFound();
+    if (!g.seeker.WaitFor(left())) return pastTheWait();
+    return InstallFound();
 }
 
 // Closes the open device first: two OpenAL contexts must not overlap (closing one would leave
@@ -148,11 +213,11 @@ bool OpenDriver(const std::string& name) {
 }
 
 // No OpenAL device opened where the game asked for one: the silent driver plays, each song's start
-// looks again, and the player is told once.
+// looks again, and the player is told once, when no look runs past its wait that may still find one.
 void NoDevice() {
     AudioGlobals& g = G();
     g.reopen = true;
-    if (g.toldNone) return;
+    if (g.toldNone || g.lookUntold) return;
     g.toldNone = true;
     Print("no sound device");
 }
@@ -177,15 +242,26 @@ std::chrono::milliseconds gSongStartWait{200};
 // user folder's lock for libpulse's 30 s; past this, the process ends without it.
 std::chrono::milliseconds gEndWait{500};
 
+// Once the last look has ended: installs the device it found when one is wanted (true), and tells
+// that a look that ran past the wait of an open asked outside a song's start found none. Never waits.
+bool TakeEndedLook() {
+    AudioGlobals& g = G();
+    if (g.seeker.Busy()) return false;
+    const bool untold = std::exchange(g.lookUntold, false);
+    if (g.reopen && InstallFound()) return true;
+    if (untold) NoDevice();
+    return false;
+}
+
 // A device that went away (a headset pulled, the sound server restarted), or none at the start, is
 // looked for again from the next song's start, so that sound comes with the device once one is
 // there. The look runs on the seeker's thread, which may wait half a minute on a sound server that
 // never answers, and the frame loop never waits on it for longer than a screen change takes: a
 // song's start asks for one look when none runs and gives it gSongStartWait, so that a server that
 // answers plays that very song; a look that takes longer goes on beside the game, and the device it
-// found plays from the next song's start on. Meanwhile the silent driver plays, keeping the time of
-// what it plays; a lost device is handed to the thread to close, as closing it may wait on the
-// server too. Only a song's start looks: an effect does not.
+// found is taken at the next frame, the songs the silent driver played meanwhile going on on it.
+// The silent driver keeps the time of what it plays; a lost device is handed to the thread to
+// close, as closing it may wait on the server too. Only a song's start looks: an effect does not.
 void ReopenLostDevice() {
     AudioGlobals& g = G();
     if (g.device && g.device->Lost()) g.reopen = true;
@@ -193,7 +269,7 @@ void ReopenLostDevice() {
         g.toldLost = false; // sound came back, or never went
         return;
     }
-    if (InstallFound() || g.seeker.Busy()) return;
+    if (TakeEndedLook() || g.seeker.Busy()) return;
     std::unique_ptr<AudioDevice> lost;
     if (g.device && g.driver == "OpenAL") {
         lost = std::move(g.device);
@@ -213,6 +289,7 @@ bool Bind(TChannel& channel) {
     if (channel.device == G().serial && channel.voice >= 0) return true;
     channel.voice = device->CreateVoice();
     channel.device = channel.voice >= 0 ? G().serial : 0;
+    channel.gain = 1; // a new voice's
     return channel.voice >= 0;
 }
 
@@ -283,26 +360,43 @@ void LookAgain(TSound& sound) {
         sound.refused = true;
 }
 
+// Takes the channel, and every channel gone, off the list.
+void DropFrom(std::vector<std::weak_ptr<TChannel>>& channels, const ChannelPtr& channel) {
+    channels.erase(std::remove_if(channels.begin(), channels.end(),
+                                  [&](const std::weak_ptr<TChannel>& w) {
+                                      const ChannelPtr c = w.lock();
+                                      return !c || c == channel;
+                                  }),
+                   channels.end());
+}
+
 // Takes the channel off the list of those waiting for the frame's end: whatever is done to it now
 // comes after the resume it asked for.
 void NoLongerWaiting(const ChannelPtr& channel) {
-    std::vector<std::weak_ptr<TChannel>>& waiting = G().atFrameEnd;
-    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                 [&](const std::weak_ptr<TChannel>& w) {
-                                     const ChannelPtr c = w.lock();
-                                     return !c || c == channel;
-                                 }),
-                  waiting.end());
+    DropFrom(G().atFrameEnd, channel);
+}
+
+// Notes the channel as one whose song a device found later plays on (CarryTo).
+void NoteSongChannel(const ChannelPtr& channel) {
+    DropFrom(G().songChannels, channel);
+    G().songChannels.push_back(channel);
 }
 
 ChannelPtr StartOn(const SoundPtr& sound, const ChannelPtr& channel, bool paused) {
     if (!sound) return nullptr;
-    if (channel) NoLongerWaiting(channel);
+    if (channel) {
+        NoLongerWaiting(channel);
+        channel->song = nullptr; // a device found by this start plays this sound, not the last
+    }
     LookAgain(*sound);
     if (sound->Loops()) ReopenLostDevice();
     ChannelPtr ch = channel ? channel : AllocChannel();
     if (!ch || !Bind(*ch)) return nullptr;
     G().device->Start(ch->voice, sound, paused);
+    if (sound->Loops()) {
+        ch->song = sound;
+        NoteSongChannel(ch);
+    }
     return ch;
 }
 
@@ -320,6 +414,8 @@ TChannel::~TChannel() {
 
 void UpdateAudio() {
     AudioGlobals& g = G();
+    // A look that ran past its wait has ended: its device plays from this frame on.
+    if (g.reopen || g.lookUntold) TakeEndedLook();
     if (!g.device) return;
     g.device->Update();
     if (g.device->Lost() && !g.toldLost) {
@@ -352,7 +448,9 @@ void CloseAudio() {
     g.reopen = false;
     g.toldLost = false;
     g.toldNone = false;
+    g.lookUntold = false;
     g.fallbackDue = false;
+    g.songChannels.clear();
 }
 
 SoundDeviceWaits SetSoundDeviceWaits(SoundDeviceWaits waits) {
@@ -404,7 +502,10 @@ bool SetAudioDriver(const std::string& name) {
     // song's start; any other choice stands, the silent driver's too.
     const bool fallback = g.fallbackDue && !g.device && wanted == "FreeAudio";
     g.fallbackDue = false;
-    if (!fallback) g.reopen = false;
+    if (!fallback) {
+        g.reopen = false;
+        g.lookUntold = false;
+    }
     if (g.device && g.driver == wanted) return true;
     if (OpenDriver(wanted)) return true;
     g.fallbackDue = wanted == "OpenAL";
@@ -465,12 +566,18 @@ void ResumeChannelAtFrameEnd(const ChannelPtr& channel) {
 
 void StopChannel(const ChannelPtr& channel) {
     if (channel) NoLongerWaiting(channel);
-    if (AudioDevice* d = Live(channel)) d->Stop(channel->voice);
+    if (AudioDevice* d = Live(channel)) {
+        d->Stop(channel->voice);
+        channel->song = nullptr;
+    }
 }
 
 void SetChannelVolume(const ChannelPtr& channel, float volume) {
     if (!(volume >= 0)) volume = 0; // also NaN
-    if (AudioDevice* d = Live(channel)) d->SetVolume(channel->voice, std::min(volume, 1.0f));
+    if (AudioDevice* d = Live(channel)) {
+        channel->gain = std::min(volume, 1.0f);
+        d->SetVolume(channel->voice, channel->gain);
+    }
 }
 
 int ChannelPlaying(const ChannelPtr& channel) {

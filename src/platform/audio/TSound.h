@@ -73,6 +73,10 @@ class TChannel {
     TChannel& operator=(const TChannel&) = delete;
     int voice;
     uint64_t device; // serial of the device the voice belongs to
+    // The looping sound last started on it and not stopped since, and its voice's gain: what a device
+    // found while the silent driver stands in for one plays on from it.
+    std::shared_ptr<TSound> song;
+    float gain = 1;
 };
 
 // Keeps streamed voices fed and recycles the voices of dropped channels that finished.
