@@ -23,13 +23,14 @@ bash "$root/tests/xvfb/song_in_level.sh" "$exe" "${VSM_RESOURCES:-$(dirname "$ex
   "$root/content/davar_levels_lp/level_endless_01.tsc" "$@" 2>"$work/errors"
 status=$?
 [ "$status" = 0 ] || echo "song_in_level.sh ended with status $status: $(grep -v '^song_in_level: the game' "$work/errors" | head -n 1)"
-read -r _ frames _ seconds _ close _ _ _ peak <"$run/result" 2>/dev/null
+read -r _ frames _ seconds _ close _ _ _ peak _ window _ lock <"$run/result" 2>/dev/null
 opened="$(sed -n 's/^opened \([0-9]*\)$/\1/p' "$run/told" 2>/dev/null)"
 # The level's first frame: the first swap after the song was opened, on the game's clock, which
 # runs behind its process's (a first frame shown quicker than that lag is passed over).
 gap="$(awk -v opened="${opened:-0}" '$1 > opened { if (seen) { d = $1 - prev; if (d > worst) worst = d } seen = 1; prev = $1 }
   END { printf "%d", worst / 1000 }' "$run/frame-times" 2>/dev/null)"
-echo "frames ${frames:-?} in ${seconds:-?} s; longest gap ${gap:-?} ms from the level's first frame; close ${close:-?} ms;" \
+echo "frames ${frames:-?} in ${seconds:-?} s; longest gap ${gap:-?} ms from the level's first frame; close ${close:-?} ms" \
+  "(window gone ${window:-?} ms, lock free ${lock:-?} ms);" \
   "peak $(awk -v kb="${peak:-0}" 'BEGIN { printf "%.1f", kb / 1024 }') MB"
 sed -n 's/^told \([0-9]*\) \(.*\)/\1 \2/p' "$run/told" 2>/dev/null | while read -r at line; do
   echo "told $(((at - opened) / 1000)) ms after the song was opened: $line"

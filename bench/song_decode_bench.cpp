@@ -433,8 +433,7 @@ void BM_VoiceMemory(benchmark::State& state) {
         stopped = static_cast<int>(decoder->Stopped());
         // A costly song's second measure, cut off, holds its memory until it ends: before the next.
         decoder.reset();
-        if (!vsm::AwaitSecondMeasures(std::chrono::seconds(60)))
-            state.SkipWithError("a second measure never ended");
+        vsm::AwaitSecondMeasures();
     }
     if (!sound) state.SetLabel(Songs()[static_cast<size_t>(song)].label + " (" + Refusal(song).text + ")");
     state.counters["counted_MB"] = counted / (1 << 20);
@@ -495,8 +494,7 @@ void BM_StreamSong(benchmark::State& state) {
         stopped = static_cast<int>(decoder.Stopped());
         // A costly song's second measure, cut off, goes on by itself: it ends before the next pass.
         state.PauseTiming();
-        if (!vsm::AwaitSecondMeasures(std::chrono::seconds(60)))
-            state.SkipWithError("a second measure never ended");
+        vsm::AwaitSecondMeasures();
         state.ResumeTiming();
     }
     state.counters["ms_per_sound_s"] = perSecond * 1000;

@@ -11,7 +11,6 @@
 #include "platform/audio/SoundDecoder.h"
 #include "platform/audio/TSound.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
-    if (!vsm::AwaitSecondMeasures(std::chrono::seconds(60))) {
-        std::fprintf(stderr, "a second measure still ran a minute after its song was stopped\n");
-        std::abort();
-    }
+    // No bound of its own: a redo starved by a busy machine only takes longer, and one that never
+    // ends meets libFuzzer's timeout, which judges the whole input.
+    vsm::AwaitSecondMeasures();
     return 0;
 }

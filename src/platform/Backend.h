@@ -98,6 +98,11 @@ class Backend {
     // copies may let the decoded pixels go until they are wanted (see DecodeImageFrame).
     virtual void PictureLoaded(TImage& /*image*/) {}
     virtual void Flip(int sync) = 0;
+    // The program's saves are made and it ends: its window leaves the screen now, for a thread the
+    // process still waits for (a song's leftover work at the least priority) may keep it a while
+    // past its end, and the window with it. Nothing is drawn after; the headless machine has no
+    // window to take away.
+    virtual void EndDisplay() {}
 
     // Input: pumps pending events into Input().
     virtual void Poll() = 0;

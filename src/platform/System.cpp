@@ -3,6 +3,7 @@
 
 #include "Backend.h"
 #include "EndingSignals.h"
+#include "Files.h"
 #include "audio/TSound.h"
 
 #include <cstdio>
@@ -165,6 +166,13 @@ int RunProgram(const std::function<void()>& program) {
         std::fprintf(stderr, "Error while saving at exit: %s\n", e.what());
         code = 1;
     }
+    // The saves are made, and nothing after them writes to the user folder. The process ends only
+    // once each of its threads has run once more, and its files stay open until then: a song's
+    // leftover work, at the least priority, may wait seconds for a core on a busy machine. So the
+    // window leaves the screen, and the folder's lock is let go for a new start, now; the sound's
+    // end may end the process at once after.
+    if (BackendInstalled()) CurrentBackend().EndDisplay();
+    ReleaseUserFolderLock();
     EndSound(code);
     return code;
 }

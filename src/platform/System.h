@@ -55,8 +55,10 @@ bool EndingAfterError();
 // reaches here (one line on standard error), ends it, and then the exit hook runs once, told
 // whether it was an error. Returns the exit code: 0 after End, else 1. From its start a write
 // past a file-size limit, or to a pipe or socket whose other end is gone, fails (EFBIG, EPIPE)
-// instead of ending the process (KeepWritesFromEndingTheProgram). The sound device is
-// closed beside the program, after the hook: when that, or a look for a device, is still inside the
+// instead of ending the process (KeepWritesFromEndingTheProgram). Once the hook has saved, the
+// window leaves the screen (Backend::EndDisplay) and the user folder's lock is let go
+// (ReleaseUserFolderLock), before anything that may hold the process's end. The sound device is
+// closed beside the program, after them: when that, or a look for a device, is still inside the
 // sound library half a second on, the process ends here with that code instead of returning
 // (EndSound).
 int RunProgram(const std::function<void()>& program);

@@ -5,6 +5,7 @@
 #include "OggClip.h"
 #include "ThreadLook.h"
 #include "platform/Audio.h"
+#include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/System.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -427,6 +429,8 @@ void NoteEnd() {
     if (close == CloseIs::Held) card->HoldCloses();
     // Refused until the process ends.
     if (close == CloseIs::Threadless) new test::RefuseThreads;
+    // The game's hold on its user folder, which a new start waits for.
+    if (HoldUserFolderLock(std::string(report) + ".lock") != FileLock::Held) std::_Exit(92);
     OnEnd([report] {
         std::ofstream(report) << "saved\n";
         gHookEnded = Now();
@@ -445,6 +449,7 @@ struct ChildEnd {
     int status = -1;
     bool saved = false;
     milliseconds slept{-1}; // from the exit hook's end to the end's last wait
+    bool lockFreeBeforeEnd = false; // the user folder's lock taken by another while the child still ran
 };
 
 // Runs this test again in a process of its own, ending by `way`. What its end slept is what its main
@@ -486,6 +491,23 @@ ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& d
         ADD_FAILURE() << "no child process";
         return end;
     }
+    // A held close keeps the child in its end's wait for half a second: the lock it held is let go
+    // before that, as a new start sees it. Looked at until the child has ended, before it is reaped.
+    const auto running = [child] {
+        siginfo_t state{};
+        return ::waitid(P_PID, static_cast<id_t>(child), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               state.si_pid == 0;
+    };
+    while (close == CloseIs::Held && running()) {
+        const int fd = ::open((report + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        if (taken) {
+            end.lockFreeBeforeEnd = running();
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
     ::waitpid(child, &end.status, 0);
     std::ifstream moments(report);
     std::string saved;
@@ -503,7 +525,7 @@ ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& d
 // Every way the program ends closes the device beside it after the save: a close that answers ends
 // the program as it always did, through RunProgram's return; one that a sound server holds ends the
 // process half a second on, with its code, instead of holding its window and its user folder's
-// lock; and one no thread can be started for ends it at once, rather than leave the device to the
+// lock (let go, with the window, as soon as the save is made); and one no thread can be started for ends it at once, rather than leave the device to the
 // static destructors on the game's own thread. The child process ends by _Exit; the test judges that
 // by its sleep, as the parent sees it.
 TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
@@ -528,6 +550,10 @@ TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
                         static_cast<long long>(end.slept.count()));
             // Half a second sleeps half a second, however busy the machine; the close is held 20 s.
             EXPECT_LT(end.slept, milliseconds(900)) << "the end waited for the held close";
+            if (close == CloseIs::Held) {
+                EXPECT_TRUE(end.lockFreeBeforeEnd)
+                    << "the user folder's lock was held through the end's wait for the sound";
+            }
         }
     }
 }

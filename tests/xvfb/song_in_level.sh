@@ -28,7 +28,8 @@
 #           after the sweep.
 # Writes <work folder>/result: "frames <presented while the pointer moved> seconds <of moving>
 # close_ms <from the request to the end> status <the game's exit status> peak_kb <the game's
-# resident memory at its highest, VmHWM, just before the request>". Exit status: 0 when the
+# resident memory at its highest, VmHWM, just before the request> window_ms <from the request to
+# its window gone from the display> lock_ms <to the user folder's lock free>". Exit status: 0 when the
 # game was played and ended by itself; 1 when the level was not reached or the game did not end
 # within 30 s of the request; 2 when it never reported its title up; 3 when Xvfb did not start; 77
 # when a tool is missing. The reason is on standard error; screenshots are in <work folder>/shots.
@@ -202,10 +203,23 @@ fi
 
 # The close request, timed to the game's end.
 [ -n "$game_sound" ] && stat -c %s "$game_sound" >"$work/sound-at-close"
+# What a player and a new start see of the end: the window gone from the screen, the user folder's
+# lock free, then the process gone; each looked at every 10 ms from the request on.
+window_gone() { [ -z "$(xdotool search --pid "$game_pid" 2>/dev/null)" ]; }
+lock_free() { flock -n "$user/.lock" true 2>/dev/null; }
+window_at=""
+lock_at=""
 asked="$(date +%s%N)"
 kill -TERM "$game_pid"
-vsm_wait_until 30 game_gone || fail "the game still ran 30 s after it was asked to close"
+until game_gone; do
+  [ -n "$window_at" ] || ! window_gone || window_at="$(date +%s%N)"
+  [ -n "$lock_at" ] || ! lock_free || lock_at="$(date +%s%N)"
+  [ $(($(date +%s%N) - asked)) -lt 30000000000 ] || fail "the game still ran 30 s after it was asked to close"
+  sleep 0.01
+done
 ended="$(date +%s%N)"
+window_at="${window_at:-$ended}"
+lock_at="${lock_at:-$ended}"
 vsm_keep_exit_status "$work"
 status="$(cat "$work/status")"
 # The teller ends once it has read the game's last words.
@@ -215,5 +229,5 @@ teller=""
 frames="$(awk -v from="$sweep_from" -v to="$sweep_to" '$1 >= from && $1 < to { n++ } END { print n + 0 }' \
   "$VSM_FRAME_TIMES")"
 echo "frames $frames seconds $moved close_ms $(((ended - asked) / 1000000)) status $status peak_kb ${peak:-0}" \
-  >"$work/result"
+  "window_ms $(((window_at - asked) / 1000000)) lock_ms $(((lock_at - asked) / 1000000))" >"$work/result"
 exit 0

@@ -184,6 +184,12 @@ bool AwaitSecondMeasures(std::chrono::milliseconds limit) {
     return running.ended.wait_for(lock, limit, [&] { return running.running == 0; });
 }
 
+void AwaitSecondMeasures() {
+    RunningMeasures& running = Running();
+    std::unique_lock<std::mutex> lock(running.mu);
+    running.ended.wait(lock, [&] { return running.running == 0; });
+}
+
 long SecondMeasuresBegun() {
     RunningMeasures& running = Running();
     const std::lock_guard<std::mutex> lock(running.mu);

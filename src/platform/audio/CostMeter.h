@@ -90,6 +90,10 @@ constexpr int kProgressLooks = 12;
 // Waits up to `limit` until no second measure cut off still runs, and tells whether none does then:
 // what a redo touched is the caller's again (a test's source of bytes, its counts).
 bool AwaitSecondMeasures(std::chrono::milliseconds limit);
+// Waits until no second measure cut off still runs, however long that takes: for a harness that
+// bounds the whole of its run itself (a fuzzer's timeout, a benchmark's reader), so that a redo
+// starved by a busy machine is waited for, and one that never ends is that harness's to report.
+void AwaitSecondMeasures();
 // How many second measures the process has begun on threads of their own, each counted before its
 // thread starts: a test that counts the process's threads tells the measures' from the rest.
 long SecondMeasuresBegun();

@@ -2,6 +2,7 @@
 #include "RealBackend.h"
 
 #include "../EndingSignals.h"
+#include "../Files.h"
 #include "../Headless.h"
 #include "../Input.h"
 #include "../System.h"
@@ -87,7 +88,11 @@ bool displayLost = false;
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    // Not exit(): the atexit work would tear the window down over the dead connection.
+    // Not exit(): the atexit work would tear the window down over the dead connection. The process
+    // ends once each of its threads has run once more, which a thread at the least priority (a
+    // song's leftover work) may wait seconds for: the user folder's lock, which nothing writes
+    // under any more, is let go for a new start now.
+    ReleaseUserFolderLock();
     std::_Exit(1);
 }
 
@@ -102,7 +107,12 @@ bool InForkedProcess() {
 // Xlib's I/O-error handler: Xlib ends the process as soon as it returns, so the save runs here,
 // at whatever request met the dead connection.
 int OnDisplayLost(void*) {
-    if (displayLost || InForkedProcess()) std::_Exit(1); // the save met the dead display, or no save here
+    if (InForkedProcess()) std::_Exit(1); // no save here, nor the lock to let go
+    if (displayLost) {
+        // The save met the dead display: nothing writes after this, as in SaveAndEnd.
+        ReleaseUserFolderLock();
+        std::_Exit(1);
+    }
     SaveAndEnd("The connection to the display was lost");
 }
 
@@ -125,6 +135,10 @@ using ErrorTextLookup = int (*)(Display*, int, char*, int);
 ErrorTextLookup errorText = nullptr;
 using DisplaySync = int (*)(Display*, int);
 DisplaySync displaySync = nullptr;
+using WindowDestroy = int (*)(Display*, Window);
+WindowDestroy destroyWindow = nullptr;
+using DisplayFlush = int (*)(Display*);
+DisplayFlush flushDisplay = nullptr;
 
 // False while the game makes its window and GL context, and after that failed: every protocol
 // error met then is the display refusing to make them (a GL context the server cannot give, say),
@@ -216,6 +230,8 @@ void WatchDisplayLoss() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     errorText = reinterpret_cast<ErrorTextLookup>(dlsym(xlib, "XGetErrorText"));
     displaySync = reinterpret_cast<DisplaySync>(dlsym(xlib, "XSync"));
+    destroyWindow = reinterpret_cast<WindowDestroy>(dlsym(xlib, "XDestroyWindow"));
+    flushDisplay = reinterpret_cast<DisplayFlush>(dlsym(xlib, "XFlush"));
     using SetProtocolHandler = ProtocolErrorHandler (*)(ProtocolErrorHandler);
     if (auto set = reinterpret_cast<SetProtocolHandler>(dlsym(xlib, "XSetErrorHandler"))) {
         // A second backend finds the handler in place: it must not become its own previous one.
@@ -354,6 +370,32 @@ RealBackend::~RealBackend() {
     }
     // The video subsystem stays up for the next backend: on X11, starting it again right
     // after shutting it down sometimes fails to reach the display.
+}
+
+void RealBackend::EndDisplay() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // A display found lost has ended the process already (SaveAndEnd); this guards the calls below,
+    // which would meet it again.
+    if (!window_ || displayLost || !destroyWindow || !flushDisplay) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // Nothing draws from here on: every drawing call finds no live context and does nothing.
+    SetGlContextLive(false);
+    // Destroyed by the display itself, in a request that waits for no answer: the video library's
+    // own destroy hides the window first and waits for its unmapping to come back, for ever where
+    // another client destroyed the window meanwhile. A window already gone only draws an error about
+    // it, which the protocol-error handler takes for the game's (gameWindow stays noted). The GL
+    // context goes with the connection, at the process's end.
+    destroyWindow(info.info.x11.display, info.info.x11.window);
+    flushDisplay(info.info.x11.display);
+    // The video library's window and the context are left as they are: nothing uses them again, and
+    // the destructor, should it run before the process ends, must not touch the window.
+    window_ = nullptr;
+    context_ = nullptr;
+    open_ = false;
+    fullScreen_ = false;
+#endif
 }
 
 void RealBackend::EndIfWindowLost() {

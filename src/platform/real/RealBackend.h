@@ -73,6 +73,10 @@ class RealBackend : public Backend {
     // Shows the frame, paces to 60 frames a second unless sync is 0,
     // then pumps events and feeds the audio.
     void Flip(int sync) override;
+    // On X11, destroys the window on the display at once, asking nothing back; the context and the
+    // video library's own state of the window are left for the process's end. Elsewhere the window
+    // stays until then.
+    void EndDisplay() override;
 
     void Poll() override;
 
