@@ -214,7 +214,9 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(InAChild([&] {
-                      if (c.ignoredAtStart) signal(c.signal, SIG_IGN);
+                      // As the game starts from a desktop, whatever started this test (nohup ignores
+                      // SIGHUP, a shell's background job SIGINT and SIGQUIT).
+                      signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
                       KeepWritesFromEndingTheProgram();
                       TakeEndingSignalsAsCloseRequests();
                       raise(c.signal);
@@ -232,6 +234,7 @@ TEST(System, AProgramTheGameStartsHasTheDefaultOfEveryWriteSignal) {
     for (const auto& [name, signal] : {std::pair{"SIGPIPE", SIGPIPE}, std::pair{"SIGXFSZ", SIGXFSZ}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(InAChild([signal = signal] {
+                      ::signal(signal, SIG_DFL); // as a desktop starts the game
                       KeepWritesFromEndingTheProgram();
                       const std::string sendItself = "kill -" + std::to_string(signal) + " $$; exit 20";
                       execl("/bin/sh", "sh", "-c", sendItself.c_str(), static_cast<char*>(nullptr));
