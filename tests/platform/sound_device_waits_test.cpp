@@ -448,7 +448,7 @@ void NoteEnd() {
 struct ChildEnd {
     int status = -1;
     bool saved = false;
-    milliseconds slept{-1}; // from the exit hook's end to the end's last wait
+    milliseconds slept{-1};         // from the exit hook's end to the end's last wait
     bool lockFreeBeforeEnd = false; // the user folder's lock taken by another while the child still ran
 };
 
@@ -525,9 +525,10 @@ ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& d
 // Every way the program ends closes the device beside it after the save: a close that answers ends
 // the program as it always did, through RunProgram's return; one that a sound server holds ends the
 // process half a second on, with its code, instead of holding its window and its user folder's
-// lock (let go, with the window, as soon as the save is made); and one no thread can be started for ends it at once, rather than leave the device to the
-// static destructors on the game's own thread. The child process ends by _Exit; the test judges that
-// by its sleep, as the parent sees it.
+// lock (both let go as soon as the save is made, which another open of the lock sees meanwhile); and
+// one no thread can be started for ends it at once, rather than leave the device to the static
+// destructors on the game's own thread. The child process ends by _Exit; the test judges that by its
+// sleep, as the parent sees it.
 TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
     if (const char* way = std::getenv("VSM_END_WAY"))
         EndAsAChild(way, static_cast<CloseIs>(std::atoi(std::getenv("VSM_END_CLOSE"))),
