@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -24,16 +22,13 @@ TEST(RealGameGl, ASoundDeviceThatAnswersAfterTheTitlesSongStartedPlaysItAndIsNev
     for (const char* tool : {"Xvfb", "import"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
     const std::string work = ScratchDir("xvfb-late-device") + "/run";
-    const std::string command = "bash " + Quoted(SourceDir() + "/tests/xvfb/late_device.sh") + " " +
-                                Quoted(VSM_GAME_EXE) + " " + Quoted(ResourcesDir()) + " " + Quoted(work) +
-                                " " + Quoted(VSM_SLOW_OPEN) + " 1 10 after-title";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    const int status = RunGameScript("late_device.sh", work, Quoted(VSM_SLOW_OPEN) + " 1 10 after-title");
+    ASSERT_NE(status, -1) << "late_device.sh did not exit";
+    if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     const std::string log = "\nthe game's output:\n" + FileText(work + "/game.log");
-    ASSERT_EQ(WEXITSTATUS(raw), 0) << "1: the open never came or the game did not end within 30 s of its "
-                                      "close request; 2: it never reported its title up; 3: no display"
-                                   << log;
+    ASSERT_EQ(status, 0) << "1: the open never came or the game did not end within 30 s of its "
+                            "close request; 2: it never reported its title up; 3: no display"
+                         << log;
     EXPECT_EQ(FileText(work + "/status"), "0\n") << "the game's exit status" << log;
     EXPECT_EQ(FileText(work + "/game.log").find("no sound device"), std::string::npos)
         << "the game said it had no sound device while its device was opening" << log;

@@ -69,6 +69,16 @@ void WatchProcessExit() {
 // program again half-way.
 bool displayLost = false;
 
+// Ends the process once the save is made or met the dead display, with no exit work: the atexit
+// work would tear the window down over the dead connection. The process ends once each of its
+// threads has run once more, which a thread at the least priority (a song's leftover work) may wait
+// seconds for: the user folder's lock, which nothing writes under any more, is let go for a new
+// start first.
+[[noreturn]] void EndPastTheSave() {
+    ReleaseUserFolderLock();
+    std::_Exit(1);
+}
+
 // Runs the exit hook, saving as a close request would, and ends the process; for the ends that
 // Xlib does not let the program unwind from.
 [[noreturn]] void SaveAndEnd(const char* why) {
@@ -88,12 +98,7 @@ bool displayLost = false;
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    // Not exit(): the atexit work would tear the window down over the dead connection. The process
-    // ends once each of its threads has run once more, which a thread at the least priority (a
-    // song's leftover work) may wait seconds for: the user folder's lock, which nothing writes
-    // under any more, is let go for a new start now.
-    ReleaseUserFolderLock();
-    std::_Exit(1);
+    EndPastTheSave();
 }
 
 // The process that installed the handlers. A process forked from it (the video library shows
@@ -108,11 +113,7 @@ bool InForkedProcess() {
 // at whatever request met the dead connection.
 int OnDisplayLost(void*) {
     if (InForkedProcess()) std::_Exit(1); // no save here, nor the lock to let go
-    if (displayLost) {
-        // The save met the dead display: nothing writes after this, as in SaveAndEnd.
-        ReleaseUserFolderLock();
-        std::_Exit(1);
-    }
+    if (displayLost) EndPastTheSave();    // the save met the dead display
     SaveAndEnd("The connection to the display was lost");
 }
 
