@@ -130,10 +130,11 @@ wait_gone() {
     sleep 0.02
   done
 }
-# Starts the game (its output in <log>); sets game_pid and launched.
+# Starts the game (its output in <log>); sets game_pid and launched. Every signal starts at its
+# default, as from a desktop, whatever started the script (vsm_start_game in display.sh).
 start_game() {
   launched="$(now_us)"
-  env XDG_DATA_HOME="$work/home" VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" \
+  env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" \
     VSM_FRAME_TIMES="$1.frames" SDL_VIDEODRIVER=x11 "${sound[@]}" "$exe" >"$1" 2>&1 &
   game_pid=$!
 }
@@ -261,7 +262,7 @@ PY
 fi
 
 [ "$what" = late ] || start_server
-env XDG_DATA_HOME="$work/home" VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" \
+env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="${VSM_RESOURCES:-$(dirname "$exe")/resources/}" \
   VSM_FRAME_TIMES="$work/frame-times" SDL_VIDEODRIVER=x11 "${sound[@]}" "$exe" >"$work/game.log" 2>&1 &
 game_pid=$!
 vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS" || fail "the game did not report its title up"

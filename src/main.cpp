@@ -1,6 +1,7 @@
 // main: the game's entry point: the arguments answered, or start-up, then the main flow until a
 // screen ends the program.
 #include "platform/Headless.h"
+#include "platform/StandardDescriptors.h"
 #include "platform/System.h"
 #include "shell/CommandLine.h"
 #include "shell/MainFlow.h"
@@ -9,6 +10,10 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // First of all: a descriptor 0, 1 or 2 left closed by whatever started the game would be given
+    // to the next file opened (the user folder's lock, a save, the display's connection), and every
+    // line printed would go into it.
+    if (!vsm::OpenClosedStandardDescriptors()) return vsm::NO_STANDARD_DESCRIPTORS_STATUS;
     // Before anything starts: --help and --version open no display and leave the per-user folder
     // alone, so they work on a machine without a desktop and for a player who never played.
     const vsm::CommandLine line = vsm::ParseCommandLine(argc, argv);

@@ -14,7 +14,8 @@
 #   usage     an argument it does not take: status 2 and one line on standard error
 #             (these three without a display, leaving the per-user folder as it was)
 #   manual    the manual page: installed, renders without a warning, says every option --help
-#             lists and every variable the game reads (but its tests' own)
+#             lists and every variable the game reads (but its tests' own), names every signal
+#             the game takes as a close and lists the status of a start with no /dev/null
 #   appstream the metainfo without a single note of appstreamcli --pedantic, and appstream-util's
 #             relaxed validation
 #   menu      the desktop entry: no hint of desktop-file-validate, a TryExec that finds the game
@@ -293,7 +294,20 @@ check_manual() {
     sed -n '/^ENVIRONMENT$/,/^FILES$/p' "$rendered" | grep -q "^       $name\( \|$\)" ||
       fail "the manual page's ENVIRONMENT does not describe $name, which the game reads"
   done
-  echo "check_install manual: installed, no warnings, its options and variables described"
+  # Every signal the game takes as a close request, named where its exit status 0 is (SIGTERM and
+  # SIGINT are the video library's), and the status a start with no /dev/null ends with.
+  local statuses signal
+  statuses="$(sed -n '/^EXIT STATUS$/,$p' "$rendered" | tr '\n' ' ')"
+  for signal in SIGTERM SIGINT $(sed -n '/kAskingToEnd\[\] = {/,/};/p' "$VSM_SOURCE/src/platform/EndingSignals.cpp" |
+    grep -oE 'SIG[A-Z0-9]+' | sort -u); do
+    grep -qE "\b$signal\b" <<<"$statuses" || fail "the manual page's EXIT STATUS does not name $signal, which the game takes as a close"
+  done
+  local status
+  status="$(sed -n 's/.*NO_STANDARD_DESCRIPTORS_STATUS = \([0-9]*\);.*/\1/p' "$VSM_SOURCE/src/platform/StandardDescriptors.h")"
+  [ -n "$status" ] || fail "no NO_STANDARD_DESCRIPTORS_STATUS in src/platform/StandardDescriptors.h"
+  sed -n '/^EXIT STATUS$/,$p' "$rendered" | grep -qE "^       $status( |$)" ||
+    fail "the manual page's EXIT STATUS does not list $status, the status of a start with no /dev/null"
+  echo "check_install manual: installed, no warnings, its options, variables, closing signals and statuses described"
 }
 
 check_appstream() {

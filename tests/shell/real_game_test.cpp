@@ -29,6 +29,18 @@ namespace vsm::test {
 
 namespace {
 
+// In a child about to start the game: every signal at its default and none blocked, as a desktop
+// starts it, whatever started the test. Under nohup SIGHUP comes ignored, in a shell's background
+// job SIGINT and SIGQUIT, and the game rightly keeps a signal it was started with ignored: a signal
+// the test sends would go unheard.
+void AsFromADesktop() {
+    for (int signal = 1; signal < NSIG; signal++)
+        std::signal(signal, SIG_DFL); // SIGKILL and SIGSTOP, and the C library's own, refuse: no matter
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // A screenshot worth keeping: 800x600 and more than a handful of colours.
 void ExpectPicture(const PixmapPtr& shot, const char* what) {
     SCOPED_TRACE(what);
@@ -105,6 +117,7 @@ TEST(RealExecutableGl, StartsWithAnEmptyUserFolderAndSavesAsItEndsOnASignal) {
             setenv("VSM_RESOURCES", ResourcesDir().c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
+            AsFromADesktop();
             execl(VSM_GAME_EXE, VSM_GAME_EXE, static_cast<char*>(nullptr));
             _exit(127);
         }

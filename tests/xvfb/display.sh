@@ -103,7 +103,10 @@ vsm_own_display() {
 # started as `vessamoor 2>&1 | true`. Its sound goes nowhere, unless the sourcing script names a
 # file in game_sound: then what the game plays is written there as it would be heard (OpenAL
 # Soft's wave writer, in real time from its own mixer thread: 16-bit stereo at 44.1 kHz). A library
-# the sourcing script names in game_preload is preloaded into the game alone (LD_PRELOAD).
+# the sourcing script names in game_preload is preloaded into the game alone (LD_PRELOAD). The game
+# gets every signal at its default, as a desktop starts it, whatever started the script: under nohup
+# SIGHUP comes ignored, in a shell's background job SIGINT and SIGQUIT, and the game rightly keeps a
+# signal it was started with ignored, so a signal the script sends would go unheard.
 vsm_start_game() {
   local game="$1" resources="$2" work="$3"
   local extra=(ALSOFT_DRIVERS=null)
@@ -116,11 +119,11 @@ vsm_start_game() {
   [ -z "${game_preload:-}" ] ||
     extra+=("LD_PRELOAD=$game_preload" "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
   if [ "${game_output:-}" = gone ]; then
-    env XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" "$game" \
-      > >(true) 2>&1 &
+    env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" \
+      "$game" > >(true) 2>&1 &
   else
-    env XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" "$game" \
-      >"$work/game.log" 2>&1 &
+    env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" \
+      "$game" >"$work/game.log" 2>&1 &
   fi
   game_pid=$!
 }

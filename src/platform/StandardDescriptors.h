@@ -1,0 +1,19 @@
+// StandardDescriptors: standard input, output and error made open before the program opens a file.
+#pragma once
+
+namespace vsm {
+
+// The exit status of a program started with a standard descriptor closed that could not open
+// /dev/null in its place (EX_OSFILE, sysexits.h). Nothing can be told: no output is open to tell it.
+constexpr int NO_STANDARD_DESCRIPTORS_STATUS = 72;
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed: 0 for reading, 1 and 2 for
+// writing. A program started with them closed (`vessamoor >&- 2>&-`, as some launchers and service
+// managers start it) would otherwise give their numbers to the next files it opens, and every line
+// it or a library prints would go into them: the user folder's lock, a save being written, the
+// display's connection. Those that are open are left as they are. Call it first in main, before
+// anything opens a file or starts a thread. False when one was closed and /dev/null could not be
+// opened on it: the program must end at once (NO_STANDARD_DESCRIPTORS_STATUS).
+bool OpenClosedStandardDescriptors();
+
+} // namespace vsm

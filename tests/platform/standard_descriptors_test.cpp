@@ -1,0 +1,129 @@
+// Standard input, output and error made open before the program opens anything: each closed one is
+// opened on /dev/null in its own direction, the open ones are left alone, and the next file opened
+// gets a number past them. Each case runs in a child process of its own, which closes them.
+#include "platform/StandardDescriptors.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+namespace vsm::test {
+namespace {
+
+// What descriptor fd is, for the report: on /dev/null and in which direction, still the marker file
+// (`marker` its stat) it was before, closed, or something else.
+std::string WhatIs(int fd, const struct stat& marker) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return "closed";
+    if (now.st_dev == marker.st_dev && now.st_ino == marker.st_ino) return "as it was";
+    struct stat null {};
+    if (::stat("/dev/null", &null) != 0) return "(no /dev/null to compare)";
+    if (!S_ISCHR(now.st_mode) || now.st_rdev != null.st_rdev) return "something else";
+    const int flags = ::fcntl(fd, F_GETFL);
+    const int access = flags & O_ACCMODE;
+    const char* direction = access == O_RDONLY ? "read" : access == O_WRONLY ? "write" : "read and write";
+    return std::string("/dev/null for ") + direction +
+           ((::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0 ? ", closed at exec" : "");
+}
+
+// Runs `child` in a child process whose descriptors 0, 1 and 2 are all a scratch file opened for
+// reading and writing (the marker), and returns the text it wrote to the descriptor it is given,
+// followed by how it ended when that was not exit 0.
+std::string InAChild(const std::function<std::string(const struct stat& marker)>& child) {
+    const std::string markerPath = ScratchDir("standard-descriptors") + "/marker";
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        BoundChild();
+        ::close(report[0]);
+        const int marker = ::open(markerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        struct stat markerStat {};
+        if (marker < 0 || ::fstat(marker, &markerStat) != 0) _exit(3);
+        for (int fd = 0; fd <= 2; fd++)
+            if (::dup2(marker, fd) != fd) _exit(4);
+        ::close(marker);
+        const std::string said = child(markerStat);
+        const bool written =
+            ::write(report[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(written ? 0 : 5);
+    }
+    ::close(report[1]);
+    std::string said = ReadToEnd(report[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return said + "(not waited for)";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += "(the child " + HowChildEnded(status) + ")";
+    return said;
+}
+
+// Every way of starting with some of the three closed: those closed are on /dev/null (0 for reading,
+// 1 and 2 for writing, kept across an exec as standard descriptors are), the others as they were, and
+// the next file opened takes a number past them, so no file of the program is ever one of them.
+// Before, the next file opened took the lowest closed number, and every printed line went into it.
+TEST(StandardDescriptors, EachClosedOneIsOpenedOnDevNullAndTheNextFileGetsANumberPastThem) {
+    for (int closed = 0; closed < 8; closed++) {
+        std::string expected;
+        std::string name = "closed:";
+        for (int fd = 0; fd <= 2; fd++) {
+            const bool isClosed = (closed & (1 << fd)) != 0;
+            if (isClosed) name += " " + std::to_string(fd);
+            expected += std::to_string(fd) + ": " +
+                        (!isClosed ? "as it was"
+                         : fd == 0 ? "/dev/null for read"
+                                   : "/dev/null for write") +
+                        "\n";
+        }
+        expected += "opened\nnext file past them\n";
+        SCOPED_TRACE(closed == 0 ? "none closed" : name);
+        const std::string said = InAChild([closed](const struct stat& marker) {
+            for (int fd = 0; fd <= 2; fd++)
+                if ((closed & (1 << fd)) != 0) ::close(fd);
+            const bool opened = OpenClosedStandardDescriptors();
+            std::string report;
+            for (int fd = 0; fd <= 2; fd++)
+                report += std::to_string(fd) + ": " + WhatIs(fd, marker) + "\n";
+            report += opened ? "opened\n" : "not opened\n";
+            const int next = ::open("/dev/null", O_RDONLY);
+            report += next > 2 ? "next file past them\n" : "next file " + std::to_string(next) + "\n";
+            return report;
+        });
+        EXPECT_EQ(said, expected);
+    }
+}
+
+// With no descriptor left to open /dev/null on (the limit on open files reached), a closed one cannot
+// be made open: the program is told so, to end at once. With none closed, nothing is opened, and the
+// same limit is no failure.
+TEST(StandardDescriptors, WhenDevNullCannotBeOpenedTheProgramIsTold) {
+    struct Case {
+        const char* name;
+        bool closeOutput;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"output closed", true, "not opened"},
+        {"none closed", false, "opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string said = InAChild([&c](const struct stat&) {
+            if (c.closeOutput) ::close(STDOUT_FILENO);
+            const rlimit none{0, 0};
+            if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return std::string("no limit set");
+            return std::string(OpenClosedStandardDescriptors() ? "opened" : "not opened");
+        });
+        EXPECT_EQ(said, c.expected);
+    }
+}
+
+} // namespace
+} // namespace vsm::test
