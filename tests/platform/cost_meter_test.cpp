@@ -308,6 +308,74 @@ TEST(CostMeter, AWalkOfThePageSearchIsChargedWithinAMillisecondOrHalfOfWhatTheCr
     }
 }
 
+// A redo as a script runs it, on a wall clock that moves only as the watcher waits: its share of a
+// core over each stretch of wall time (up to the stretch's end), and all of one after the last.
+class ScriptedRedo final : public RedoWatch {
+  public:
+    struct Stretch {
+        int64_t until;
+        double share;
+    };
+    explicit ScriptedRedo(std::vector<Stretch> script) : script_(std::move(script)) {}
+    Look LookAt() override { return {.cpuNs = Ran()}; }
+    int64_t WallNs() override { return wall_; }
+    void Wait(int64_t ns) override { wall_ += ns; }
+    bool Lower() override { return lowered = true; }
+    bool lowered = false;
+
+  private:
+    int64_t Ran() const {
+        double ran = 0;
+        int64_t from = 0;
+        for (const Stretch& s : script_) {
+            ran += static_cast<double>(std::min(wall_, s.until) - from) * s.share;
+            from = s.until;
+            if (wall_ <= s.until) return static_cast<int64_t>(ran);
+        }
+        return static_cast<int64_t>(ran) + (wall_ - from);
+    }
+    const std::vector<Stretch> script_;
+    int64_t wall_ = 0;
+};
+
+TEST(CostMeter, AWatchedRedoStarvedAndThenGivenACoreIsLookedAtAsItsLimitCallsForAgain) {
+    // Given a limit of 0.1 s, a redo stands still a while (its thread waits for a core), and the
+    // watcher's least wait doubles at each look meanwhile; then it has a core, from a moment within a
+    // wait in which it runs at least half the time, so that the watcher sees it run again before it
+    // has passed its limit. From that look on the least wait is back at its least: the redo is cut off
+    // within it of passing its limit, not after a wait as long as its starvation had made. And a redo
+    // that stands still for ten seconds just short of its limit costs the watcher a few looks.
+    struct Case {
+        const char* name;
+        std::vector<ScriptedRedo::Stretch> script;
+        bool near; // cut off within the least wait of passing its limit
+    };
+    const int64_t limit = 100 * kMs;
+    const Case cases[] = {
+        {"still from its start for 0.85 s", {{850 * kMs, 0}}, true},
+        {"running 20 ms, then still for 0.7 s", {{20 * kMs, 1}, {720 * kMs, 0}}, true},
+        {"running 50 ms, then still for 0.35 s", {{50 * kMs, 1}, {400 * kMs, 0}}, true},
+        {"running 99.7 ms, then still for 10 s", {{99700 * kUs, 1}, {99700 * kUs + 10 * kS, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRedo redo(c.script);
+        const SecondMeasure measure = WatchRedo(redo, limit);
+        const double watched = static_cast<double>(redo.WallNs());
+        std::printf("%s: cut off at %.2f ms after %d looks over %.0f ms\n", c.name,
+                    static_cast<double>(measure.cpuNs) / kMs, measure.looks, watched / kMs);
+        EXPECT_TRUE(measure.cutOff);
+        EXPECT_TRUE(measure.lowered && redo.lowered);
+        EXPECT_GT(measure.cpuNs, limit);
+        if (c.near) {
+            EXPECT_LE(measure.cpuNs, limit + kLeastWatchNs) << "the least wait did not come back down";
+        }
+        // It stood still once: each look after which it ran at least half the time halves what the
+        // limit has left, and each other doubles the least wait, which never came back down.
+        EXPECT_LE(measure.looks, kProgressLooks + std::log2(watched / kLeastWatchNs) + 1);
+    }
+}
+
 // What a test's redo does, each of its parts on its own thread's clock, and what it shows: it waits,
 // once done, until the test lets it end, so that its thread is there for /proc to read.
 struct RedoPlan {
@@ -412,8 +480,10 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
         // The redo began at the priority of the thread that asked.
         EXPECT_EQ(began, test::OwnPriority());
         // Each look after which the redo ran at least half the time since the last halves what the
-        // limit has left, and each other doubles the least wait.
-        EXPECT_LE(measure.looks, kProgressLooks + std::log2(took * 1e9 / kLeastWatchNs) + 1);
+        // limit has left, and each other doubles the least wait, which comes back down at the next
+        // of the first kind (a busy machine may starve the redo more than once).
+        EXPECT_LE(measure.looks, kProgressLooks + 1 +
+                                     (kProgressLooks + 1) * (std::log2(took * 1e9 / kLeastWatchNs + 1) + 1));
         if (c.over) {
             EXPECT_TRUE(measure.cutOff);
             EXPECT_GT(measure.cpuNs, limit);
