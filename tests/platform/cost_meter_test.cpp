@@ -12,8 +12,10 @@
 #include "ThreadLook.h"
 #include "ThreadWaits.h"
 #include "platform/audio/CostMeter.h"
+#include "support/PriorityCalls.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -430,7 +432,14 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
     // and one within it. The thread that asks sleeps while each runs, looking at the redo's clock no
     // more often than the limit and its progress call for: as often again for a redo that stands
     // still costs the watcher as much again for nothing. Cut off, the redo's thread goes on at the
-    // least priority (nice 19), as /proc shows it, until it ends by itself.
+    // least priority (nice 19), as /proc shows it, until it ends by itself. Where the test runs at
+    // nice 19 already (as the CI and scripts/test run it) /proc shows that whoever was lowered, or
+    // none: each setpriority call is noted, and the one the cut-off makes is the redo's own thread's,
+    // never the process's main thread (the game's frame loop).
+    const int started = test::OwnPriority().second;
+    if (started >= 19)
+        std::printf("at nice %d: /proc cannot show a lowering; the setpriority calls noted show it\n",
+                    started);
     struct Case {
         const char* name;
         RedoPlan plan;
@@ -451,6 +460,7 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
         const int watcher = static_cast<int>(gettid());
         const double waitedBefore = test::WaitedForACore(watcher).value_or(0);
         const double cpuBefore = test::ThreadCpuSeconds();
+        const size_t callsBefore = test::PriorityCalls().size();
         const auto wallBefore = std::chrono::steady_clock::now();
         if (!c.over) seen->LetEnd();
         const SecondMeasure measure =
@@ -475,6 +485,28 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
                     began.second);
         if (now) std::printf(", runs on at policy %d nice %d", now->policy, now->nice);
         std::printf("\n");
+        // What this thread, which watched, set: once cut off, the redo's thread to nice 19; else
+        // nothing. And no thread of the process set the main thread's priority.
+        const std::vector<test::PriorityCall> calls = test::PriorityCalls();
+        std::vector<test::PriorityCall> watcherSet;
+        for (size_t n = callsBefore; n < calls.size(); n++)
+            if (calls[n].caller == watcher) watcherSet.push_back(calls[n]);
+        if (c.over) {
+            ASSERT_EQ(watcherSet.size(), 1u)
+                << "the cut-off set a priority " << watcherSet.size() << " times";
+            EXPECT_EQ(watcherSet[0].which, PRIO_PROCESS);
+            EXPECT_EQ(watcherSet[0].who, redo)
+                << "the cut-off lowered thread " << watcherSet[0].who << ", not the redo's (" << redo << ")";
+            EXPECT_EQ(watcherSet[0].prio, 19);
+            EXPECT_EQ(watcherSet[0].result, 0) << "the lowering was refused";
+        } else {
+            EXPECT_TRUE(watcherSet.empty()) << "a redo within its limit had a priority set";
+        }
+        for (size_t n = callsBefore; n < calls.size(); n++)
+            EXPECT_NE(calls[n].which == PRIO_PROCESS && calls[n].who == 0 ? calls[n].caller : calls[n].who,
+                      getpid())
+                << "thread " << calls[n].caller << " set the main thread's priority to " << calls[n].prio;
+        EXPECT_EQ(test::OwnPriority().second, started) << "the watching thread's priority changed";
         // It slept while the redo ran: it did not do the work itself.
         EXPECT_LT(asked, static_cast<double>(limit) / kS);
         // The redo began at the priority of the thread that asked.
