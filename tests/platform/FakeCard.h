@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vsm::test {
 
@@ -33,6 +34,18 @@ class FakeCard : public std::enable_shared_from_this<FakeCard> {
         }
         std::string Name() const override { return "OpenAL"; }
         bool Lost() const override { return card_->lost; }
+        void Start(int voice, const std::shared_ptr<TSound>& sound, bool paused) override {
+            started.push_back({voice, sound, paused});
+            SilentAudioDevice::Start(voice, sound, paused);
+        }
+
+        // Each sound started on it, in order: for the game's thread to look at once it holds it.
+        struct Started {
+            int voice;
+            std::shared_ptr<TSound> sound;
+            bool paused;
+        };
+        std::vector<Started> started;
 
       private:
         std::shared_ptr<FakeCard> card_;

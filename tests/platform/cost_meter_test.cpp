@@ -12,8 +12,10 @@
 #include "ThreadLook.h"
 #include "ThreadWaits.h"
 #include "platform/audio/CostMeter.h"
+#include "support/PriorityCalls.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -308,6 +310,74 @@ TEST(CostMeter, AWalkOfThePageSearchIsChargedWithinAMillisecondOrHalfOfWhatTheCr
     }
 }
 
+// A redo as a script runs it, on a wall clock that moves only as the watcher waits: its share of a
+// core over each stretch of wall time (up to the stretch's end), and all of one after the last.
+class ScriptedRedo final : public RedoWatch {
+  public:
+    struct Stretch {
+        int64_t until;
+        double share;
+    };
+    explicit ScriptedRedo(std::vector<Stretch> script) : script_(std::move(script)) {}
+    Look LookAt() override { return {.cpuNs = Ran()}; }
+    int64_t WallNs() override { return wall_; }
+    void Wait(int64_t ns) override { wall_ += ns; }
+    bool Lower() override { return lowered = true; }
+    bool lowered = false;
+
+  private:
+    int64_t Ran() const {
+        double ran = 0;
+        int64_t from = 0;
+        for (const Stretch& s : script_) {
+            ran += static_cast<double>(std::min(wall_, s.until) - from) * s.share;
+            from = s.until;
+            if (wall_ <= s.until) return static_cast<int64_t>(ran);
+        }
+        return static_cast<int64_t>(ran) + (wall_ - from);
+    }
+    const std::vector<Stretch> script_;
+    int64_t wall_ = 0;
+};
+
+TEST(CostMeter, AWatchedRedoStarvedAndThenGivenACoreIsLookedAtAsItsLimitCallsForAgain) {
+    // Given a limit of 0.1 s, a redo stands still a while (its thread waits for a core), and the
+    // watcher's least wait doubles at each look meanwhile; then it has a core, from a moment within a
+    // wait in which it runs at least half the time, so that the watcher sees it run again before it
+    // has passed its limit. From that look on the least wait is back at its least: the redo is cut off
+    // within it of passing its limit, not after a wait as long as its starvation had made. And a redo
+    // that stands still for ten seconds just short of its limit costs the watcher a few looks.
+    struct Case {
+        const char* name;
+        std::vector<ScriptedRedo::Stretch> script;
+        bool near; // cut off within the least wait of passing its limit
+    };
+    const int64_t limit = 100 * kMs;
+    const Case cases[] = {
+        {"still from its start for 0.85 s", {{850 * kMs, 0}}, true},
+        {"running 20 ms, then still for 0.7 s", {{20 * kMs, 1}, {720 * kMs, 0}}, true},
+        {"running 50 ms, then still for 0.35 s", {{50 * kMs, 1}, {400 * kMs, 0}}, true},
+        {"running 99.7 ms, then still for 10 s", {{99700 * kUs, 1}, {99700 * kUs + 10 * kS, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRedo redo(c.script);
+        const SecondMeasure measure = WatchRedo(redo, limit);
+        const double watched = static_cast<double>(redo.WallNs());
+        std::printf("%s: cut off at %.2f ms after %d looks over %.0f ms\n", c.name,
+                    static_cast<double>(measure.cpuNs) / kMs, measure.looks, watched / kMs);
+        EXPECT_TRUE(measure.cutOff);
+        EXPECT_TRUE(measure.lowered && redo.lowered);
+        EXPECT_GT(measure.cpuNs, limit);
+        if (c.near) {
+            EXPECT_LE(measure.cpuNs, limit + kLeastWatchNs) << "the least wait did not come back down";
+        }
+        // It stood still once: each look after which it ran at least half the time halves what the
+        // limit has left, and each other doubles the least wait, which never came back down.
+        EXPECT_LE(measure.looks, kProgressLooks + std::log2(watched / kLeastWatchNs) + 1);
+    }
+}
+
 // What a test's redo does, each of its parts on its own thread's clock, and what it shows: it waits,
 // once done, until the test lets it end, so that its thread is there for /proc to read.
 struct RedoPlan {
@@ -362,7 +432,14 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
     // and one within it. The thread that asks sleeps while each runs, looking at the redo's clock no
     // more often than the limit and its progress call for: as often again for a redo that stands
     // still costs the watcher as much again for nothing. Cut off, the redo's thread goes on at the
-    // least priority (nice 19), as /proc shows it, until it ends by itself.
+    // least priority (nice 19), as /proc shows it, until it ends by itself. Where the test runs at
+    // nice 19 already (as the CI and scripts/test run it) /proc shows that whoever was lowered, or
+    // none: each setpriority call is noted, and the one the cut-off makes is the redo's own thread's,
+    // never the process's main thread (the game's frame loop).
+    const int started = test::OwnPriority().second;
+    if (started >= 19)
+        std::printf("at nice %d: /proc cannot show a lowering; the setpriority calls noted show it\n",
+                    started);
     struct Case {
         const char* name;
         RedoPlan plan;
@@ -383,6 +460,7 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
         const int watcher = static_cast<int>(gettid());
         const double waitedBefore = test::WaitedForACore(watcher).value_or(0);
         const double cpuBefore = test::ThreadCpuSeconds();
+        const size_t callsBefore = test::PriorityCalls().size();
         const auto wallBefore = std::chrono::steady_clock::now();
         if (!c.over) seen->LetEnd();
         const SecondMeasure measure =
@@ -407,13 +485,37 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
                     began.second);
         if (now) std::printf(", runs on at policy %d nice %d", now->policy, now->nice);
         std::printf("\n");
+        // What this thread, which watched, set: once cut off, the redo's thread to nice 19; else
+        // nothing. And no thread of the process set the main thread's priority.
+        const std::vector<test::PriorityCall> calls = test::PriorityCalls();
+        std::vector<test::PriorityCall> watcherSet;
+        for (size_t n = callsBefore; n < calls.size(); n++)
+            if (calls[n].caller == watcher) watcherSet.push_back(calls[n]);
+        if (c.over) {
+            ASSERT_EQ(watcherSet.size(), 1u)
+                << "the cut-off set a priority " << watcherSet.size() << " times";
+            EXPECT_EQ(watcherSet[0].which, PRIO_PROCESS);
+            EXPECT_EQ(watcherSet[0].who, redo)
+                << "the cut-off lowered thread " << watcherSet[0].who << ", not the redo's (" << redo << ")";
+            EXPECT_EQ(watcherSet[0].prio, 19);
+            EXPECT_EQ(watcherSet[0].result, 0) << "the lowering was refused";
+        } else {
+            EXPECT_TRUE(watcherSet.empty()) << "a redo within its limit had a priority set";
+        }
+        for (size_t n = callsBefore; n < calls.size(); n++)
+            EXPECT_NE(calls[n].which == PRIO_PROCESS && calls[n].who == 0 ? calls[n].caller : calls[n].who,
+                      getpid())
+                << "thread " << calls[n].caller << " set the main thread's priority to " << calls[n].prio;
+        EXPECT_EQ(test::OwnPriority().second, started) << "the watching thread's priority changed";
         // It slept while the redo ran: it did not do the work itself.
         EXPECT_LT(asked, static_cast<double>(limit) / kS);
         // The redo began at the priority of the thread that asked.
         EXPECT_EQ(began, test::OwnPriority());
         // Each look after which the redo ran at least half the time since the last halves what the
-        // limit has left, and each other doubles the least wait.
-        EXPECT_LE(measure.looks, kProgressLooks + std::log2(took * 1e9 / kLeastWatchNs) + 1);
+        // limit has left, and each other doubles the least wait, which comes back down at the next
+        // of the first kind (a busy machine may starve the redo more than once).
+        EXPECT_LE(measure.looks, kProgressLooks + 1 +
+                                     (kProgressLooks + 1) * (std::log2(took * 1e9 / kLeastWatchNs + 1) + 1));
         if (c.over) {
             EXPECT_TRUE(measure.cutOff);
             EXPECT_GT(measure.cpuNs, limit);

@@ -202,6 +202,110 @@ TEST(SoundDeviceWaits, AnOpenPastTheStartUpsWaitIsTakenAtTheNextFrameAndToldOnly
     }
 }
 
+// What a device found later takes over is what the silent driver still plays as it answers, and only
+// that: a song stopped before the answer stays stopped, an effect heard before it is not heard again
+// (nor a song whose channel an effect took over), and after a lost device, a channel the game still
+// holds from before the loss plays nothing; the song started since plays, once.
+TEST(SoundDeviceWaits, ADeviceFoundLaterTakesOverOnlyTheSongsTheSilentDriverStillPlays) {
+    struct Held {
+        ChannelPtr music, other; // the channels the game holds as the device answers
+    };
+    struct Case {
+        const char* what;
+        bool lostFirst;                          // a device played, and went away, before the look
+        std::function<void(Held&)> beforeAnswer; // on the silent driver, the look held
+        bool musicPlays; // the song on `music` plays on the device found, the only sound started there
+    };
+    UseHeadlessBackend();
+    const test::WaitsSet waits({milliseconds(100), milliseconds(100), milliseconds(500)});
+    const SoundPtr title = LoadSong("taken-title.ogg");
+    const SoundPtr level = LoadSong("taken-level.ogg");
+    const SoundPtr effect = LoadSong("taken-effect.ogg", 0);
+    ASSERT_TRUE(title && level && effect);
+    // As the title starts its song: cued, its volume set, heard from the end of the frame drawn.
+    const auto startSong = [&](Held& held) {
+        held.music = CueSound(title);
+        SetChannelVolume(held.music, 0.4f);
+        ResumeChannelAtFrameEnd(held.music);
+        Flip(-1);
+        EXPECT_TRUE(ChannelPlaying(held.music)) << "the song is not heard on the silent driver";
+    };
+    const Case cases[] = {
+        {"a song stopped before the answer", false,
+         [&](Held& held) {
+             startSong(held);
+             StopChannel(held.music);
+         },
+         false},
+        {"an effect heard before the answer, beside the song", false,
+         [&](Held& held) {
+             startSong(held);
+             held.other = PlaySound(effect);
+             EXPECT_TRUE(ChannelPlaying(held.other)) << "the effect is not heard on the silent driver";
+         },
+         true},
+        {"an effect played over the song's channel before the answer", false,
+         [&](Held& held) {
+             startSong(held);
+             PlaySound(effect, held.music);
+             EXPECT_TRUE(ChannelPlaying(held.music)) << "the effect is not heard on the silent driver";
+         },
+         false},
+        {"after a lost device, the title's channel held and the level's song started", true,
+         [&](Held& held) {
+             held.music = PlaySound(level);
+             EXPECT_TRUE(ChannelPlaying(held.music)) << "the level's song is not heard on the silent driver";
+             EXPECT_FALSE(ChannelPlaying(held.other)) << "the lost device's song still plays";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
+        Held held;
+        if (c.lostFirst) {
+            test::StartUpAudioToItsEnd();
+            ASSERT_EQ(CurrentAudioDriver(), "OpenAL");
+            held.other = PlaySound(title);
+            ASSERT_TRUE(ChannelPlaying(held.other));
+            card->lost = true;
+            EXPECT_EQ(test::Printed([] { Flip(-1); }), std::vector<std::string>{"sound device lost"});
+        }
+        // The look, the start-up's or the level song's start's, answers only once the game has gone on
+        // on the silent driver.
+        card->Hold();
+        if (!c.lostFirst) test::StartUpAudio();
+        c.beforeAnswer(held);
+        ASSERT_TRUE(LookingForSoundDevice()) << "the look did not go on beside the game";
+        ASSERT_EQ(CurrentAudioDriver(), "FreeAudio");
+        card->Release();
+        ASSERT_TRUE(test::LookEnded());
+        EXPECT_TRUE(test::Printed([] { Flip(-1); }).empty());
+        ASSERT_EQ(CurrentAudioDriver(), "OpenAL") << "the device found is not played at the next frame";
+        const test::FakeCard::Device* device = card->newest;
+        ASSERT_TRUE(device);
+        std::string started;
+        for (const test::FakeCard::Device::Started& s : device->started)
+            started += std::string(started.empty() ? "" : ", ") +
+                       (s.sound == title   ? "the title's song"
+                        : s.sound == level ? "the level's song"
+                                           : "the effect") +
+                       (held.music && s.voice == held.music->voice ? " on the song's channel" : " elsewhere");
+        if (c.musicPlays) {
+            ASSERT_EQ(device->started.size(), 1u) << "started on the device found: " << started;
+            EXPECT_EQ(device->started[0].voice, held.music->voice)
+                << "started on the device found: " << started;
+            EXPECT_EQ(device->started[0].sound, held.music->song);
+            EXPECT_FLOAT_EQ(device->Volume(held.music->voice), c.lostFirst ? 1.0f : 0.4f);
+        } else {
+            EXPECT_TRUE(device->started.empty()) << "started on the device found: " << started;
+        }
+        EXPECT_EQ(ChannelPlaying(held.music), c.musicPlays ? 1 : 0);
+        EXPECT_FALSE(ChannelPlaying(held.other)) << "the other channel plays on the device found";
+        CloseAudio();
+    }
+}
+
 // An open asked while a look already runs (OpenAL chosen while a song's look waits on the server)
 // waits for both in one bound: its open's wait in all, never that wait again for its own look.
 TEST(SoundDeviceWaits, AnOpenAskedWhileALookRunsWaitsItsBoundInAll) {

@@ -137,41 +137,67 @@ class ThreadClocks final : public CostClocks {
     static SecondMeasure Watched(Watch& watch, int64_t limitNs) {
         std::unique_lock<std::mutex> lock(watch.mu);
         watch.changed.wait(lock, [&] { return watch.started; });
-        SecondMeasure measure;
-        int64_t least = kLeastWatchNs, lastRan = 0, lastWall = 0;
-        for (;;) {
-            if (watch.done) {
-                measure.cpuNs = watch.took;
-                return measure;
-            }
+        ThreadWatch seen(watch, lock);
+        return WatchRedo(seen, limitNs);
+    }
+
+    // The redo's thread as the watcher sees it, every look under the watch's lock.
+    class ThreadWatch final : public RedoWatch {
+      public:
+        ThreadWatch(Watch& watch, std::unique_lock<std::mutex>& lock) : watch_(watch), lock_(lock) {}
+        Look LookAt() override {
             timespec t{};
             // Read under the lock, before the thread says it is done: it still lives. A redo whose
             // clock cannot be named or read is waited for to its end.
-            if (!watch.clocked || clock_gettime(watch.clock, &t) != 0) {
-                watch.changed.wait(lock, [&] { return watch.done; });
-                continue;
-            }
-            measure.looks++;
-            const int64_t ran = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec - watch.from;
-            if (ran > limitNs) {
-                measure.lowered = LeastPriority(watch.thread);
-                measure.cpuNs = ran;
-                measure.cutOff = true;
-                return measure;
-            }
-            // A redo that ran less than half the time since the last look waits for a core: looking
-            // as often again would cost the watcher as much again for nothing.
-            const int64_t wall = ReadNs(CLOCK_MONOTONIC);
-            if (measure.looks > 1 && 2 * (ran - lastRan) < wall - lastWall && least < (int64_t(1) << 40))
-                least *= 2;
-            lastRan = ran;
-            lastWall = wall;
-            watch.changed.wait_for(lock, std::chrono::nanoseconds(std::max(limitNs - ran, least)));
+            if (!watch_.done && (!watch_.clocked || clock_gettime(watch_.clock, &t) != 0))
+                watch_.changed.wait(lock_, [&] { return watch_.done; });
+            if (watch_.done) return {.done = true, .cpuNs = watch_.took};
+            return {.cpuNs = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec - watch_.from};
         }
-    }
+        int64_t WallNs() override { return ReadNs(CLOCK_MONOTONIC); }
+        void Wait(int64_t ns) override { watch_.changed.wait_for(lock_, std::chrono::nanoseconds(ns)); }
+        bool Lower() override { return LeastPriority(watch_.thread); }
+
+      private:
+        Watch& watch_;
+        std::unique_lock<std::mutex>& lock_;
+    };
 };
 
 } // namespace
+
+SecondMeasure WatchRedo(RedoWatch& redo, int64_t limitNs) {
+    SecondMeasure measure;
+    int64_t least = kLeastWatchNs, lastRan = 0, lastWall = 0;
+    for (;;) {
+        const RedoWatch::Look look = redo.LookAt();
+        if (look.done) {
+            measure.cpuNs = look.cpuNs;
+            return measure;
+        }
+        measure.looks++;
+        const int64_t ran = look.cpuNs;
+        if (ran > limitNs) {
+            measure.lowered = redo.Lower();
+            measure.cpuNs = ran;
+            measure.cutOff = true;
+            return measure;
+        }
+        // A redo that ran less than half the time since the last look waits for a core: looking as
+        // often again would cost the watcher as much again for nothing. One that ran at least half
+        // has a core again, and may pass its limit as soon as what the limit has left.
+        const int64_t wall = redo.WallNs();
+        if (measure.looks > 1) {
+            if (2 * (ran - lastRan) < wall - lastWall)
+                least = std::min(2 * least, int64_t(1) << 40);
+            else
+                least = kLeastWatchNs;
+        }
+        lastRan = ran;
+        lastWall = wall;
+        redo.Wait(std::max(limitNs - ran, least));
+    }
+}
 
 CostClocks& ThreadCostClocks() {
     static ThreadClocks* clocks = new ThreadClocks;

@@ -70,19 +70,47 @@ class CostClocks {
 
 // The clocks of the calling thread (one for the process: they keep no state). Each second measure
 // runs on a thread of its own, named kSecondMeasureThread, watched by that thread's CPU clock while
-// the caller sleeps: a look at it no sooner than what the limit has left less what it took (its CPU
-// time cannot pass the limit sooner) or kLeastWatchNs, and that least wait doubled at each look after
-// which the redo ran less than half the time since the last (it waited for a core), so that a
-// watch of T looks at most kProgressLooks + log2(T / kLeastWatchNs) + 1 times whatever share of a
-// core the redo gets. Cut off, the redo's thread drops to nice 19, so that what it has left never
-// takes a core from the game's threads; where that is refused, it goes on at its own. Where no
-// thread can be started the redo runs on the caller's, to its end.
+// the caller sleeps (WatchRedo). Cut off, the redo's thread drops to nice 19, so that what it has
+// left never takes a core from the game's threads; where that is refused, it goes on at its own.
+// Where no thread can be started the redo runs on the caller's, to its end.
 CostClocks& ThreadCostClocks();
+
+// A redo running on a thread of its own as the thread that watches it sees it, and the clock that
+// thread waits by: given, so that a test drives a watch with a redo and a clock of its own.
+class RedoWatch {
+  public:
+    virtual ~RedoWatch() = default;
+    // A look at the redo: done, with the CPU time it took, or still running, with its CPU time so
+    // far. One whose clock cannot be read is waited for until it is done.
+    struct Look {
+        bool done = false;
+        int64_t cpuNs = 0;
+    };
+    virtual Look LookAt() = 0;
+    // The monotonic wall clock, in nanoseconds.
+    virtual int64_t WallNs() = 0;
+    // Sleeps up to ns, or until the redo is done.
+    virtual void Wait(int64_t ns) = 0;
+    // Drops the redo's thread to the least priority; false when that is refused.
+    virtual bool Lower() = 0;
+};
+
+// Watches the redo until it is done, or until its CPU time has passed limitNs: then it is lowered
+// and left to end by itself, cut off. It looks again no sooner than what the limit has left less what
+// the redo took (its CPU time cannot pass the limit sooner) or a least wait of kLeastWatchNs, which
+// doubles at each look after which the redo ran less than half the time since the last (it waited
+// for a core), and comes back down to kLeastWatchNs at each look after which it ran at least half
+// (it has a core again): a redo starved for long costs the watcher a few looks, and one that then
+// runs again is looked at as its limit calls for, not as its starvation did. So a watch of T looks at
+// most kProgressLooks + 1 + (kProgressLooks + 1) * (log2(T / kLeastWatchNs + 1) + 1) times, whatever
+// share of a core the redo gets, and kProgressLooks + log2(T / kLeastWatchNs) + 1 times where it
+// stands still once and never comes back down.
+SecondMeasure WatchRedo(RedoWatch& redo, int64_t limitNs);
 // The name of a second measure's thread, as /proc shows it (at most 15 characters).
 constexpr char kSecondMeasureThread[] = "second measure";
 static_assert(sizeof kSecondMeasureThread <= 16);
-// The least wait between two looks at a redo's clock, and the most looks a watch takes while the
-// redo runs at least half the time (a redo that has the core it asks for), each halving what the
+// The least wait between two looks at a redo's clock, and the most looks a watch takes after which
+// the redo ran at least half the time (a redo that has the core it asks for), each halving what the
 // limit has left, from a limit of the whole credit.
 constexpr int64_t kLeastWatchNs = 500000;
 constexpr int kProgressLooks = 12;
