@@ -255,32 +255,53 @@ bool WaitUntil(const std::function<bool()>& done) {
     return done();
 }
 
+// Whether `signal` was sent to the thread of this process and not yet taken by it, as /proc shows;
+// true, as if it were, when /proc does not show it.
+bool SignalWaitsFor(pid_t thread, int signal) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("SigPnd:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    }
+    return true;
+}
+
 // In a child: a thread waits in the read of a pipe; once it is inside that read, `signal` is sent to
-// it, and a byte written once the close request is seen. Returns 0 when the read returned that byte
-// and the close was asked once, else what went wrong (the test's message says).
+// it, and a byte is written once the thread has taken the signal (the read has been cut off by then,
+// and goes on or fails as the handler's flags say). The thread then waits in a second read until the
+// close request is seen, so that the handler's write of the request and the frame loop's look at it
+// are on two threads that nothing else orders, as in the game. Returns 0 when the first read
+// returned that byte and the close was asked once, else what went wrong (the test's message says).
 int ReadThroughACloseSignal(int signal) {
     ::signal(signal, SIG_DFL); // as a desktop starts the game
     TakeEndingSignalsAsCloseRequests();
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return 30;
     std::atomic<pid_t> readerId = 0;
-    char got = 0;
+    char got = 0, more = 0;
     ssize_t read = 0;
     int readError = 0;
     std::thread reader([&] {
         readerId = static_cast<pid_t>(::syscall(SYS_gettid));
         read = ::read(pipeEnds[0], &got, 1);
         readError = errno;
+        // A read cut off leaves the byte to this one; either returns at the pipe's close.
+        while (::read(pipeEnds[0], &more, 1) > 0) {
+        }
     });
     int code = 0;
     if (!WaitUntil([&] { return readerId != 0 && InsideSystemCall(readerId, SYS_read, pipeEnds[0]); }))
         code = 31;
     else if (pthread_kill(reader.native_handle(), signal) != 0)
         code = 32;
-    else if (!WaitUntil([] { return TakeCloseSignal(); }))
-        code = 33;
-    // Written however the wait ended, so that the reader ends.
+    else if (!WaitUntil([&] { return !SignalWaitsFor(readerId, signal); }))
+        code = 36;
+    // Written and closed however the waits ended, so that the reader ends.
     if (::write(pipeEnds[1], "x", 1) != 1) return 34;
+    // A thread sanitizer runs the handler once the thread is out of its read.
+    if (code == 0 && !WaitUntil([] { return TakeCloseSignal(); })) code = 33;
+    ::close(pipeEnds[1]);
     reader.join();
     if (code != 0) return code;
     if (read < 0) return readError == EINTR ? 20 : 21;
@@ -306,8 +327,8 @@ TEST(System, ACloseSignalOnAThreadInsideABlockingCallLetsTheCallGoOn) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(InAChild([&] { return ReadThroughACloseSignal(c.signal); }), "exit 0")
             << "exit 20: the read was cut off (EINTR); 21, 22: it failed otherwise or read another "
-               "byte; 31: the reader was not seen inside its read; 33: no close was asked; 35: it was "
-               "asked twice";
+               "byte; 31: the reader was not seen inside its read; 36: it did not take the signal; 33: "
+               "no close was asked; 35: it was asked twice";
     }
 }
 
