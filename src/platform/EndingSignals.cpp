@@ -2,6 +2,7 @@
 // close request instead.
 #include "EndingSignals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace vsm {
@@ -21,10 +22,14 @@ constexpr int kAskingToEnd[] = {
 #endif
 };
 
-volatile std::sig_atomic_t closeAsked = 0;
+// Written by a handler on whichever thread the signal lands on, read by the frame loop: an atomic,
+// which orders the two threads as a volatile flag does not, and a lock-free one, which a handler may
+// touch (one with a lock inside would deadlock a handler that interrupts its holder).
+std::atomic<int> closeAsked = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
 void AskToClose(int) {
-    closeAsked = 1;
+    closeAsked.store(1);
 }
 
 // Gives the signal the handler, unless the program was started with it ignored or handled.
@@ -57,9 +62,9 @@ void TakeEndingSignalsAsCloseRequests() {
 }
 
 bool TakeCloseSignal() {
-    if (closeAsked == 0) return false;
-    closeAsked = 0;
-    return true;
+    // Read and cleared in one step: a signal that lands between a read and a clear would be cleared
+    // unseen.
+    return closeAsked.exchange(0) != 0;
 }
 
 } // namespace vsm

@@ -26,6 +26,7 @@ class FakeCard : public std::enable_shared_from_this<FakeCard> {
       public:
         explicit Device(std::shared_ptr<FakeCard> card) : card_(std::move(card)) { card_->live++; }
         ~Device() override {
+            if (!card_->displayEnded) card_->closedOnScreen++;
             Device* self = this;
             card_->newest.compare_exchange_strong(self, nullptr);
             card_->WhileClosesHeld();
@@ -97,6 +98,10 @@ class FakeCard : public std::enable_shared_from_this<FakeCard> {
     std::atomic<std::chrono::nanoseconds> openerBusy{};
     // The device opened last, until it closes: what its voices play, for the game's thread to look at.
     std::atomic<Device*> newest = nullptr;
+    // Whether the backend's window has left the screen (its EndDisplay), and how many of the
+    // devices' closes began while it was still there.
+    std::atomic<bool> displayEnded = false;
+    std::atomic<int> closedOnScreen = 0;
 
   private:
     void Set(bool& flag, bool value) {
@@ -137,6 +142,7 @@ class FakeCardBackend final : public HeadlessWithAudio {
         opens_++;
         return device;
     }
+    void EndDisplay() override { card_->displayEnded = true; }
 
   private:
     std::shared_ptr<FakeCard> card_;

@@ -511,20 +511,35 @@ Moment Now() {
             s.ran + s.waited};
 }
 
-// In a child: where it notes its end, and the moment its exit hook ended.
+// Whether another open of the lock file finds it free, as a new start's would. It looks with a shared
+// lock, which another look beside it, the child's own or the test's, does not hold off.
+bool LockFree(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
+// In a child: where it notes its end, the moment its exit hook ended, and its sound card.
 const char* gEndReport = nullptr;
 Moment gHookEnded;
+test::FakeCard* gCard = nullptr;
 
-// Notes the child's end: the moment its exit hook ended and now, once its end waits no more
-// (RunProgram returned, or the process ends without waiting).
+// Notes the child's end once its end waits no more (RunProgram returned, or the process ends
+// without waiting): the moment its exit hook ended and now; whether the window had left the screen
+// before the sound's end (before it and before any device's close in it); and whether the user
+// folder's lock is free.
 void NoteEnd() {
     const Moment now = Now();
+    const bool windowGoneFirst = gCard->displayEnded && gCard->closedOnScreen == 0;
     std::ofstream(gEndReport, std::ios::app)
-        << gHookEnded.at << " " << gHookEnded.busy << " " << now.at << " " << now.busy << "\n";
+        << gHookEnded.at << " " << gHookEnded.busy << " " << now.at << " " << now.busy << " "
+        << windowGoneFirst << " " << LockFree(std::string(gEndReport) + ".lock") << "\n";
 }
 
 // The child's side: its device open, its close as told, the game ends by `way`. The exit hook says
-// it ran and notes when it ended; the end is noted at RunProgram's return, or at the _Exit the end
+// it ran, whether the user folder's lock was still held and the window still on the screen as it
+// saved, and notes when it ended; the end is noted at RunProgram's return, or at the _Exit the end
 // calls instead.
 [[noreturn]] void EndAsAChild(const std::string& way, CloseIs close, const char* report) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
@@ -535,11 +550,14 @@ void NoteEnd() {
     if (close == CloseIs::Threadless) new test::RefuseThreads;
     // The game's hold on its user folder, which a new start waits for.
     if (HoldUserFolderLock(std::string(report) + ".lock") != FileLock::Held) std::_Exit(92);
-    OnEnd([report] {
-        std::ofstream(report) << "saved\n";
+    OnEnd([report, &card] {
+        std::ofstream(report) << "saved " << !LockFree(std::string(report) + ".lock") << " "
+                              << !card->displayEnded << "\n";
         gHookEnded = Now();
     });
     gEndReport = report;
+    gCard = card.get();
+    card->closedOnScreen = 0; // what the start-up closed is no part of the end
     for (const EndWay& w : EndWays()) {
         if (way != w.name) continue;
         const int code = RunProgram(w.program);
@@ -554,6 +572,10 @@ struct ChildEnd {
     bool saved = false;
     milliseconds slept{-1};         // from the exit hook's end to the end's last wait
     bool lockFreeBeforeEnd = false; // the user folder's lock taken by another while the child still ran
+    bool lockHeldInSave = false;    // the lock still held while the exit hook saved
+    bool windowUpInSave = false;    // the window still on the screen while the exit hook saved
+    bool windowGoneFirst = false;   // the window off the screen before the sound's end began
+    bool lockFreeAtEnd = false;     // the lock free at the end's last wait
 };
 
 // Runs this test again in a process of its own, ending by `way`. What its end slept is what its main
@@ -603,10 +625,7 @@ ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& d
                state.si_pid == 0;
     };
     while (close == CloseIs::Held && running()) {
-        const int fd = ::open((report + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
-        const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (fd >= 0) ::close(fd);
-        if (taken) {
+        if (LockFree(report + ".lock")) {
             end.lockFreeBeforeEnd = running();
             break;
         }
@@ -616,7 +635,8 @@ ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& d
     std::ifstream moments(report);
     std::string saved;
     Moment hook, last;
-    moments >> saved >> hook.at >> hook.busy >> last.at >> last.busy;
+    moments >> saved >> end.lockHeldInSave >> end.windowUpInSave >> hook.at >> hook.busy >> last.at >>
+        last.busy >> end.windowGoneFirst >> end.lockFreeAtEnd;
     end.saved = saved == "saved";
     if (!end.saved || last.at == 0) return end;
     using std::chrono::nanoseconds;
@@ -629,7 +649,8 @@ ChildEnd EndInAChild(const std::string& way, CloseIs close, const std::string& d
 // Every way the program ends closes the device beside it after the save: a close that answers ends
 // the program as it always did, through RunProgram's return; one that a sound server holds ends the
 // process half a second on, with its code, instead of holding its window and its user folder's
-// lock (both let go as soon as the save is made, which another open of the lock sees meanwhile); and
+// lock (both kept through the save and let go as soon as it is made, before the sound's end begins,
+// which another open of the lock sees meanwhile); and
 // one no thread can be started for ends it at once, rather than leave the device to the static
 // destructors on the game's own thread. The child process ends by _Exit; the test judges that by its
 // sleep, as the parent sees it.
@@ -655,6 +676,11 @@ TEST(SoundDeviceWaits, TheEndClosesTheDeviceBesideTheGameForHalfASecondAtMost) {
                         static_cast<long long>(end.slept.count()));
             // Half a second sleeps half a second, however busy the machine; the close is held 20 s.
             EXPECT_LT(end.slept, milliseconds(900)) << "the end waited for the held close";
+            EXPECT_TRUE(end.lockHeldInSave) << "the user folder's lock was let go before the exit save";
+            EXPECT_TRUE(end.windowUpInSave) << "the window left the screen before the exit save";
+            EXPECT_TRUE(end.windowGoneFirst)
+                << "the window was still on the screen when the sound's end began";
+            EXPECT_TRUE(end.lockFreeAtEnd) << "the user folder's lock was still held at the end";
             if (close == CloseIs::Held) {
                 EXPECT_TRUE(end.lockFreeBeforeEnd)
                     << "the user folder's lock was held through the end's wait for the sound";

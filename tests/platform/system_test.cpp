@@ -9,16 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -225,6 +232,103 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
                   }),
                   c.ending)
             << "exit 20: it went on, no close asked; exit 21: a close asked once; exit 22: asked twice";
+    }
+}
+
+// Whether the thread of this process is inside the system call `number` with `firstArgument`
+// first, as /proc shows the call a blocked thread waits in ("running" for one that is in none).
+bool InsideSystemCall(pid_t thread, long number, long firstArgument) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long inside = -1;
+    std::string first;
+    if (!(file >> inside >> first)) return false;
+    return inside == number && std::stol(first, nullptr, 16) == firstArgument;
+}
+
+// Looks every 5 ms until `done` holds, for 20 s slept at most: what it waits for takes a thread
+// microseconds on a core, which even a machine many times busier gives it long before.
+bool WaitUntil(const std::function<bool()>& done) {
+    for (int look = 0; look < 4000; look++) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+// Whether `signal` was sent to the thread of this process and not yet taken by it, as /proc shows;
+// true, as if it were, when /proc does not show it.
+bool SignalWaitsFor(pid_t thread, int signal) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("SigPnd:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    }
+    return true;
+}
+
+// In a child: a thread waits in the read of a pipe; once it is inside that read, `signal` is sent to
+// it, and a byte is written once the thread has taken the signal (the read has been cut off by then,
+// and goes on or fails as the handler's flags say). The thread then waits in a second read until the
+// close request is seen, so that the handler's write of the request and the frame loop's look at it
+// are on two threads that nothing else orders, as in the game. Returns 0 when the first read
+// returned that byte and the close was asked once, else what went wrong (the test's message says).
+int ReadThroughACloseSignal(int signal) {
+    ::signal(signal, SIG_DFL); // as a desktop starts the game
+    TakeEndingSignalsAsCloseRequests();
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return 30;
+    std::atomic<pid_t> readerId = 0;
+    char got = 0, more = 0;
+    ssize_t read = 0;
+    int readError = 0;
+    std::thread reader([&] {
+        readerId = static_cast<pid_t>(::syscall(SYS_gettid));
+        read = ::read(pipeEnds[0], &got, 1);
+        readError = errno;
+        // A read cut off leaves the byte to this one; either returns at the pipe's close.
+        while (::read(pipeEnds[0], &more, 1) > 0) {
+        }
+    });
+    int code = 0;
+    if (!WaitUntil([&] { return readerId != 0 && InsideSystemCall(readerId, SYS_read, pipeEnds[0]); }))
+        code = 31;
+    else if (pthread_kill(reader.native_handle(), signal) != 0)
+        code = 32;
+    else if (!WaitUntil([&] { return !SignalWaitsFor(readerId, signal); }))
+        code = 36;
+    // Written and closed however the waits ended, so that the reader ends.
+    if (::write(pipeEnds[1], "x", 1) != 1) return 34;
+    // A thread sanitizer runs the handler once the thread is out of its read.
+    if (code == 0 && !WaitUntil([] { return TakeCloseSignal(); })) code = 33;
+    ::close(pipeEnds[1]);
+    reader.join();
+    if (code != 0) return code;
+    if (read < 0) return readError == EINTR ? 20 : 21;
+    if (read != 1 || got != 'x') return 22;
+    return TakeCloseSignal() ? 35 : 0;
+}
+
+// A close signal sent from outside lands on whichever thread of the game it lands on, often one
+// waiting inside a blocking call (the sound library's threads, the display's): the call goes on and
+// returns what it waited for, as a call cut off with EINTR, which its caller takes for an error,
+// would not; and the close is asked all the same.
+TEST(System, ACloseSignalOnAThreadInsideABlockingCallLetsTheCallGoOn) {
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP},       {"SIGXCPU", SIGXCPU},   {"SIGUSR1", SIGUSR1},
+        {"SIGUSR2", SIGUSR2},     {"SIGIO", SIGIO},       {"SIGPWR", SIGPWR},
+        {"SIGSTKFLT", SIGSTKFLT}, {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InAChild([&] { return ReadThroughACloseSignal(c.signal); }), "exit 0")
+            << "exit 20: the read was cut off (EINTR); 21, 22: it failed otherwise or read another "
+               "byte; 31: the reader was not seen inside its read; 36: it did not take the signal; 33: "
+               "no close was asked; 35: it was asked twice";
     }
 }
 
