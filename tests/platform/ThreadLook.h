@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -24,7 +23,10 @@ inline ThreadLook LookAtThread(int id) {
     ThreadLook look;
     const std::string task = "/proc/self/task/" + std::to_string(id);
     std::ifstream statFile(task + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // One line, read through the stream's own checks: a thread that ends while it is read makes the
+    // read fail (ESRCH), which an iterator over the file's buffer would throw out of the test.
+    std::string stat;
+    std::getline(statFile, stat);
     const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
     if (name == std::string::npos || name + 2 >= stat.size()) return look;
     look.state = stat[name + 2];

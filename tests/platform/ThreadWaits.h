@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -76,7 +75,10 @@ struct ThreadPriority {
 };
 inline std::optional<ThreadPriority> PriorityOf(int id) {
     std::ifstream file("/proc/self/task/" + std::to_string(id) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One line, read through the stream's own checks: a thread that ends while it is read makes the
+    // read fail (ESRCH), which an iterator over the file's buffer would throw out of the test.
+    std::string stat;
+    std::getline(file, stat);
     const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
     if (name == std::string::npos) return std::nullopt;
     // Fields from the third (the state) on: the nice value is the 19th, the policy the 41st.

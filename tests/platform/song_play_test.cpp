@@ -552,22 +552,33 @@ TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
     std::printf("the costliest: %s, %.1f %% of a core\n", costliestName, 100 * costliest);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's instrumentation makes every step of the page search costlier than in the game's own
+// build: a walk of as many pages as the look takes took 0.08-0.16 s of CPU time under
+// AddressSanitizer on a busy machine and 0.2 s under ThreadSanitizer, against a credit of 0.16 s.
+// There the walks are of a quarter of those pages, which a busy machine leaves well inside the
+// credit: the look's limit is the plain build's figure, and is judged there.
+constexpr uint64_t kLongestWalk = MAX_SONG_PAGES / 4;
+#else
+constexpr uint64_t kLongestWalk = MAX_SONG_PAGES;
+#endif
+
 TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
-    // Each walks half a million pages between its sounds, in tens of milliseconds (0.05 s here, 0.1 s
-    // under AddressSanitizer: inside the credit of 0.16 s), once: their cost is the stream layer's,
-    // not the decoder's own counting of it. (Under ThreadSanitizer a walk takes 0.2 s, over the
-    // credit, and its pass leaves this test out. Two million empty packets before a second of sound
-    // take 0.15 s here and 0.23 s under AddressSanitizer, over the credit: not among these, as their
-    // cost is not left out.)
+    // Each walks as many pages as the look takes between its sounds (half a million; a quarter of
+    // them under a sanitizer, kLongestWalk), in tens of milliseconds (0.04-0.05 s in the plain build:
+    // under a third of the credit of 0.16 s, which a machine twice as busy still leaves inside it),
+    // once: their cost is the stream layer's, not the decoder's own counting of it. (Two million
+    // empty packets before a second of sound take 0.15 s here, over the credit: not among these, as
+    // their cost is not left out.)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
         {"a single sample, then as many empty pages as the look takes",
-         test::OneSampleSong(MAX_SONG_PAGES - 100)},
+         test::OneSampleSong(kLongestWalk - 100)},
         {"a second of sound, then as many empty pages as the look takes",
-         test::BackwardSeekSong(MAX_SONG_PAGES - 1000)},
+         test::BackwardSeekSong(kLongestWalk - 1000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -82,7 +83,9 @@ TEST(SoundDeviceWaits, TheStartUpWaitsASecondAtMostForAHeldOpenAndALaterSongPlay
 
 // A song's start is woken as soon as its look answers, and gives up on one that does not after a
 // fifth of a second. Its wait is judged by what it slept, less what the look's thread ran or waited
-// for a core: the rest is what the look itself waited for, 50 ms.
+// for a core: the rest is what the look itself waited for, 50 ms. The look that answers is given a
+// start's wait of two seconds, which a start not woken sleeps out: its thread may wait for a core on
+// a busy machine many times what the look takes before the start gives up on it.
 TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecondAtMost) {
     const std::shared_ptr<test::FakeCard> card = test::UseFakeCard();
     card->cardThere = false;
@@ -101,6 +104,9 @@ TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecon
         card->lost = true;
         card->openTakesMs = c.hangs ? 0 : 50;
         if (c.hangs) card->Hold();
+        std::optional<test::WaitsSet> waits;
+        if (!c.hangs)
+            waits.emplace(SoundDeviceWaits{milliseconds(2000), milliseconds(1000), milliseconds(500)});
         const test::CallCost cost = test::CostOf([&] { music = PlaySound(song, music); });
         EXPECT_TRUE(ChannelPlaying(music));
         if (c.hangs) {
@@ -117,7 +123,7 @@ TEST(SoundDeviceWaits, ASongsStartWaitsForItsLookUntilItAnswersAndAFifthOfASecon
         } else {
             const auto waited =
                 cost.slept - std::chrono::duration_cast<milliseconds>(card->openerBusy.load());
-            EXPECT_LT(waited, milliseconds(150))
+            EXPECT_LT(waited, milliseconds(500))
                 << "slept " << cost.slept.count() << " ms: the song's start was not woken by its look";
             EXPECT_EQ(CurrentAudioDriver(), "OpenAL") << "the song whose look answered does not play on it";
         }
@@ -314,19 +320,32 @@ TEST(SoundDeviceWaits, AnOpenAskedWhileALookRunsWaitsItsBoundInAll) {
     test::StartUpAudioToItsEnd();
     const SoundPtr song = LoadSong("chosen.ogg");
     ASSERT_TRUE(song);
-    const test::WaitsSet waits({milliseconds(0), milliseconds(1000), milliseconds(500)});
-    // Each look takes 0.9 s: the song's, then the open's own, each within the second alone.
-    card->openTakesMs = 900;
+    const milliseconds bound(1500);
+    const test::WaitsSet waits({milliseconds(0), bound, milliseconds(500)});
+    // Each look takes a second: the song's, then the open's own, each within the bound alone, the
+    // song's with half a second to spare for its thread to wait for a core; both together take two.
+    const milliseconds look(1000);
+    card->openTakesMs = static_cast<int>(look.count());
     const ChannelPtr music = PlaySound(song);
     ASSERT_TRUE(LookingForSoundDevice()) << "the song's start asked for no look";
     std::vector<std::string> told;
     const test::CallCost cost = test::CostOf([&] { told = test::Printed([] { SetAudioDriver("OpenAL"); }); });
-    std::printf("the open slept %lld ms\n", static_cast<long long>(cost.slept.count()));
-    // A second's wait sleeps a second, however busy the machine; two looks of 0.9 s each take 1.8 s.
-    EXPECT_LT(cost.slept, milliseconds(1400)) << "the open waited past its bound for the look before it";
+    // A wait of 1.5 s sleeps 1.5 s, however busy the machine; the two looks take 2 s.
+    EXPECT_LT(cost.slept, milliseconds(1700)) << "the open waited past its bound for the look before it";
     EXPECT_TRUE(told.empty()) << "a look still running was told as none";
     ASSERT_TRUE(test::LookEnded());
-    EXPECT_EQ(card->tries, 3);
+    // The open asked for its own look once the song's had ended within its bound. A song's look
+    // whose thread ran or waited for a core for most of what the bound spared it (a busy machine)
+    // may end past it, and the open then rightly asks for nothing more: judged by that thread's own
+    // time (the last open's, when no third came), never by the wall clock alone.
+    const auto lookBusy = std::chrono::duration_cast<milliseconds>(card->openerBusy.load());
+    std::printf("the open slept %lld ms; %d tries, the last look's thread ran or waited %lld ms\n",
+                static_cast<long long>(cost.slept.count()), card->tries.load(),
+                static_cast<long long>(lookBusy.count()));
+    if (card->tries == 2 && lookBusy > bound - look - milliseconds(100))
+        std::printf("the song's look was held up past the open's bound: the open asked for no other\n");
+    else
+        EXPECT_EQ(card->tries, 3) << "the open did not ask for its own look within its bound";
     CloseAudio();
 }
 
