@@ -62,14 +62,7 @@ esac
 game_pid=$!
 
 # No readiness line can be read in every way: the title is waited for on the screen.
-window=""
-keep_pointer_moving
-wait_for "$VSM_TITLE_SECONDS" name_prompt || fail "the title's name prompt did not show within $VSM_TITLE_SECONDS s"
-window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
-[ -n "$window" ] || { echo "closed_descriptors: no game window found" >&2; exit 3; }
-name_first_player Mira
-wait_for 60 main_menu || fail "the main menu did not show within 60 s"
-shot "$work/shots/main-menu.png"
+reach_main_menu_unread closed_descriptors
 
 # Written at start and as the player was named; only the exit save can bring it back now.
 rm -f "$user/data/options.tsc"

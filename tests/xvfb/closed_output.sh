@@ -46,14 +46,7 @@ game_output=gone
 vsm_start_game "$game" "$resources" "$work"
 # No readiness line can be read: the title is waited for on the screen. The game prints that line
 # as the title's first frame is shown, before the name prompt fades in.
-window=""
-keep_pointer_moving
-wait_for "$VSM_TITLE_SECONDS" name_prompt || fail "the title's name prompt did not show within $VSM_TITLE_SECONDS s"
-window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
-[ -n "$window" ] || { echo "closed_output: no game window found" >&2; exit 3; }
-name_first_player Mira
-wait_for 60 main_menu || fail "the main menu did not show within 60 s"
-shot "$work/shots/main-menu.png"
+reach_main_menu_unread closed_output
 
 # Written at start and as the player was named; only the exit save can bring it back now.
 rm -f "$work/home/vessamoor/data/options.tsc"

@@ -118,6 +118,21 @@ name_first_player() {
   click_until 400 392 menu_scroll 4 20
 }
 
+# reach_main_menu_unread <script name>: for a game whose output cannot be read (no readiness line):
+# waits for the title's name prompt on the screen, finds the game's window (sets window; exits the
+# script with 3 when there is none), names the first player and waits for the main menu, kept as
+# <work>/shots/main-menu.png.
+reach_main_menu_unread() {
+  window=""
+  keep_pointer_moving
+  wait_for "$VSM_TITLE_SECONDS" name_prompt || fail "the title's name prompt did not show within $VSM_TITLE_SECONDS s"
+  window="$(xdotool search --name '^Vessamoor$' 2>/dev/null | head -n 1)"
+  [ -n "$window" ] || { echo "$1: no game window found" >&2; exit 3; }
+  name_first_player Mira
+  wait_for 60 main_menu || fail "the main menu did not show within 60 s"
+  shot "$work/shots/main-menu.png"
+}
+
 # The campaign's first screens: the opening story (a picture over a parchment), the help page
 # (night, a golden Play), the first level (sky behind a wooden frame) and its hints (parchment
 # over the board).
