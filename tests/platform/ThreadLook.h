@@ -19,18 +19,24 @@ struct ThreadLook {
     long switches = -1;
 };
 
-inline ThreadLook LookAtThread(int id) {
-    ThreadLook look;
-    const std::string task = "/proc/self/task/" + std::to_string(id);
-    std::ifstream statFile(task + "/stat");
+// The fields of a thread's /proc/self/task/<id>/stat line that follow its name, from the state (the
+// third) on, each after a space; empty once the thread has ended.
+inline std::string ThreadStatFields(int id) {
+    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/stat");
     // One line, read through the stream's own checks: a thread that ends while it is read makes the
     // read fail (ESRCH), which an iterator over the file's buffer would throw out of the test.
     std::string stat;
-    std::getline(statFile, stat);
+    std::getline(file, stat);
     const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
-    if (name == std::string::npos || name + 2 >= stat.size()) return look;
-    look.state = stat[name + 2];
-    std::ifstream status(task + "/status");
+    return name == std::string::npos ? std::string() : stat.substr(name + 1);
+}
+
+inline ThreadLook LookAtThread(int id) {
+    ThreadLook look;
+    const std::string fields = ThreadStatFields(id);
+    if (fields.size() < 2) return look;
+    look.state = fields[1];
+    std::ifstream status("/proc/self/task/" + std::to_string(id) + "/status");
     look.switches = 0;
     for (std::string line; std::getline(status, line);)
         if (line.find("ctxt_switches:") != std::string::npos)

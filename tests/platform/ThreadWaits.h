@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SongPlay.h"
+#include "ThreadLook.h"
 
 #include <time.h>
 
@@ -74,15 +75,10 @@ struct ThreadPriority {
     int nice = 0, policy = 0;
 };
 inline std::optional<ThreadPriority> PriorityOf(int id) {
-    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/stat");
-    // One line, read through the stream's own checks: a thread that ends while it is read makes the
-    // read fail (ESRCH), which an iterator over the file's buffer would throw out of the test.
-    std::string stat;
-    std::getline(file, stat);
-    const size_t name = stat.rfind(')'); // the thread's name may hold spaces and parentheses
-    if (name == std::string::npos) return std::nullopt;
+    const std::string stat = ThreadStatFields(id);
+    if (stat.empty()) return std::nullopt;
     // Fields from the third (the state) on: the nice value is the 19th, the policy the 41st.
-    std::istringstream fields(stat.substr(name + 1));
+    std::istringstream fields(stat);
     std::string field;
     ThreadPriority priority;
     for (int n = 3; n <= 41 && fields >> field; n++) {
