@@ -2,8 +2,14 @@
 // close request instead.
 #include "EndingSignals.h"
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace vsm {
 
@@ -32,17 +38,49 @@ void AskToClose(int) {
     closeAsked.store(1);
 }
 
-// Gives the signal the handler, unless the program was started with it ignored or handled.
-void CatchWhereDefault(int signal, void (*handler)(int)) {
+// One line on the error stream for a call the system refused, with the error it gave: what the call
+// was to do to what, and that it stays as the program was started.
+void TellRefused(const char* call, const std::string& what) {
+    std::fprintf(stderr, "vessamoor: %s for %s failed (%s); it stays as the game was started\n", call,
+                 what.c_str(), std::strerror(errno));
+}
+
+std::string Named(int signal) {
+    return "signal " + std::to_string(signal);
+}
+
+// Whether the program was started with the signal at its default, neither ignored nor handled.
+bool AtDefault(int signal) {
     struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0) return;
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+    if (sigaction(signal, nullptr, &current) != 0) {
+        TellRefused("sigaction", Named(signal));
+        return false;
+    }
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+}
+
+// Gives the signal the handler, unless the program was started with it ignored or handled. Returns
+// whether the signal is the handler's now.
+bool CatchWhereDefault(int signal, void (*handler)(int)) {
+    if (!AtDefault(signal)) return false;
     struct sigaction catcher {};
     catcher.sa_handler = handler;
-    sigemptyset(&catcher.sa_mask);
+    if (sigemptyset(&catcher.sa_mask) != 0) {
+        TellRefused("sigemptyset", Named(signal));
+        return false;
+    }
     // Sent from outside, the signal may land on a thread inside a blocking call: it goes on.
     catcher.sa_flags = SA_RESTART;
-    sigaction(signal, &catcher, nullptr);
+    if (sigaction(signal, &catcher, nullptr) != 0) {
+        TellRefused("sigaction", Named(signal));
+        return false;
+    }
+    return true;
+}
+
+// Adds the signal to the set, or says why it could not.
+void AddTo(sigset_t& set, int signal) {
+    if (sigaddset(&set, signal) != 0) TellRefused("sigaddset", Named(signal));
 }
 
 } // namespace
@@ -53,12 +91,34 @@ void KeepWritesFromEndingTheProgram() {
 }
 
 void TakeEndingSignalsAsCloseRequests() {
+    // The signals taken as a close, by this program or by the video library, are unblocked below:
+    // a mask is handed on through exec, and a launcher that waits for its own signals through
+    // signalfd or sigwait, and forgets to unblock them before it starts the game, would leave the
+    // game deaf to a session's end, which then kills it unsaved. Each is given its handler first,
+    // so that one sent while it was blocked comes in as a close request. One the program was
+    // started with ignored (nohup) is neither taken nor unblocked: ignored, it is never heard
+    // whatever the mask says, and a program the game starts gets both as they were.
+    sigset_t taken;
+    if (sigemptyset(&taken) != 0) {
+        TellRefused("sigemptyset", "the mask of the signals taken as a close");
+        return;
+    }
     for (int signal : kAskingToEnd)
-        CatchWhereDefault(signal, AskToClose);
+        if (CatchWhereDefault(signal, AskToClose)) AddTo(taken, signal);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++)
-        CatchWhereDefault(signal, AskToClose);
+        if (CatchWhereDefault(signal, AskToClose)) AddTo(taken, signal);
 #endif
+    // The video library's, at its start, where they are at their default; until then their
+    // default ends the program, as it would have had they never been blocked.
+    for (int signal : {SIGTERM, SIGINT})
+        if (AtDefault(signal)) AddTo(taken, signal);
+    // The mask is the calling thread's, and each thread starts with its starter's: called before
+    // any thread starts, every thread of the game has these unblocked.
+    if (const int error = pthread_sigmask(SIG_UNBLOCK, &taken, nullptr); error != 0) {
+        errno = error;
+        TellRefused("pthread_sigmask", "the mask of the signals taken as a close");
+    }
 }
 
 bool TakeCloseSignal() {

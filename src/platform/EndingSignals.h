@@ -10,21 +10,25 @@ namespace vsm {
 // finds its connection broken and ends the game through its save. The signals get a handler that
 // does nothing, not SIG_IGN, so that a program the game starts gets their defaults back at its
 // exec. A disposition the program was started with other than the default is left as it is. Call
-// it before any thread starts.
+// it before any thread starts. A call the system refuses is told in one line on the error stream.
 void KeepWritesFromEndingTheProgram();
 
 // From here on the signals that ask a program to end, or that nobody sends it unasked, are each
 // taken as a close request (TakeCloseSignal): a hang-up (the terminal closed, the session ended),
 // the CPU-time limit's warning (ulimit -t, before its hard limit kills), a power failure, the
-// user-defined and real-time signals, I/O possible and a coprocessor's stack fault. Left as they
-// are: SIGTERM and SIGINT (the video library's close request), SIGQUIT (a core dump asked for), the
-// faults, and the timers' signals, which come only from a timer put on the program from outside (one
-// set before its exec stays) as a bound that must hold even when the game hangs. A disposition the
-// program was started with other than the default is left as it is: a game started with nohup
-// keeps running.
+// user-defined and real-time signals, I/O possible and a coprocessor's stack fault. Their handling
+// left as it is: SIGTERM and SIGINT (the video library's close request), SIGQUIT (a core dump asked
+// for), the faults, and the timers' signals, which come only from a timer put on the program from
+// outside (one set before its exec stays) as a bound that must hold even when the game hangs. A
+// disposition the program was started with other than the default is left as it is: a game started
+// with nohup keeps running. The signals taken, SIGTERM and SIGINT among them, are unblocked where
+// the program was started with them blocked (a starter's leftover mask): called before any thread
+// starts, so that every thread inherits the open mask. A call the system refuses is told in one
+// line on the error stream, and what it was for stays as the program was started.
 void TakeEndingSignalsAsCloseRequests();
 
-// True once for each signal TakeEndingSignalsAsCloseRequests took since the last call.
+// True when at least one of the signals TakeEndingSignalsAsCloseRequests took has come since the
+// last call: several that come between two calls make one true, as one close request.
 bool TakeCloseSignal();
 
 } // namespace vsm

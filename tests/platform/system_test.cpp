@@ -188,7 +188,10 @@ TEST(System, LinesPrintedToAClosedOutputFailQuietlyAndTheProgramGoesOnToItsSave)
 
 // Each signal sent to a game whose signals are set up as the real game's are (RunProgram's writes,
 // the real backend's close requests): it goes on, a close request taken once, or the end the
-// signal's default makes.
+// signal's default makes. The game is started as a desktop starts it, or with the signal blocked
+// (a launcher that waits for its own signals through signalfd and forgets to unblock them before it
+// starts the game) or ignored (nohup): a blocked one is heard all the same, whether it was sent
+// before the set-up or after; an ignored one stays ignored.
 TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
     const std::string wentOn = "exit 20", closeAsked = "exit 21";
     auto ends = [](int signal) { return "signal " + std::to_string(signal); };
@@ -196,7 +199,9 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
         const char* name;
         int signal;
         std::string ending;
-        bool ignoredAtStart = false; // the program was started with the signal ignored, as nohup does
+        bool ignoredAtStart = false;  // the program was started with the signal ignored, as nohup does
+        bool blockedAtStart = false;  // and with it blocked
+        bool sentBeforeSetUp = false; // while it is blocked, as the game starts
     };
     const Case cases[] = {
         {"SIGPIPE", SIGPIPE, wentOn},
@@ -211,6 +216,14 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
         {"SIGSTKFLT", SIGSTKFLT, closeAsked},
         {"SIGRTMIN", SIGRTMIN, closeAsked},
         {"SIGRTMAX", SIGRTMAX, closeAsked},
+        {"SIGHUP blocked at start", SIGHUP, closeAsked, false, true},
+        {"SIGRTMAX blocked at start", SIGRTMAX, closeAsked, false, true},
+        {"SIGHUP blocked at start and sent before the set-up", SIGHUP, closeAsked, false, true, true},
+        {"SIGHUP blocked under nohup", SIGHUP, wentOn, true, true},
+        // The video library's close requests, which it takes once its video starts, and which end the
+        // program by their default until then: unblocked all the same.
+        {"SIGTERM blocked at start", SIGTERM, ends(SIGTERM), false, true},
+        {"SIGINT blocked at start", SIGINT, ends(SIGINT), false, true},
         // A core dump a developer asks of a hung game.
         {"SIGQUIT", SIGQUIT, ends(SIGQUIT)},
         // A timer's bound put on the program from outside, which must hold though the game hangs.
@@ -222,16 +235,23 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(InAChild([&] {
                       // As the game starts from a desktop, whatever started this test (nohup ignores
-                      // SIGHUP, a shell's background job SIGINT and SIGQUIT).
+                      // SIGHUP, a shell's background job SIGINT and SIGQUIT, and a launcher may leave
+                      // any blocked), or as the case starts it.
                       signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
+                      sigset_t mask;
+                      if (sigemptyset(&mask) != 0 || (c.blockedAtStart && sigaddset(&mask, c.signal) != 0) ||
+                          sigprocmask(SIG_SETMASK, &mask, nullptr) != 0)
+                          return 23;
+                      if (c.sentBeforeSetUp) raise(c.signal);
                       KeepWritesFromEndingTheProgram();
                       TakeEndingSignalsAsCloseRequests();
-                      raise(c.signal);
+                      if (!c.sentBeforeSetUp) raise(c.signal);
                       if (!TakeCloseSignal()) return 20;
                       return TakeCloseSignal() ? 22 : 21;
                   }),
                   c.ending)
-            << "exit 20: it went on, no close asked; exit 21: a close asked once; exit 22: asked twice";
+            << "exit 20: it went on, no close asked; exit 21: a close asked once; exit 22: asked twice; exit "
+               "23: the start's mask could not be set";
     }
 }
 

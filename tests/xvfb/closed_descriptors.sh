@@ -51,15 +51,16 @@ user="$work/home/vessamoor"
 # socket nobody listens on: the plugin and OpenAL Soft each say so on standard error.
 printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' >"$work/asound.conf"
 printf '[general]\ndrivers = alsa\n' >"$work/alsoft.conf"
-start=(env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11
+start=(XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11
   ALSA_CONFIG_PATH="$work/asound.conf" ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=alsa
-  PULSE_SERVER="unix:$work/no-sound-server" "$game")
+  PULSE_SERVER="unix:$work/no-sound-server")
+# The descriptors are closed by a shell that then becomes the game: a command started in the
+# background gets /dev/null as its input unless that very command redirects it.
 case "$how" in
-all) "${start[@]}" <&- >&- 2>&- & ;;
-output) "${start[@]}" >&- 2>"$work/game.log" & ;;
-error) "${start[@]}" >"$work/game.log" 2>&- & ;;
+all) vsm_start game_pid "${start[@]}" sh -c 'exec "$0" <&- >&- 2>&-' "$game" ;;
+output) vsm_start game_pid "${start[@]}" sh -c 'exec "$0" >&-' "$game" 2>"$work/game.log" ;;
+error) vsm_start game_pid "${start[@]}" sh -c 'exec "$0" 2>&-' "$game" >"$work/game.log" ;;
 esac
-game_pid=$!
 
 # No readiness line can be read in every way: the title is waited for on the screen.
 reach_main_menu_unread closed_descriptors

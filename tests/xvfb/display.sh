@@ -1,6 +1,6 @@
 # Shared by the scripts that run the real game on a virtual X display (tests/xvfb and bench):
-# a display of its own, stopping a process that may not act on SIGTERM at once, and waiting for
-# the game's readiness line. Source it; it sets no options of its own.
+# a display of its own, starting a process with a desktop's signals and stopping it whatever it does
+# with SIGTERM, and waiting for the game's readiness line. Source it; it sets no options of its own.
 
 # What the game prints once, when its title's first frame is on the screen (TITLE_READY_LINE).
 VSM_READY_LINE="vessamoor: title ready"
@@ -55,19 +55,43 @@ vsm_answer_box() {
 vsm_start_display() {
   local work="$1" size="${2:-800x600}" log="${3:-/dev/null}"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1 &
-  xvfb_pid=$!
+  vsm_start xvfb_pid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1
   exec 3>&-
   vsm_wait_until 30 test -s "$work/display" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
-# vsm_stop <pid>: the game takes SIGTERM as a close request, which a screen may not act on at
-# once (and a game that lost its display may never finish): it gets 3 s, then SIGKILL.
+# vsm_start <variable> <command> [args...]: starts the command in the background with every signal
+# at its default and none blocked, as a desktop starts programs, and puts its pid in the variable.
+# What started the script is handed on to what it starts (under nohup SIGHUP comes ignored, in a
+# shell's background job SIGINT and SIGQUIT, and a shell or launcher that blocks SIGTERM leaves it
+# blocked), and a process that never hears the SIGTERM the script sends it would hold up the
+# script's verdict. coreutils' env --default-signal unblocks each signal it resets.
+vsm_start() {
+  local variable="$1"
+  shift
+  env --default-signal "$@" &
+  printf -v "$variable" %s "$!"
+}
+
+# vsm_stop <pid>...: ends processes the script started and waits for them: each is sent SIGTERM
+# (and SIGCONT, should it be stopped), and whichever still runs 3 s later SIGKILL. The game takes
+# SIGTERM as a close request, which a screen may not act on at once (and a game that lost its
+# display may never finish), and a process started with it blocked or ignored never hears it: the
+# wait is bounded all the same. Returns the exit status of the last one named (0 when none is).
 vsm_stop() {
-  kill "$1" 2>/dev/null || return 0
-  vsm_wait_until 3 vsm_gone "$1" && return 0
-  kill -9 "$1" 2>/dev/null || true
+  local pid status=0 end=$((SECONDS + 3))
+  for pid in "$@"; do
+    kill -TERM "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null
+  done
+  for pid in "$@"; do
+    vsm_wait_until $((end > SECONDS ? end - SECONDS : 0)) vsm_gone "$pid" || kill -KILL "$pid" 2>/dev/null
+  done
+  for pid in "$@"; do
+    wait "$pid" 2>/dev/null
+    status=$?
+  done
+  return "$status"
 }
 
 # vsm_wait_ready <game log> <pid> <seconds> [poll]: waits until the game has printed its readiness
@@ -104,9 +128,11 @@ vsm_own_display() {
 # file in game_sound: then what the game plays is written there as it would be heard (OpenAL
 # Soft's wave writer, in real time from its own mixer thread: 16-bit stereo at 44.1 kHz). A library
 # the sourcing script names in game_preload is preloaded into the game alone (LD_PRELOAD). The game
-# gets every signal at its default, as a desktop starts it, whatever started the script: under nohup
-# SIGHUP comes ignored, in a shell's background job SIGINT and SIGQUIT, and the game rightly keeps a
-# signal it was started with ignored, so a signal the script sends would go unheard.
+# gets every signal at its default and none blocked, as a desktop starts it, whatever started the
+# script (vsm_start): the game rightly keeps a signal it was started with ignored, so a signal the
+# script sends would go unheard. Signals the sourcing script names in game_blocked_signals (as env's
+# --block-signal takes them: TERM,INT,HUP) are then blocked, as a launcher that forgot the mask it
+# waited for signals in starts the game.
 vsm_start_game() {
   local game="$1" resources="$2" work="$3"
   local extra=(ALSOFT_DRIVERS=null)
@@ -118,14 +144,15 @@ vsm_start_game() {
   # A sanitized game wants its runtime first among the libraries it starts with.
   [ -z "${game_preload:-}" ] ||
     extra+=("LD_PRELOAD=$game_preload" "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+  local blocking=()
+  [ -z "${game_blocked_signals:-}" ] || blocking=(env "--block-signal=$game_blocked_signals")
   if [ "${game_output:-}" = gone ]; then
-    env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" \
-      "$game" > >(true) 2>&1 &
+    vsm_start game_pid XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" \
+      "${blocking[@]}" "$game" > >(true) 2>&1
   else
-    env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" \
-      "$game" >"$work/game.log" 2>&1 &
+    vsm_start game_pid XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 "${extra[@]}" \
+      "${blocking[@]}" "$game" >"$work/game.log" 2>&1
   fi
-  game_pid=$!
 }
 
 # vsm_start_game_on_own_display <script name> <game> <resources> <work folder> [WxH]: for the
@@ -206,7 +233,7 @@ vsm_box_report() {
   command -v gdb >/dev/null 2>&1 || return 0
   for p in "$pid" $(ps -o pid= --ppid "$pid" 2>/dev/null); do
     echo "the stacks of process $p:"
-    timeout 60 gdb -p "$p" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)'
+    timeout --kill-after=5 60 gdb -p "$p" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)'
   done
 }
 
@@ -287,8 +314,10 @@ vsm_end_with_exit_save() {
   exit 1
 }
 
+# vsm_kill_own_display: the game ($game_pid) killed, then every process the script still has, the
+# display among them, stopped (vsm_stop).
 vsm_kill_own_display() {
-  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  [ -z "${game_pid:-}" ] || kill -KILL "$game_pid" 2>/dev/null
+  # shellcheck disable=SC2046 # one pid a word
+  vsm_stop $(jobs -p)
 }

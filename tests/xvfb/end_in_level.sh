@@ -48,17 +48,7 @@ keep_pointer_moving
 name_first_player Mira
 enter_first_level
 
-# Pieces apart from one another. The pieces are drawn at random, so two can still meet and clear
-# each other; the popup that tells of it holds the board until it is dismissed, and a loaded
-# machine may bring it in late: it is looked for after each piece and before the next.
-for spot in "380 190" "520 190" "380 340" "520 340"; do
-  dismiss_hints
-  click $spot
-  sleep 1.2
-done
-dismiss_hints
-xdotool mousemove 720 560
-sleep 0.5
+place_pieces
 shot "$work/shots/level.png"
 
 options="$work/home/vessamoor/data/options.tsc"

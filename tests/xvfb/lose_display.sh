@@ -25,7 +25,6 @@ options="$work/home/vessamoor/data/options.tsc"
 
 # Written at start; only the exit save can bring it back now.
 rm -f "$options"
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null
+vsm_stop "$xvfb_pid"
 xvfb_pid=""
 vsm_end_with_exit_save lose_display "$work" "its display went away"

@@ -36,10 +36,10 @@ log="$work/game.log"
 
 xvfb_pid=""
 game_pid=""
+# The game, the display and the pointer's mover, each stopped (vsm_stop).
 cleanup() {
-  [ -n "$game_pid" ] && vsm_stop "$game_pid"
-  [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"
-  wait 2>/dev/null
+  # shellcheck disable=SC2046 # one pid a word
+  vsm_stop $(jobs -p)
 }
 trap cleanup EXIT
 trap 'exit 1' TERM INT HUP
@@ -55,10 +55,8 @@ fail() {
 
 vsm_start_display "$work" 800x600 "$work/xvfb.log" || { echo "play_endless: Xvfb did not start" >&2; exit 1; }
 
-XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" HOME="$work/home" \
-  VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
-  "$game" >"$log" 2>&1 &
-game_pid=$!
+vsm_start game_pid XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" HOME="$work/home" \
+  VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$game" >"$log" 2>&1
 
 vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
 case $? in

@@ -5,6 +5,7 @@
 #include "GameScript.h"
 #include "data/TTSCFile.h"
 #include "platform/Graphics.h"
+#include "profiles/THiscores.h"
 #include "profiles/TProfileManager.h"
 #include "services/Paths.h"
 #include "support/TestSupport.h"
@@ -165,6 +166,26 @@ TEST(RealGameGl, WithItsOutputGoneItPlaysOnAndSavesAsItEnds) {
     }
 }
 
+// The first campaign level as the script that ended the game in it (end_in_level.sh,
+// started_blocked.sh) left it, in the profile "mira" of its work folder: the options name that
+// player, the pieces placed are counted, and they are on the board or, where random pieces met and
+// cleared, in the score (the level's start holds neither).
+void ExpectTheLevelKept(const std::string& work) {
+    TProfileManager store = SavedPlayers(work + "/home/vessamoor", "mira");
+    ASSERT_EQ(store.SelectProfile("mira"), 1);
+    const std::string log = "\nthe game's output:\n" + FileText(work + "/game.log");
+    EXPECT_GE(store.GetNumber("levelUsedBlocks"), 2) << "the placed pieces are not in the save" << log;
+    int filled = 0;
+    for (const char* layer : {"davar1", "davar2", "davar3"}) {
+        const auto entries = store.GetList(layer);
+        ASSERT_TRUE(entries.has_value()) << "no board saved" << log;
+        filled += FilledCells(*entries);
+    }
+    if (store.GetNumber("pointsActual") == 0) {
+        EXPECT_GE(filled, 2) << "the placed pieces are not on the saved board" << log;
+    }
+}
+
 // A session that ends while a level is played (the terminal the game was started from closed: a
 // hang-up) and another X client destroying the game's window (the connection kept: Xlib reports
 // errors on the window, whose default handling ends the process) each end the game in the middle
@@ -197,21 +218,49 @@ TEST(RealGameGl, EndedInTheMiddleOfALevelItKeepsTheLevel) {
                                        << work << "/shots)" << GameEnding(work);
         EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), c.status) << GameEnding(work);
 
-        TProfileManager store = SavedPlayers(work + "/home/vessamoor", "mira");
-        ASSERT_EQ(store.SelectProfile("mira"), 1);
-        // The level as it was left: the pieces placed are counted, and they are on the board or,
-        // where random pieces met and cleared, in the score (the level's start holds neither).
-        const std::string log = "\nthe game's output:\n" + FileText(work + "/game.log");
-        EXPECT_GE(store.GetNumber("levelUsedBlocks"), 2) << "the placed pieces are not in the save" << log;
-        int filled = 0;
-        for (const char* layer : {"davar1", "davar2", "davar3"}) {
-            const auto entries = store.GetList(layer);
-            ASSERT_TRUE(entries.has_value()) << "no board saved";
-            filled += FilledCells(*entries);
-        }
-        if (store.GetNumber("pointsActual") == 0) {
-            EXPECT_GE(filled, 2) << "the placed pieces are not on the saved board" << log;
-        }
+        ExpectTheLevelKept(work);
+    }
+}
+
+// Started by a launcher that left SIGTERM, SIGINT and SIGHUP blocked in the mask it handed on (one
+// that waits for its own signals through signalfd or sigwait and forgets to unblock them before it
+// starts the game), the game hears each of them as when a desktop starts it: at the title, and
+// SIGTERM in the middle of the first level, it saves and ends with status 0. The options removed
+// before the signal are written again and name the player, whose profile and the hiscore table read
+// back; in the level, the level is kept. The script checks that the game was handed that mask.
+// Before, it played on deaf, the signal pending, until a session's end killed it unsaved.
+TEST(RealGameGl, StartedWithItsClosingSignalsBlockedItHearsThemAndSaves) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    struct Case {
+        const char* signal;
+        const char* where;
+    };
+    const Case cases[] = {{"TERM", "title"}, {"INT", "title"}, {"HUP", "title"}, {"TERM", "level"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("SIG") + c.signal + " at the " + c.where);
+        SCOPED_TRACE(SeedNamed());
+        const std::string work = ScratchDir(std::string("xvfb-blocked-") + c.signal + "-" + c.where);
+        const std::string script = SourceDir() + "/tests/xvfb/started_blocked.sh";
+        const std::string command = std::string("VSM_SEED=") + REAL_GAME_SEED + " bash " + Quoted(script) +
+                                    " " + Quoted(VSM_GAME_EXE) + " " + Quoted(ResourcesDir()) + " " +
+                                    Quoted(work) + " " + c.signal + " " + c.where;
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        if (WEXITSTATUS(raw) == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+        ASSERT_EQ(WEXITSTATUS(raw), 0)
+            << "1: a step was not seen, or still running 30 s after the signal; 2: never reported its title "
+               "up; 3: no display or window; 4: ended without its exit save; 5: not started with the three "
+               "signals blocked (screenshots in "
+            << work << "/shots)" << GameEnding(work);
+        EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0) << GameEnding(work);
+
+        const std::string user = work + "/home/vessamoor";
+        TProfileManager store = SavedPlayers(user, "mira");
+        EXPECT_EQ(store.GetProfilesList(), std::vector<std::string>{"mira"});
+        ASSERT_TRUE(std::filesystem::exists(user + "/data/hiscores.dat"));
+        EXPECT_FALSE(THiscores::Create(user + "/data/hiscores.dat").GetScores(1, 10).empty());
+        if (std::string(c.where) == "level") ExpectTheLevelKept(work);
     }
 }
 

@@ -29,9 +29,8 @@ for tool in Xvfb xdotool import convert; do
 done
 
 vsm_own_display refuse_context "$work"
-LIBGL_ALWAYS_INDIRECT=1 XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
-  SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$game" >"$work/out.log" 2>"$work/err.log" &
-game_pid=$!
+vsm_start game_pid LIBGL_ALWAYS_INDIRECT=1 XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" \
+  SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null "$game" >"$work/out.log" 2>"$work/err.log"
 
 end=$((SECONDS + seconds))
 while [ "$SECONDS" -lt "$end" ]; do

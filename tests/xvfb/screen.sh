@@ -172,3 +172,20 @@ dismiss_hints() {
     sleep 1
   done
 }
+
+# place_pieces: four pieces placed on the first level's board, apart from one another, the pointer
+# then moved off the board. The pieces are drawn at random, so two can still meet and clear each
+# other; the popup that tells of it holds the board until it is dismissed, and a loaded machine may
+# bring it in late: it is looked for after each piece and before the next.
+place_pieces() {
+  local spot
+  for spot in "380 190" "520 190" "380 340" "520 340"; do
+    dismiss_hints
+    # shellcheck disable=SC2086 # x and y
+    click $spot
+    sleep 1.2
+  done
+  dismiss_hints
+  xdotool mousemove 720 560
+  sleep 0.5
+}

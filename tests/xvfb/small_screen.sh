@@ -35,9 +35,8 @@ trap 'exit 1' TERM INT HUP
 fail() { vsm_screen_failed small_screen "$*"; }
 
 vsm_start_display "$work" 640x480 "$work/xvfb.log" || { echo "small_screen: Xvfb did not start" >&2; exit 3; }
-XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
-  "$game" >"$log" 2>&1 &
-game_pid=$!
+vsm_start game_pid XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
+  "$game" >"$log" 2>&1
 vsm_wait_ready "$log" "$game_pid" "$VSM_TITLE_SECONDS"
 case $? in
 1) fail "the game ended before its title was up" ;;

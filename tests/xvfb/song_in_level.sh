@@ -77,16 +77,10 @@ export VSM_FRAME_TIMES="$work/frame-times"
 game_sound=""
 [ -n "$stalls" ] && game_sound="$work/sound.wav"
 vsm_start_game_on_own_display song_in_level "$game" "$resources" "$work"
-# The helpers that watch the song are ended with the script; the one that stops the display never
-# leaves it stopped.
+# The helpers that watch the song are ended with the script (vsm_kill_own_display); the one that
+# stops the display never leaves it stopped.
 staller=""
 teller=""
-stop_helper() {
-  [ -n "$1" ] || return 0
-  kill "$1" 2>/dev/null
-  wait "$1"
-}
-trap 'stop_helper "$staller"; stop_helper "$teller"; vsm_kill_own_display' EXIT
 mkdir -p "$work/shots"
 keep_pointer_moving
 
@@ -119,9 +113,8 @@ since_game_start() {
 start_helper() {
   local variable="$1" log="$2" pid
   shift 2
-  "$@" &
-  pid=$!
-  printf -v "$variable" %s "$pid"
+  vsm_start "$variable" "$@"
+  pid="${!variable}"
   watching() { [ -e "$log" ] || vsm_gone "$pid"; }
   vsm_wait_until 120 watching || fail "$(basename "$2") did not start watching the song within 120 s"
   if [ ! -e "$log" ]; then
@@ -184,8 +177,7 @@ if [ -n "$staller" ] && [ -z "$recording" ]; then
   [ -n "$held_ms" ] && stops=3
   all_stops() { [ "$(grep -c '^stall ' "$work/stalls")" -ge "$stops" ]; }
   vsm_wait_until 10 all_stops || fail "the display was still being stopped after the sweep"
-  kill "$staller"
-  wait "$staller" || fail "the display was not stopped as asked"
+  vsm_stop "$staller" || fail "the display was not stopped as asked"
   staller=""
 fi
 if [ -n "$wait_told" ]; then
@@ -196,8 +188,7 @@ fi
 peak="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$game_pid/status")"
 if [ -n "$staller" ]; then
   # A recording without stops: looked at until the close request.
-  kill "$staller"
-  wait "$staller" || fail "the recording was not watched as asked"
+  vsm_stop "$staller" || fail "the recording was not watched as asked"
   staller=""
 fi
 

@@ -26,9 +26,8 @@ for tool in Xvfb xdotool import convert; do
 done
 
 vsm_own_display start_box "$work" "$size"
-XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
-  "$game" >"$work/out.log" 2>"$work/err.log" &
-game_pid=$!
+vsm_start game_pid XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
+  "$game" >"$work/out.log" 2>"$work/err.log"
 
 end=$((SECONDS + VSM_TITLE_SECONDS))
 while [ "$SECONDS" -lt "$end" ]; do

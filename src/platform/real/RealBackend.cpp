@@ -336,7 +336,9 @@ RealBackend::RealBackend()
     : gl_(std::make_unique<Gl>([this] { return afterSwap_ != AfterSwap::Kept ? 0 : BufferAge(); })),
       quitAfterFrames_(QuitAfterFromEnvironment()), afterSwap_(PaintAfterSwapsForTests()) {
     // Taken by the event poll, as the video library takes SIGTERM and SIGINT, so the game saves as
-    // it ends.
+    // it ends. Here, before any thread starts (the sound device's look starts in the start-up after
+    // this, the video library's and the GL driver's with the display): the mask the signals are
+    // unblocked in is this thread's, and each thread inherits it from the one that starts it.
     TakeEndingSignalsAsCloseRequests();
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap. Each
