@@ -12,6 +12,8 @@ aside=""
 aside_found=()
 aside_parent=""
 aside_group=""
+# How many seconds aside_stop gives the build to end on SIGTERM before it kills what is left.
+aside_grace=10
 
 # build_aside <command>... starts it with its output kept apart (a group of its own, so that the
 # end of the script ends it; the same session, so that its priority holds against the tests).
@@ -34,6 +36,36 @@ end_aside() {
   aside=""
   cat "$aside_log"
   [ "$status" = 0 ] || { echo "== the build above failed (status $status)"; exit 1; }
+}
+
+# aside_stop ends the build, if one runs, with every process of it: SIGTERM (ninja ends its jobs
+# and removes what they left half written), then SIGKILL to what is left after aside_grace seconds.
+# Returns 0 once all have ended, or after aside_grace seconds more.
+aside_stop() {
+  [ -n "$aside" ] || return 0
+  local pids=() groups=()
+  aside_tree "$aside"
+  pids=("${aside_found[@]% *}")
+  groups=("${aside_found[@]#* }")
+  if [ ${#pids[@]} -gt 0 ]; then
+    kill -TERM -- "${groups[@]/#/-}" 2>/dev/null || true
+    # A stopped process takes the signal once it goes on.
+    kill -CONT -- "${groups[@]/#/-}" 2>/dev/null || true
+  fi
+  if ! aside_ended "${pids[@]}"; then
+    # What is left is looked for again from each process that is: one whose parent ended has
+    # another parent now, and a job ninja started meanwhile has a group of its own.
+    aside_tree "${pids[@]}"
+    pids+=("${aside_found[@]% *}")
+    groups+=("${aside_found[@]#* }")
+    kill -KILL -- "${groups[@]/#/-}" "${pids[@]}" 2>/dev/null || true
+    aside_ended "${pids[@]}" || true
+  fi
+  # Its end collected, unless it would not end: the script's own end then leaves it to init.
+  if aside_ended "$aside"; then
+    wait "$aside" 2>/dev/null || true
+  fi
+  aside=""
 }
 
 # aside_renice <nice> <pid> gives <nice> to every thread of <pid> and of every process below it
@@ -61,6 +93,27 @@ aside_renice() {
     done
     aside_children "${level[@]% *}"
     level=("${aside_found[@]}")
+  done
+  return 0
+}
+
+# aside_tree <pid>... sets aside_found to "<pid> <group>" for each given process and each process
+# below them, parents first; a process that has ended, or one of the script's own group, is left
+# out. Returns 0.
+aside_tree() {
+  local level=() all=() pid own
+  aside_stat "$$" && own="$aside_group"
+  for pid in "$@"; do
+    ! aside_stat "$pid" || level+=("$pid $aside_group")
+  done
+  while [ ${#level[@]} -gt 0 ]; do
+    all+=("${level[@]}")
+    aside_children "${level[@]% *}"
+    level=("${aside_found[@]}")
+  done
+  aside_found=()
+  for pid in "${all[@]}"; do
+    [ "${pid#* }" = "$own" ] || aside_found+=("$pid")
   done
   return 0
 }
@@ -93,4 +146,20 @@ aside_stat() {
   [[ "${fields[0]}" != [ZX] ]] || return 1
   aside_parent="${fields[1]}"
   aside_group="${fields[2]}"
+}
+
+# aside_ended <pid>... returns 0 once every one of them has ended (or is a zombie), waiting for up
+# to aside_grace seconds; 1 if one still runs then.
+aside_ended() {
+  local pid i
+  for ((i = 0; i < aside_grace * 10; i++)); do
+    for pid in "$@"; do
+      if aside_stat "$pid"; then
+        sleep 0.1
+        continue 2
+      fi
+    done
+    return 0
+  done
+  return 1
 }

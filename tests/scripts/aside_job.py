@@ -5,9 +5,10 @@
 # have passed, and records its nice as it ends (<name>.after), each file whole once it appears.
 # The bound counts from the call: the jobs start at nice 19, and on a busy machine one may start a
 # minute after another. A process's job waits on the process's one thread; a thread's job, on a
-# second thread of it. In Python, so that its waiting starts no process: at nice 19 on a busy
-# machine each process started takes seconds.
+# second thread of it; an ignoring job is a process's that ignores SIGTERM. In Python, so that its
+# waiting starts no process: at nice 19 on a busy machine each process started takes seconds.
 import os
+import signal
 import sys
 import threading
 import time
@@ -39,6 +40,8 @@ def job():
     record(".after", mine())
 
 
+if kind == "ignoring":
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
 if kind == "thread":
     thread = threading.Thread(target=job)
     thread.start()

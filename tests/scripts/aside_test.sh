@@ -8,6 +8,8 @@
 #             shows the build's output and nothing else.
 #   unraised  the same as a user who may not raise a priority (no CAP_SYS_NICE, RLIMIT_NICE 0):
 #             every job stays at 19, and end_aside shows the build's output alone and succeeds.
+#   stop      aside_stop, as scripts/test's end calls it while two jobs run, ends every process of
+#             the build and returns, a job that ignores SIGTERM included.
 # A job waits, once the test has begun its call, until its nice is the test's, so that the jobs
 # running at the call still run when they are given their priority; up to a bound of its own sleeps,
 # which a busy machine stretches for a job at 19 more than for the test that gives the priority.
@@ -164,6 +166,19 @@ case "$case_name" in
     fi
     ! may_raise || skip "could not become a user who may not raise a priority"
     priority_case 25 19
+    ;;
+  stop)
+    aside_grace=1
+    build_ninja 750 1:process 2:ignoring
+    build_aside env "$mark" ninja -C "$work" -j 2
+    shell="$aside"
+    wait_started 1 2
+    touch "$work/calling"
+    aside_stop
+    left="$(marked)"
+    [ -z "$left" ] || fail "these processes of the build outlived aside_stop: ${left//$'\n'/, }"
+    ! aside_stat "$shell" || fail "the build's shell ($shell) outlived aside_stop"
+    [ -z "$aside" ] || fail "aside_stop left aside at $aside"
     ;;
   *)
     fail "no such case"
