@@ -36,12 +36,14 @@ int RunCommands(const std::string& work, const std::string& commands) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// The game in `home`, off-screen, its sound off, bounded by a minute: a game that starts where it
-// should not is ended by it (124) instead of holding the test.
-std::string GameCommand(const std::string& home) {
+// The game in `home` on the video driver named, with no display and its sound off, bounded by a
+// minute: a game that starts where it should not is ended by it (124) instead of holding the test.
+// Off-screen it plays without showing anything, its boxes written to standard error; on x11 it
+// ends at once for want of a display.
+std::string GameCommand(const std::string& home, const char* driver) {
     return "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + InQuotes(home) +
-           " VSM_RESOURCES=" + InQuotes(ResourcesDir()) +
-           " SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout 60 " + InQuotes(VSM_GAME_EXE);
+           " VSM_RESOURCES=" + InQuotes(ResourcesDir()) + " SDL_VIDEODRIVER=" + driver +
+           " ALSOFT_DRIVERS=null timeout 60 " + InQuotes(VSM_GAME_EXE);
 }
 
 // With a hard limit of 16 open files, no soft limit it raises to can leave the 64 it needs: it says so
@@ -52,9 +54,10 @@ TEST(RefusedStartGl, AHardLimitOnOpenFilesTooLowIsToldAndNothingIsMade) {
     const std::string work = ScratchDir("refused-start-limit");
     const std::string home = work + "/home";
     // Only 0, 1 and 2 below the limit: whatever else the test runner left open is not the game's.
-    const int status = RunCommands(
-        work, "for fd in $(seq 3 15); do eval \"exec $fd>&-\"; done\nulimit -n 16 && " + GameCommand(home) +
-                  " >" + InQuotes(work + "/out.log") + " 2>" + InQuotes(work + "/err.log"));
+    const int status =
+        RunCommands(work, "for fd in $(seq 3 15); do eval \"exec $fd>&-\"; done\nulimit -n 16 && " +
+                              GameCommand(home, "offscreen") + " >" + InQuotes(work + "/out.log") + " 2>" +
+                              InQuotes(work + "/err.log"));
     const std::string out = LogText(work + "/out.log"), err = LogText(work + "/err.log");
     EXPECT_EQ(status, 1) << "124: still running after 60 s\nits output:\n" << out << "its errors:\n" << err;
     EXPECT_EQ(err, "Vessamoor cannot start: it needs room for 64 open files, and the system's limit on open "
@@ -96,7 +99,7 @@ TEST(RefusedStart, WithoutDevNullAClosedStandardDescriptorEndsItWithStatus72AndO
         std::filesystem::remove(work + "/err.log");
         const int status = RunCommands(work, "cd " + InQuotes(work) + " && " + emptyDev + "bash -c " +
                                                  InQuotes("exec \"$@\" " + std::string(c.redirections)) +
-                                                 " _ " + GameCommand(work + "/home"));
+                                                 " _ " + GameCommand(work + "/home", "x11"));
         const bool errorOpen = std::string(c.redirections).find("2>&-") == std::string::npos;
         const std::string said = LogText(work + (errorOpen ? "/err.log" : "/out.log"));
         EXPECT_EQ(status, NO_STANDARD_DESCRIPTORS_STATUS) << said;

@@ -12,7 +12,7 @@
 # Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard
 # Exit status: 0 when all that held (the game's own exit status is in <work folder>/status; for
 # hard, <work folder>/boxes holds how many boxes showed and <work folder>/box.png the screen with
-# the first); 1 when a step was not seen, the game showed its title where it should not have, or
+# the first); 1 when a step was not seen, the game opened its window where it should not have, or
 # it was still running when it should have ended (it is then killed); 4 when it ended without
 # writing its options (soft); 5 when a file of the per-user folder was made, removed or changed
 # (hard: <work folder>/changed names them); 6 when it refused a file of its own (soft); 3 when Xvfb
@@ -55,7 +55,7 @@ if [ "$how" = hard ]; then
     >"$user/data/options.tsc"
   printf 'Score0{\n\tname="mira"\n\tscore=4321\n\tgameID=0\n\ttypeID=1\n\tdate="01 Mar 2026"\n\thelpVar="null"\n}\n' \
     >"$user/data/hiscores.dat"
-  printf 'Profile{\n\tPortalName="mira"\n\tlevel=2\n\tgameState=1\n\tdifficulty=2\n\tpointsActual=250\n\tpointsTotal=4321\n\tendlessResume=1\n\tendlessPoints=900\n}\n' \
+  printf 'Profile{\n\tPortalName="vessamoor"\n\tlevel=2\n\tgameState=1\n\tdifficulty=2\n\tpointsActual=250\n\tpointsTotal=4321\n\tendlessResume=1\n\tendlessPoints=900\n}\n' \
     >"$user/profiles/mira.dat"
   cp -a "$work/home" "$work/before"
 fi
@@ -71,7 +71,19 @@ limit=(-Sn 16)
 game_pid=$!
 
 if [ "$how" = soft ]; then
-  vsm_wait_ready "$work/game.log" "$game_pid" "$VSM_TITLE_SECONDS" || fail "the game did not report its title up"
+  # The title is waited for; a message box instead (a window of the game's name other than its
+  # 800x600 one: no window manager frames or resizes it) fails the run at once, as it would wait
+  # for its answer.
+  end=$((SECONDS + VSM_TITLE_SECONDS))
+  until grep -qsxF "$VSM_READY_LINE" "$work/game.log"; do
+    vsm_gone "$game_pid" && fail "the game ended before it reported its title up"
+    [ "$SECONDS" -lt "$end" ] || fail "the game did not report its title up within $VSM_TITLE_SECONDS s"
+    for w in $(vsm_windows_named Vessamoor); do
+      size="$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/^ *Geometry: //p')"
+      [ -z "$size" ] || [ "$size" = 800x600 ] || fail "a message box ($size) showed before the title"
+    done
+    sleep 0.2
+  done
   reach_main_menu_unread descriptor_limit
   # Written at start and as the player was named; only the exit save can bring it back now.
   rm -f "$user/data/options.tsc"
@@ -93,18 +105,18 @@ if [ "$how" = soft ]; then
   exit 0
 fi
 
-# hard: every box that shows is photographed and answered; the game's title must never come up.
+# hard: every box that shows is photographed and answered; the game's own window (800x600: no window
+# manager frames or resizes it) must never come up.
 end=$((SECONDS + VSM_TITLE_SECONDS))
 seen=""
 while ! vsm_gone "$game_pid"; do
-  if grep -qsxF "$VSM_READY_LINE" "$work/game.log"; then
-    fail "the game showed its title with a limit of 16 open files"
-  fi
   [ "$SECONDS" -lt "$end" ] || {
     vsm_game_failed descriptor_limit "$work" "the game was still running $VSM_TITLE_SECONDS s after it started: $(vsm_box_report "$work" "$game_pid")"
     exit 1
   }
   for w in $(vsm_windows_named Vessamoor); do
+    size="$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/^ *Geometry: //p')"
+    [ "$size" != 800x600 ] || fail "the game opened its window with a limit of 16 open files"
     case " $seen " in *" $w "*) ;; *) seen="$seen $w" ;; esac
   done
   vsm_box_turn "$work"

@@ -60,7 +60,7 @@ TEST(DescriptorLimitGl, AHardLimitOf16IsToldInOneBoxAndKeepsTheFilesWhole) {
     const std::string work = ScratchDir("xvfb-limit-hard");
     const int status = RunGameScript("descriptor_limit.sh", work, "hard");
     if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
-    ASSERT_EQ(status, 0) << "1: its title showed, or it was still running; 3: no display; 5: a file of the "
+    ASSERT_EQ(status, 0) << "1: its window opened, or it was still running; 3: no display; 5: a file of the "
                             "per-user folder changed (screenshots in "
                          << work << "/shots)" << GameEnding(work);
     const std::string log = FileText(work + "/game.log");
