@@ -4,6 +4,7 @@
 #include "data/BBArchive.h"
 #include "data/DataFolders.h"
 #include "platform/Audio.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace vsm {
@@ -97,6 +99,21 @@ std::string BrokenArchivesMessage(const std::vector<std::string>& broken) {
     std::string text = (corrupted.empty() ? "" : "Files corrupted\n" + corrupted) + unreadable + missing;
     if (!text.empty()) text.pop_back();
     return text;
+}
+
+void TellTooFewDescriptors() {
+    const std::optional<uint64_t> free = FreeDescriptors(DESCRIPTORS_NEEDED);
+    const std::optional<uint64_t> limit = DescriptorLimit();
+    if (!free || !limit || *free >= DESCRIPTORS_NEEDED) return;
+    // The standard descriptors, and any that whatever started the game left open, take numbers
+    // below the same limit: the limit that would do is this one plus what is missing.
+    const uint64_t enough = *limit + (DESCRIPTORS_NEEDED - *free);
+    EndWithMessage("Vessamoor cannot start: it needs room for " + std::to_string(DESCRIPTORS_NEEDED) +
+                   " open files, and the system's limit on open files leaves it room for " +
+                   std::to_string(*free) + " (a limit of " + std::to_string(*limit) + " files at a time).\n" +
+                   "Raise that limit (the hard limit, ulimit -Hn) to " + std::to_string(enough) +
+                   " or more, then start the game again.\n" +
+                   "Nothing of your players' progress was read or changed.");
 }
 
 void TellBrokenResources() {
@@ -176,6 +193,9 @@ uint32_t ChooseSeed(const char* chosen) {
 void StartUp() {
     SeedRnd(ChooseSeed(std::getenv("VSM_SEED")));
     AppTitle(GAME_TITLE);
+    // First: the sound device, the data's check and the loading all take descriptors, and a box
+    // needs some of its own.
+    TellTooFewDescriptors();
     if (!SetAudioDriver("OpenAL")) SetAudioDriver("FreeAudio");
     // Before the first load: a copy that lost files would otherwise fail at each of them.
     TellBrokenResources();

@@ -18,16 +18,25 @@ extern const char* const WINDOW_ICON;
 // What the player is told when memory runs out behind the loading screen.
 extern const char* const OUT_OF_MEMORY_WHILE_LOADING;
 
-// Runs start-up once, in order, up to the point where the title screen takes over: checks the
-// resources (TellBrokenResources), assembles the game, checks the five data archives (a message box naming
-// the broken ones, then the end with exit code 1), gives the window its icon (one printed line when it cannot
-// be loaded), makes the per-user folders, tells when nothing can be saved in them, opens the profile store
-// and the hiscore table, loads the options (selecting the last player), opens the display and hides the
-// system pointer, runs the loading screen and the splash pictures (memory running out there is told
-// in a message box, OUT_OF_MEMORY_WHILE_LOADING), starts the frame timer, loads the selected
-// player's game state and, last, registers the exit hook (saveOnEnd). A failure that stops the
-// game ends the program (ProgramEnd) with a non-zero exit code, and since the hook is not
-// registered yet, without writing any of the player's files.
+// The descriptors the game must find free as it starts. Measured on a virtual display with the
+// sound off (the highest number each call that makes a descriptor returned, less one inherited):
+// 17 open at once, the standard three among them, over the title, the name prompt, the main menu,
+// a campaign level and an endless game with its pause menu; a whole campaign keeps 5 more songs
+// open, and a message box up to 3 (its display connection and the pipe of its font's measure), 25
+// in all. A desktop's libraries add their own (the graphics driver, the sound server's client, an
+// input method), a few each: 64 leaves them more than the game itself takes.
+constexpr uint64_t DESCRIPTORS_NEEDED = 64;
+
+// Runs start-up once, in order, up to the point where the title screen takes over: checks that
+// enough descriptors are free (TellTooFewDescriptors), checks the resources (TellBrokenResources), assembles
+// the game, checks the five data archives (a message box naming the broken ones, then the end with exit code
+// 1), gives the window its icon (one printed line when it cannot be loaded), makes the per-user folders,
+// tells when nothing can be saved in them, opens the profile store and the hiscore table, loads the options
+// (selecting the last player), opens the display and hides the system pointer, runs the loading screen and
+// the splash pictures (memory running out there is told in a message box, OUT_OF_MEMORY_WHILE_LOADING),
+// starts the frame timer, loads the selected player's game state and, last, registers the exit hook
+// (saveOnEnd). A failure that stops the game ends the program (ProgramEnd) with a non-zero exit code, and
+// since the hook is not registered yet, without writing any of the player's files.
 void StartUp();
 
 // The message for the archives CheckLPFiles found broken: "Files corrupted" and the paths of
@@ -35,6 +44,15 @@ void StartUp();
 // the system's reason ("<path> cannot be read: Permission denied"), then
 // ".BCA ArchiveFile not Found: " and the path of each that is missing.
 std::string BrokenArchivesMessage(const std::vector<std::string>& broken);
+
+// Counts the descriptors free below the limit on open files (FreeDescriptors; main has raised its
+// soft limit as far as the hard one lets it). When fewer than DESCRIPTORS_NEEDED are, one message
+// box says what the game needs, what the limit leaves it, and the limit that would do, and the
+// program ends
+// (ProgramEnd, exit code 1) before any of the player's files is read or written: the game would
+// otherwise fail to load its own files one after another, and its saves and its boxes, which take
+// descriptors too, could not be told. A limit that cannot be read is let pass.
+void TellTooFewDescriptors();
 
 // Looks for the resources (LookForOwnResources) and checks them against their manifest
 // (CheckResources). When none are found, or a file they list is missing or cannot be read, one

@@ -177,12 +177,12 @@ std::vector<std::string> StartRefusedForThreeFrames(OpenALDevice& device, int vo
 
 // The first and last frames heard (-1 when none was), and the longest quiet run between them and
 // where it began.
-struct Heard {
+struct HeardPcm {
     long first = -1, last = -1;
     long longestQuiet = 0, quietAt = -1;
 };
-Heard Listen(const std::vector<int16_t>& pcm) {
-    Heard h;
+HeardPcm Listen(const std::vector<int16_t>& pcm) {
+    HeardPcm h;
     long quietFrom = -1;
     for (size_t f = 0; f < pcm.size() / 2; f++) {
         const long n = static_cast<long>(f);
@@ -205,7 +205,7 @@ Heard Listen(const std::vector<int16_t>& pcm) {
 // with no break between them.
 ::testing::AssertionResult HeardWholeWithoutABreak(const std::vector<int16_t>& pcm, int outRate,
                                                    double seconds) {
-    const Heard heard = Listen(pcm);
+    const HeardPcm heard = Listen(pcm);
     if (heard.first < 0) return ::testing::AssertionFailure() << "nothing was heard";
     const double heardSeconds = static_cast<double>(heard.last + 1 - heard.first) / outRate;
     if (std::fabs(heardSeconds - seconds) > 0.003)
@@ -378,7 +378,7 @@ TEST_P(SongQueueAtRate, SteadyNoisePlaysWithoutABreakThroughFramesOfUpToHalfASec
             SCOPED_TRACE(name);
             const std::vector<int> frames = Schedule(outRate, fps);
             const Played played = Play(outRate, sound, frames);
-            const Heard heard = Listen(played.pcm);
+            const HeardPcm heard = Listen(played.pcm);
             ASSERT_GE(heard.first, 0) << "nothing was heard";
             EXPECT_LT(heard.first, breakFrames)
                 << "first heard at " << static_cast<double>(heard.first) / outRate << " s";
@@ -532,7 +532,7 @@ TEST(SongQueue, TheSongGoesOnWhileTheFrameLoopIsHeld) {
     }
     for (int frame = 0; frame < 60 && voice.Playing(); frame++)
         voice.Frame(outRate / 60, pcm);
-    const Heard heard = Listen(pcm);
+    const HeardPcm heard = Listen(pcm);
     ASSERT_GE(heard.first, 0) << "nothing was heard";
     EXPECT_LT(heard.longestQuiet, std::lround(kBreakSeconds * outRate))
         << "a break of " << 1000.0 * heard.longestQuiet / outRate << " ms at "
@@ -817,7 +817,7 @@ TEST(SongQueue, AVoiceWaitingForAnotherThreadsPacketOfItsSongPlaysTheNextSoundIt
     reads->LetGo();
     const std::vector<int16_t> pcm = mixed.get();
     EXPECT_TRUE(atOnce) << "the mix waited a minute for the packet of the song the voice no longer plays";
-    const Heard heard = Listen(pcm);
+    const HeardPcm heard = Listen(pcm);
     EXPECT_LT(heard.first, outRate / 500)
         << "first heard at " << static_cast<double>(heard.first) / outRate << " s";
     EXPECT_TRUE(HeardWholeWithoutABreak(pcm, outRate, seconds));

@@ -101,25 +101,37 @@ TEST(StandardDescriptors, EachClosedOneIsOpenedOnDevNullAndTheNextFileGetsANumbe
 }
 
 // With no descriptor left to open /dev/null on (the limit on open files reached), a closed one cannot
-// be made open: the program is told so, to end at once. With none closed, nothing is opened, and the
-// same limit is no failure.
+// be made open: the program is told so, to end at once, and standard error, when it is open, gets
+// one line naming the descriptor and why. With none closed, nothing is opened, and the same limit is
+// no failure. Before, the end was silent even with standard error open.
 TEST(StandardDescriptors, WhenDevNullCannotBeOpenedTheProgramIsTold) {
     struct Case {
         const char* name;
-        bool closeOutput;
-        const char* expected;
+        int closed; // -1 for none
+        std::string expected;
     };
+    const std::string why = " closed, and /dev/null cannot be opened in its place: Too many open files\n";
     const Case cases[] = {
-        {"output closed", true, "not opened"},
-        {"none closed", false, "opened"},
+        {"output closed", STDOUT_FILENO,
+         "not opened; standard error: vessamoor: started with its standard output" + why},
+        {"input closed", STDIN_FILENO,
+         "not opened; standard error: vessamoor: started with its standard input" + why},
+        // Nowhere to tell it: nothing is written, to the marker behind 0 and 1 either.
+        {"error closed", STDERR_FILENO, "not opened; standard error: "},
+        {"none closed", -1, "opened; standard error: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string said = InAChild([&c](const struct stat&) {
-            if (c.closeOutput) ::close(STDOUT_FILENO);
+            if (c.closed >= 0) ::close(c.closed);
             const rlimit none{0, 0};
             if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return std::string("no limit set");
-            return std::string(OpenClosedStandardDescriptors() ? "opened" : "not opened");
+            std::string report = OpenClosedStandardDescriptors() ? "opened" : "not opened";
+            // What was written to the marker, through whichever of 0, 1 and 2 is still open on it.
+            char written[512];
+            const int open = c.closed == STDERR_FILENO ? STDOUT_FILENO : STDERR_FILENO;
+            const ssize_t n = ::pread(open, written, sizeof written, 0);
+            return report + "; standard error: " + (n < 0 ? "(unread)" : std::string(written, n));
         });
         EXPECT_EQ(said, c.expected);
     }

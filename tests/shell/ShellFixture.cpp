@@ -16,8 +16,12 @@
 #include "support/TestAssets.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 
 namespace vsm::test {
 
@@ -102,6 +106,26 @@ void ShellFixture::ClickThrough(int closeAt) {
         if (closeAt >= 0 && frame >= closeAt) in.terminate = true;
         return true;
     });
+}
+
+FreeDescriptorsLeft::FreeDescriptorsLeft(uint64_t free) {
+    rlimit now{};
+    if (::getrlimit(RLIMIT_NOFILE, &now) != 0) return;
+    soft_ = now.rlim_cur;
+    hard_ = now.rlim_max;
+    // The number past the free-th free one: below it, exactly `free` are free.
+    uint64_t found = 0, fd = 0;
+    for (; found < free && fd < now.rlim_cur; fd++)
+        if (::fcntl(static_cast<int>(fd), F_GETFD) == -1 && errno == EBADF) found++;
+    if (found < free) return;
+    const rlimit lowered{fd, now.rlim_max};
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) == 0) limit = fd;
+}
+
+FreeDescriptorsLeft::~FreeDescriptorsLeft() {
+    if (limit == 0) return;
+    const rlimit before{soft_, hard_};
+    if (::setrlimit(RLIMIT_NOFILE, &before) != 0) ADD_FAILURE() << "the limit on open files was not put back";
 }
 
 } // namespace vsm::test

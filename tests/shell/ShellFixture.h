@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -43,6 +44,22 @@ class ShellFixture : public ::testing::Test {
   private:
     std::map<std::string, std::string> savedEnv;
     std::string builtResources; // read before SetUp points VSM_RESOURCES at the test's own
+};
+
+// While it lives, this process's soft limit on open files is the lowest under which `free`
+// descriptor numbers are free (those open now count as taken); the limit it found is put back as it
+// goes. `limit` is the soft limit set, 0 when it could not be set.
+class FreeDescriptorsLeft {
+  public:
+    explicit FreeDescriptorsLeft(uint64_t free);
+    ~FreeDescriptorsLeft();
+    FreeDescriptorsLeft(const FreeDescriptorsLeft&) = delete;
+    FreeDescriptorsLeft& operator=(const FreeDescriptorsLeft&) = delete;
+
+    uint64_t limit = 0;
+
+  private:
+    uint64_t soft_ = 0, hard_ = 0;
 };
 
 } // namespace vsm::test

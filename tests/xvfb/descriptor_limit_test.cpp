@@ -1,0 +1,76 @@
+// The real executable started with a low limit on open files (descriptor_limit.sh): a soft limit it
+// raises, and a hard limit too low, told in a box.
+#include "GameScript.h"
+#include "data/TTSCFile.h"
+#include "platform/DescriptorLimit.h"
+#include "profiles/TProfileManager.h"
+#include "services/Paths.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vsm::test {
+namespace {
+
+// With a soft limit of 16 and the hard one left high, the game plays as with none: no file of its own
+// refused, the first player named, the main menu reached, and SIGTERM ends it with status 0 and its
+// saves read back. Before, about 50 of its files could not be read ("Too many open files"), the title
+// had no pointer and OK on the name prompt did nothing.
+TEST(DescriptorLimitGl, ASoftLimitOf16PlaysAsWithNone) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < DESCRIPTOR_LIMIT_WANTED)
+        GTEST_SKIP() << "the hard limit on open files here is " << own.rlim_max << ", below the "
+                     << DESCRIPTOR_LIMIT_WANTED << " the game raises its soft limit to";
+    const std::string work = ScratchDir("xvfb-limit-soft");
+    const int status = RunGameScript("descriptor_limit.sh", work, "soft");
+    if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    ASSERT_EQ(status, 0)
+        << "1: a step was not seen, or still running 30 s after SIGTERM; 3: no display or "
+           "window; 4: ended without its exit save; 6: it refused files of its own (screenshots in "
+        << work << "/shots)" << GameEnding(work);
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0) << GameEnding(work);
+
+    const std::string user = work + "/home/vessamoor";
+    TTSCFile options;
+    EXPECT_NO_THROW(options.Load(user + "/data/options.tsc"));
+    EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>("mira"));
+    bDir = ResourcesDir();
+    TProfileManager store = TProfileManager::Create(user + "/profiles", "dat");
+    EXPECT_EQ(store.GetProfilesList(), std::vector<std::string>{"mira"});
+}
+
+// With a hard limit of 16 no soft limit leaves the game what it needs: it says so in one message box,
+// before any window of its own, ends with status 1 once the box is answered, and every file of the
+// returning player's folder is as it was. Before, it showed its title without a pointer and with
+// about 50 of its files missing, and told nothing on the screen: its boxes needed a descriptor too.
+TEST(DescriptorLimitGl, AHardLimitOf16IsToldInOneBoxAndKeepsTheFilesWhole) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::string work = ScratchDir("xvfb-limit-hard");
+    const int status = RunGameScript("descriptor_limit.sh", work, "hard");
+    if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    ASSERT_EQ(status, 0) << "1: its window opened, or it was still running; 3: no display; 5: a file of the "
+                            "per-user folder changed (screenshots in "
+                         << work << "/shots)" << GameEnding(work);
+    const std::string log = FileText(work + "/game.log");
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << log;
+    EXPECT_EQ(std::atoi(FileText(work + "/boxes").c_str()), 1) << "boxes shown";
+    ASSERT_TRUE(std::filesystem::exists(work + "/box.png")) << "no box was drawn\n" << log;
+    // Shown, so not printed as well: a box that cannot show has its text go to standard error.
+    EXPECT_EQ(log.find("cannot start"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Too many open files"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace vsm::test
