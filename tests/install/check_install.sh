@@ -135,9 +135,10 @@ start_to_title() {
   shift
   xvfb_pid=""
   game_pid=""
-  trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
+  trap '[ -n "$game_pid" ] && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"' EXIT
   vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
-  (cd "$folder" && exec env -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
+  # A desktop's signals, whatever started the script (vsm_start).
+  (cd "$folder" && exec env --default-signal -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
     ALSOFT_DRIVERS=null "$@" >"$run/game.log" 2>&1) &
   game_pid=$!
   vsm_wait_ready "$run/game.log" "$game_pid" "$VSM_TITLE_SECONDS"
@@ -577,7 +578,7 @@ start_half_unpacked() {
   mkdir -p "$run/home"
   xvfb_pid=""
   game_pid=""
-  trap '[ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"; wait 2>/dev/null' EXIT
+  trap '[ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null && vsm_stop "$game_pid"; [ -n "$xvfb_pid" ] && vsm_stop "$xvfb_pid"' EXIT
   vsm_start_display "$run" 800x600 "$run/xvfb.log" || fail "Xvfb did not start"
   # The video library draws its boxes in the X core fonts: without them (Debian's xfonts-base)
   # no box can show, and the game says its message on standard error alone.
@@ -585,7 +586,7 @@ start_half_unpacked() {
     echo "check_install $step: the display has no X core font for a message box (xfonts-base)" >&2
     exit 77
   fi
-  (cd "$run" && exec env -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
+  (cd "$run" && exec env --default-signal -u VSM_RESOURCES XDG_DATA_HOME="$run/home" HOME="$run/home" SDL_VIDEODRIVER=x11 \
     ALSOFT_DRIVERS=null "$copy_game" >"$run/game.log" 2>&1) &
   game_pid=$!
 }
