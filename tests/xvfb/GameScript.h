@@ -3,7 +3,12 @@
 // and a virtual display of the test's own.
 #pragma once
 
+#include "data/TTSCFile.h"
+#include "profiles/TProfileManager.h"
+#include "services/Paths.h"
 #include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -12,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace vsm::test {
@@ -48,6 +54,16 @@ inline std::string FileText(const std::string& path) {
 inline std::string GameEnding(const std::string& work) {
     const std::string report = FileText(work + "/report");
     return "\n" + (report.empty() ? "(the script kept no report of the game's end)\n" : report);
+}
+
+// The players' store of the per-user folder `user`, read through the game's own profile store, its
+// options document read back and naming `player` as the last played.
+inline TProfileManager SavedPlayers(const std::string& user, const std::string& player) {
+    TTSCFile options;
+    EXPECT_NO_THROW(options.Load(user + "/data/options.tsc"));
+    EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>(player));
+    bDir = ResourcesDir();
+    return TProfileManager::Create(user + "/profiles", "dat");
 }
 
 // Runs a script of tests/xvfb on the real game: `bash <script> <game> <resources> <work> <args>`.

@@ -1,15 +1,11 @@
 // The real executable started with standard descriptors closed, as some launchers and service
 // managers start programs, while the sound libraries print their errors (closed_descriptors.sh).
 #include "GameScript.h"
-#include "data/TTSCFile.h"
-#include "profiles/TProfileManager.h"
-#include "services/Paths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +30,7 @@ void ExpectItPlaysOnAndKeepsItsFilesClean(const std::string& how) {
 
     // The saves read back through the game's own readers.
     const std::string user = work + "/home/vessamoor";
-    TTSCFile options;
-    EXPECT_NO_THROW(options.Load(user + "/data/options.tsc"));
-    EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>("mira"));
-    bDir = ResourcesDir();
-    TProfileManager store = TProfileManager::Create(user + "/profiles", "dat");
-    EXPECT_EQ(store.GetProfilesList(), std::vector<std::string>{"mira"});
+    EXPECT_EQ(SavedPlayers(user, "mira").GetProfilesList(), std::vector<std::string>{"mira"});
 }
 
 // Before, the files the game opened first took the closed numbers. With all three closed its lines

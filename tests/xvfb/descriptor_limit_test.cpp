@@ -1,10 +1,7 @@
 // The real executable started with a low limit on open files (descriptor_limit.sh): a soft limit it
 // raises, and a hard limit too low, told in a box.
 #include "GameScript.h"
-#include "data/TTSCFile.h"
 #include "platform/DescriptorLimit.h"
-#include "profiles/TProfileManager.h"
-#include "services/Paths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +38,7 @@ TEST(DescriptorLimitGl, ASoftLimitOf16PlaysAsWithNone) {
     EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0) << GameEnding(work);
 
     const std::string user = work + "/home/vessamoor";
-    TTSCFile options;
-    EXPECT_NO_THROW(options.Load(user + "/data/options.tsc"));
-    EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>("mira"));
-    bDir = ResourcesDir();
-    TProfileManager store = TProfileManager::Create(user + "/profiles", "dat");
-    EXPECT_EQ(store.GetProfilesList(), std::vector<std::string>{"mira"});
+    EXPECT_EQ(SavedPlayers(user, "mira").GetProfilesList(), std::vector<std::string>{"mira"});
 }
 
 // With a hard limit of 16 no soft limit leaves the game what it needs: it says so in one message box,

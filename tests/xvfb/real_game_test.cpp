@@ -36,16 +36,6 @@ int FilledCells(const std::vector<std::string>& entries) {
     return filled;
 }
 
-// The players' store of the per-user folder `user`, read through the game's own profile store, its
-// options document read back and naming `player` as the last played.
-TProfileManager SavedPlayers(const std::string& user, const std::string& player) {
-    TTSCFile options;
-    EXPECT_NO_THROW(options.Load(user + "/data/options.tsc"));
-    EXPECT_EQ(options.TryGetStringKey("Settings", "lastProfile", 0), std::optional<std::string>(player));
-    bDir = ResourcesDir();
-    return TProfileManager::Create(user + "/profiles", "dat");
-}
-
 TEST(RealGameGl, EndlessGameFromAnEmptyUserFolder) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
