@@ -565,10 +565,11 @@ INSTANTIATE_TEST_SUITE_P(, SongPlayOfEncoders, ::testing::ValuesIn(kEncoderGroup
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A sanitizer's instrumentation makes every step of the page search costlier than in the game's own
-// build: a walk of as many pages as the look takes took 0.08-0.16 s of CPU time under
-// AddressSanitizer on a busy machine and 0.2 s under ThreadSanitizer, against a credit of 0.16 s.
-// There the walks are of a quarter of those pages, which a busy machine leaves well inside the
-// credit: the look's limit is the plain build's figure, and is judged there.
+// build, by a factor of its own that no figure of that build could tell from a slip: a walk of a
+// quarter of the pages the look takes took 0.025-0.042 s of CPU time under AddressSanitizer on a
+// busy machine (load 41) and 0.069-0.118 s under ThreadSanitizer (whose pass leaves this test out,
+// as one-thread), against a credit of 0.16 s. There the walks are of that quarter, and the test
+// checks only that such a walk plays: what a walk costs is judged in the plain build alone.
 constexpr uint64_t kLongestWalk = MAX_SONG_PAGES / 4;
 #else
 constexpr uint64_t kLongestWalk = MAX_SONG_PAGES;
@@ -576,11 +577,13 @@ constexpr uint64_t kLongestWalk = MAX_SONG_PAGES;
 
 TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
     // Each walks as many pages as the look takes between its sounds (half a million; a quarter of
-    // them under a sanitizer, kLongestWalk), in tens of milliseconds (0.04-0.05 s in the plain build:
-    // under a third of the credit of 0.16 s, which a machine twice as busy still leaves inside it),
-    // once: their cost is the stream layer's, not the decoder's own counting of it. (Two million
-    // empty packets before a second of sound take 0.15 s here, over the credit: not among these, as
-    // their cost is not left out.)
+    // them under a sanitizer, kLongestWalk), once: their cost is the stream layer's, not the
+    // decoder's own counting of it. In the plain build that holds the look's limit to the credit of
+    // 0.16 s: a walk took 0.040-0.051 s of CPU time on an idle core and on two cores beside two busy
+    // loops, and 0.065-0.069 s on six cores at a load of 40 (0.079 s has been seen at 36-39): under
+    // half the credit, not under a third. A page step three and a half times costlier stops the song.
+    // (Two million empty packets before a second of sound take 0.15 s here, over the credit: not
+    // among these, as their cost is not left out.)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
