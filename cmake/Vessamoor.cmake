@@ -113,11 +113,14 @@ function(vsm_add_tests folder)
   else()
     set(glasan "")
   endif()
-  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
+  # NO_PRETTY_VALUES: a test given values is named as GoogleTest names it, by its values' names (a
+  # name generator's); CMake's pretty names take a value's printed form in place of an index only,
+  # and leave a name that is no number with its printed value after it.
+  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     TEST_FILTER "-*Gl.*:*Sound.*" TEST_LIST ${target}_plain PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
-  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     TEST_FILTER "*Gl.*" TEST_LIST ${target}_gl PROPERTIES LABELS gl TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
-  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     TEST_FILTER "*Sound.*" TEST_LIST ${target}_sound PROPERTIES LABELS sound TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
   vsm_discovered_tests_environment(${target}_plain "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${env}")
   vsm_discovered_tests_environment(${target}_gl "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;${glasan};${env}")

@@ -345,19 +345,25 @@ TEST(CostMeter, AWatchedRedoStarvedAndThenGivenACoreIsLookedAtAsItsLimitCallsFor
     // watcher's least wait doubles at each look meanwhile; then it has a core, from a moment within a
     // wait in which it runs at least half the time, so that the watcher sees it run again before it
     // has passed its limit. From that look on the least wait is back at its least: the redo is cut off
-    // within it of passing its limit, not after a wait as long as its starvation had made. And a redo
-    // that stands still for ten seconds just short of its limit costs the watcher a few looks.
+    // within it of passing its limit, not after a wait as long as its starvation had made. One that
+    // stands still just short of its limit for seconds passes it within the wait it is given a core
+    // in, which never grows past the most wait: cut off within that of its limit (left to double, the
+    // least wait had grown to seconds, and a redo still for 10 s ran 6.4 s past its limit at the
+    // game's priority). Either costs the watcher a look every most wait at the least.
     struct Case {
         const char* name;
         std::vector<ScriptedRedo::Stretch> script;
-        bool near; // cut off within the least wait of passing its limit
+        int64_t past; // how far past its limit it is cut off at the most
     };
     const int64_t limit = 100 * kMs;
     const Case cases[] = {
-        {"still from its start for 0.85 s", {{850 * kMs, 0}}, true},
-        {"running 20 ms, then still for 0.7 s", {{20 * kMs, 1}, {720 * kMs, 0}}, true},
-        {"running 50 ms, then still for 0.35 s", {{50 * kMs, 1}, {400 * kMs, 0}}, true},
-        {"running 99.7 ms, then still for 10 s", {{99700 * kUs, 1}, {99700 * kUs + 10 * kS, 0}}, false},
+        {"still from its start for 0.85 s", {{850 * kMs, 0}}, kLeastWatchNs},
+        {"running 20 ms, then still for 0.7 s", {{20 * kMs, 1}, {720 * kMs, 0}}, kLeastWatchNs},
+        {"running 50 ms, then still for 0.35 s", {{50 * kMs, 1}, {400 * kMs, 0}}, kLeastWatchNs},
+        {"running 99.7 ms, then still for 10 s",
+         {{99700 * kUs, 1}, {99700 * kUs + 10 * kS, 0}},
+         kMostWatchNs},
+        {"running 90 ms, then still for a minute", {{90 * kMs, 1}, {90 * kMs + 60 * kS, 0}}, kMostWatchNs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,12 +375,14 @@ TEST(CostMeter, AWatchedRedoStarvedAndThenGivenACoreIsLookedAtAsItsLimitCallsFor
         EXPECT_TRUE(measure.cutOff);
         EXPECT_TRUE(measure.lowered && redo.lowered);
         EXPECT_GT(measure.cpuNs, limit);
-        if (c.near) {
-            EXPECT_LE(measure.cpuNs, limit + kLeastWatchNs) << "the least wait did not come back down";
-        }
+        EXPECT_LE(measure.cpuNs, limit + c.past)
+            << (c.past == kLeastWatchNs ? "the least wait did not come back down"
+                                        : "the least wait grew past the most wait");
         // It stood still once: each look after which it ran at least half the time halves what the
-        // limit has left, and each other doubles the least wait, which never came back down.
-        EXPECT_LE(measure.looks, kProgressLooks + std::log2(watched / kLeastWatchNs) + 1);
+        // limit has left, and each other doubles the least wait up to the most wait, and then comes
+        // every most wait.
+        EXPECT_LE(measure.looks, kProgressLooks + std::log2(double(kMostWatchNs) / kLeastWatchNs) + 3 +
+                                     watched / kMostWatchNs);
     }
 }
 
@@ -443,15 +451,20 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
     struct Case {
         const char* name;
         RedoPlan plan;
-        bool over;  // past the limit
-        bool tight; // cut off within the least wait of passing it, unless the redo waited for a core
+        bool over; // past the limit
+        // Cut off within this wait of passing it, unless the redo waited for a core: the least wait,
+        // or the most wait where it stood still first.
+        int64_t past;
     };
     const int64_t limit = 100 * kMs;
     const Case cases[] = {
-        {"past its limit", {0, 0.15, 0, 0}, true, true},
-        {"past its limit after 20 ms asleep", {0.02, 0.15, 0, 0}, true, true},
-        {"still for a second just short of its limit, then past it", {0, 0.0997, 1.0, 0.05}, true, false},
-        {"within its limit", {0, 0.02, 0, 0}, false, true},
+        {"past its limit", {0, 0.15, 0, 0}, true, kLeastWatchNs},
+        {"past its limit after 20 ms asleep", {0.02, 0.15, 0, 0}, true, kLeastWatchNs},
+        {"still for a second just short of its limit, then past it",
+         {0, 0.0997, 1.0, 0.05},
+         true,
+         kMostWatchNs},
+        {"within its limit", {0, 0.02, 0, 0}, false, kLeastWatchNs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,21 +525,20 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
         // The redo began at the priority of the thread that asked.
         EXPECT_EQ(began, test::OwnPriority());
         // Each look after which the redo ran at least half the time since the last halves what the
-        // limit has left, and each other doubles the least wait, which comes back down at the next
-        // of the first kind (a busy machine may starve the redo more than once).
-        EXPECT_LE(measure.looks, kProgressLooks + 1 +
-                                     (kProgressLooks + 1) * (std::log2(took * 1e9 / kLeastWatchNs + 1) + 1));
+        // limit has left, and each other doubles the least wait up to the most wait, which comes back
+        // down at the next of the first kind (a busy machine may starve the redo more than once).
+        EXPECT_LE(measure.looks,
+                  (kProgressLooks + 1) * (std::log2(double(kMostWatchNs) / kLeastWatchNs) + 3) +
+                      took * 1e9 / kMostWatchNs);
         if (c.over) {
             EXPECT_TRUE(measure.cutOff);
             EXPECT_GT(measure.cpuNs, limit);
-            // Past the limit by no more than the redo can run between two looks: the least wait with
-            // its timer's slack, twice what the redo waited for a core (the least wait doubles only
-            // after a look at which it had run less than half the time), and what the thread that
-            // looks waited for a core and ran.
-            if (c.tight) {
-                EXPECT_LE(static_cast<double>(measure.cpuNs) / kS,
-                          0.1 + 0.0015 + 2 * redoWaited + waited + asked);
-            }
+            // Past the limit by no more than the redo can run between two looks: the case's wait
+            // with its timer's slack, twice what the redo waited for a core (the least wait doubles
+            // only after a look at which it had run less than half the time), and what the thread
+            // that looks waited for a core and ran.
+            EXPECT_LE(static_cast<double>(measure.cpuNs) / kS,
+                      0.1 + static_cast<double>(c.past) / kS + 0.001 + 2 * redoWaited + waited + asked);
             EXPECT_TRUE(measure.lowered);
             ASSERT_TRUE(now) << "the redo's thread was not found while it ran";
             EXPECT_EQ(now->nice, 19);

@@ -90,18 +90,29 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-TEST(SongDecode, SongsThatOggencAndSoxWriteDecodeAsVorbisfileDecodesThem) {
+// What oggenc and sox write is a test for each group, the group its parameter: at each rate (its
+// name), noise for a second and a half at every quality, mono and stereo; "long", six seconds at
+// 44.1 kHz, more than is looped from memory, so that each pass is decoded again. All in one test took
+// 109 s of its 300 under AddressSanitizer on two cores beside two busy loops, its encoders run side by
+// side beside it; apart, each group has a time of its own and CTest runs them side by side.
+class SongDecodeOfTools : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SongDecodeOfTools, SongsThatOggencAndSoxWriteDecodeAsVorbisfileDecodesThem) {
     if (!Shell("command -v oggenc") || !Shell("command -v sox")) GTEST_SKIP() << "oggenc or sox is missing";
     const std::string dir = test::ScratchDir("song-decode");
-    // Noise, a second and a half: every quality at every rate, mono and stereo; then
-    // six seconds at 44.1 kHz, more than is looped from memory, so that each pass is decoded again.
     std::string script = "set -e; cd '" + dir + "'\n";
     std::vector<std::string> songs;
     auto add = [&](const std::string& name, const std::string& make) {
         script += "(" + make + ") &\n";
         songs.push_back(dir + "/" + name);
     };
-    for (int rate : {8000, 11025, 22050, 32000, 44100, 48000, 96000, 192000})
+    if (GetParam() == "long") {
+        script += "sox -n -r 44100 -c 2 -b 16 long.wav synth 6 pinknoise vol 0.5\n";
+        add("long.oggenc.ogg", "oggenc -Q -q 4 -o long.oggenc.ogg long.wav");
+        add("long.sox.ogg", "sox long.wav -C 3 long.sox.ogg");
+        script += "wait\n";
+    } else {
+        const int rate = std::stoi(GetParam());
         for (int channels : {1, 2}) {
             const std::string wave = std::to_string(rate) + "-" + std::to_string(channels) + ".wav";
             script += "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
@@ -113,10 +124,7 @@ TEST(SongDecode, SongsThatOggencAndSoxWriteDecodeAsVorbisfileDecodesThem) {
             add(wave + ".sox.ogg", "sox " + wave + " -C 6 " + wave + ".sox.ogg");
             script += "wait\n";
         }
-    script += "sox -n -r 44100 -c 2 -b 16 long.wav synth 6 pinknoise vol 0.5\n";
-    add("long.oggenc.ogg", "oggenc -Q -q 4 -o long.oggenc.ogg long.wav");
-    add("long.sox.ogg", "sox long.wav -C 3 long.sox.ogg");
-    script += "wait\n";
+    }
     ASSERT_TRUE(test::WriteBytes(dir + "/make.sh", std::vector<uint8_t>(script.begin(), script.end())));
     ASSERT_TRUE(Shell("bash '" + dir + "/make.sh'"));
     for (const std::string& song : songs) {
@@ -124,6 +132,12 @@ TEST(SongDecode, SongsThatOggencAndSoxWriteDecodeAsVorbisfileDecodesThem) {
         ExpectDecodedAsVorbisfileDoes(FileBytes(song));
     }
 }
+
+// Each test is named after its group (…/8000, …/long).
+INSTANTIATE_TEST_SUITE_P(, SongDecodeOfTools,
+                         ::testing::Values("8000", "11025", "22050", "32000", "44100", "48000", "96000",
+                                           "192000", "long"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(SongDecode, TheSamplesAnEncodersGranulesCutAreCutAsVorbisfileCutsThem) {
     const std::vector<uint8_t> song = test::EncoderSong(4, 44100, 2, 0.4f, true);

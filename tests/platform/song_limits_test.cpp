@@ -116,28 +116,97 @@ std::vector<uint8_t> WithFalsePagesInside(std::vector<uint8_t> bytes, int count)
     return test::WithGranules(std::move(bytes), [](size_t, bool, int64_t old) { return old; });
 }
 
-TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay) {
-    UseHeadlessBackend();
-    const std::string dir = test::ScratchDir("song-limits");
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        SongFault fault;   // None: loads
-        bool plays = true; // once loaded, plays a minute of frames without being stopped
-    };
+// A shape of song, and how the game takes it.
+struct ShapeCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    SongFault fault;   // None: loads
+    bool plays = true; // once loaded, plays a minute of frames without being stopped
+};
+
+// The shapes of a group, made when the group is asked for: "comments", the comment header's size;
+// "setup", the codebooks, the decoder state's tables and the floors the setup header declares;
+// "counts", packets' sizes and the counts of pages, packets and junk; "streams", the streams a file
+// holds and the pages that are false or broken, around an ordinary song.
+const std::string kShapeGroups[] = {"comments", "setup", "counts", "streams"};
+std::vector<ShapeCase> ShapeCases(const std::string& group) {
     const size_t mb = size_t(1) << 20;
+    if (group == "comments")
+        return {
+            {"vendor string of 1 MB (cover art sized)", HostileOgg(SongShape::BigVendor, mb),
+             SongFault::None},
+            {"vendor string over 4 MB", HostileOgg(SongShape::BigVendor, MAX_SONG_COMMENT_BYTES),
+             SongFault::LargeComments},
+            {"4096 empty comments", HostileOgg(SongShape::ManyComments, 4 * 4096), SongFault::None},
+            {"4097 empty comments", HostileOgg(SongShape::ManyComments, 4 * 4097), SongFault::LargeComments},
+        };
+    if (group == "setup")
+        return {
+            {"one codebook of 2^23 entries", HostileOgg(SongShape::HugeCodebooks, 0, 1),
+             SongFault::LargeCodebooks},
+            {"a codebook of 2^18 entries", test::CraftedShapeSong(CraftedShape::BigCodebook, 44100, 1),
+             SongFault::LargeCodebooks},
+            // Beside the stream's own four entries of one value each: the entries' limit and an entry
+            // over it, and the values' limit (4,369 entries of 60 values) and a value over it (11 entries
+            // of 23,831).
+            {"codebooks of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4)),
+             SongFault::None},
+            {"codebooks of an entry over the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 3)),
+             SongFault::LargeCodebooks},
+            {"codebooks of as many values as the limit", WithBook(test::LongCodewordsBook(4369, 60, false)),
+             SongFault::None},
+            {"codebooks of a value over the limit", WithBook(test::LongCodewordsBook(11, 23831, false)),
+             SongFault::LargeCodebooks},
+            // A decoder state: the tables of classifications it holds for every residue, used or not.
+            {"a hand-made stream of 64 residues of 29,791 rows each", TablesSong(), SongFault::LargeDecoder},
+            {"tables that make a decoder state of the limit",
+             WithClassificationTables(TablesOfTheLimit(false)), SongFault::None},
+            {"tables that make a decoder state of 4 bytes over the limit",
+             WithClassificationTables(TablesOfTheLimit(true)), SongFault::LargeDecoder},
+            // Floors of type 0, which no encoder writes, and whose states libvorbis grows as it decodes.
+            {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1), SongFault::Floor0},
+            {"a hand-made stream of 64 floors of type 0 decoded in blocks of both sizes", Floor0Song(),
+             SongFault::Floor0},
+        };
+    if (group == "counts") {
+        // A packet over 1 MB that never ends: its last page is cut where the file ends.
+        std::vector<uint8_t> endless = HostileOgg(SongShape::BigPackets, 2 * mb, 0, 2 * mb);
+        endless.resize(endless.size() - 1000);
+        const std::vector<uint8_t> junkBetween = HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES / 2);
+        // Bytes after the last page count with those between pages (here about half the limit).
+        std::vector<uint8_t> junkAfterUnder = junkBetween, junkAfterOver = junkBetween;
+        const size_t between = junkBetween.size() - HostileOgg(SongShape::Junk, 0).size();
+        junkAfterUnder.resize(junkBetween.size() + (MAX_SONG_JUNK_BYTES - between), 'O');
+        junkAfterOver.resize(junkBetween.size() + (MAX_SONG_JUNK_BYTES - between) + 1, 'O');
+        return {
+            // Costly for their size, but no limit's business: the voice's thread judges them by the CPU
+            // time they take.
+            {"a residue of eight stages of long codewords",
+             test::CraftedShapeSong(CraftedShape::DeepResidue, 44100, 1), SongFault::None, false},
+            {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None, false},
+            {"a packet over 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb + 1),
+             SongFault::LargePacket},
+            {"a packet over 1 MB that never ends", endless, SongFault::LargePacket},
+            // Pages and packets in all, the headers' and the second of sound's among them: taken
+            // within the limits (whether such a song then plays is for its decoding's cost to tell).
+            {"empty pages a hundred under the limit", test::EmptyPagesSong(MAX_SONG_PAGES - 100, 0),
+             SongFault::None, false},
+            {"empty pages over the limit", test::EmptyPagesSong(MAX_SONG_PAGES, 0), SongFault::ManyPages},
+            {"empty packets a thousand under the limit",
+             test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255), SongFault::None, false},
+            {"empty packets over the limit", test::EmptyPagesSong(MAX_SONG_PACKETS / 255 + 1, 255),
+             SongFault::ManyPackets},
+            {"junk between pages under the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096),
+             SongFault::None},
+            {"junk between pages over the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES + 65536),
+             SongFault::Junk},
+            {"junk between and after pages up to the limit", junkAfterUnder, SongFault::None},
+            {"junk between and after pages over the limit", junkAfterOver, SongFault::Junk},
+        };
+    }
     const std::vector<uint8_t> ordinary = HostileOgg(SongShape::Ordinary, 200 * 1024);
     std::vector<uint8_t> twoLinksOneStream = ordinary; // a second link that keeps the first's stream number
     twoLinksOneStream.insert(twoLinksOneStream.end(), ordinary.begin(), ordinary.end());
-    // A packet over 1 MB that never ends: its last page is cut where the file ends.
-    std::vector<uint8_t> endless = HostileOgg(SongShape::BigPackets, 2 * mb, 0, 2 * mb);
-    endless.resize(endless.size() - 1000);
-    const std::vector<uint8_t> junkBetween = HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES / 2);
-    // Bytes after the last page count with those between pages (here about half the limit).
-    std::vector<uint8_t> junkAfterUnder = junkBetween, junkAfterOver = junkBetween;
-    const size_t between = junkBetween.size() - HostileOgg(SongShape::Junk, 0).size();
-    junkAfterUnder.resize(junkBetween.size() + (MAX_SONG_JUNK_BYTES - between), 'O');
-    junkAfterOver.resize(junkBetween.size() + (MAX_SONG_JUNK_BYTES - between) + 1, 'O');
     // False pages after the last page: capture patterns too short to be a page.
     std::vector<uint8_t> falseAfter16 = ordinary, falseAfter17 = ordinary;
     for (int i = 0; i < 17; i++) {
@@ -145,60 +214,8 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         if (i < 16) falseAfter16.insert(falseAfter16.end(), capture, capture + 5);
         falseAfter17.insert(falseAfter17.end(), capture, capture + 5);
     }
-    const Case cases[] = {
+    return {
         {"ordinary song", ordinary, SongFault::None},
-        {"vendor string of 1 MB (cover art sized)", HostileOgg(SongShape::BigVendor, mb), SongFault::None},
-        {"vendor string over 4 MB", HostileOgg(SongShape::BigVendor, MAX_SONG_COMMENT_BYTES),
-         SongFault::LargeComments},
-        {"4096 empty comments", HostileOgg(SongShape::ManyComments, 4 * 4096), SongFault::None},
-        {"4097 empty comments", HostileOgg(SongShape::ManyComments, 4 * 4097), SongFault::LargeComments},
-        {"one codebook of 2^23 entries", HostileOgg(SongShape::HugeCodebooks, 0, 1),
-         SongFault::LargeCodebooks},
-        {"a codebook of 2^18 entries", test::CraftedShapeSong(CraftedShape::BigCodebook, 44100, 1),
-         SongFault::LargeCodebooks},
-        // Beside the stream's own four entries of one value each: the entries' limit and an entry
-        // over it, and the values' limit (4,369 entries of 60 values) and a value over it (11 entries
-        // of 23,831).
-        {"codebooks of as many entries as the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 4)),
-         SongFault::None},
-        {"codebooks of an entry over the limit", WithBook(test::LongCodewordsBook(kEntriesMost - 3)),
-         SongFault::LargeCodebooks},
-        {"codebooks of as many values as the limit", WithBook(test::LongCodewordsBook(4369, 60, false)),
-         SongFault::None},
-        {"codebooks of a value over the limit", WithBook(test::LongCodewordsBook(11, 23831, false)),
-         SongFault::LargeCodebooks},
-        // A decoder state: the tables of classifications it holds for every residue, used or not.
-        {"a hand-made stream of 64 residues of 29,791 rows each", TablesSong(), SongFault::LargeDecoder},
-        {"tables that make a decoder state of the limit", WithClassificationTables(TablesOfTheLimit(false)),
-         SongFault::None},
-        {"tables that make a decoder state of 4 bytes over the limit",
-         WithClassificationTables(TablesOfTheLimit(true)), SongFault::LargeDecoder},
-        // Floors of type 0, which no encoder writes, and whose states libvorbis grows as it decodes.
-        {"a floor of type 0", test::CraftedShapeSong(CraftedShape::Floor0, 44100, 1), SongFault::Floor0},
-        {"a hand-made stream of 64 floors of type 0 decoded in blocks of both sizes", Floor0Song(),
-         SongFault::Floor0},
-        // Costly for their size, but no limit's business: the voice's thread judges them by the CPU
-        // time they take.
-        {"a residue of eight stages of long codewords",
-         test::CraftedShapeSong(CraftedShape::DeepResidue, 44100, 1), SongFault::None, false},
-        {"packets of 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb), SongFault::None, false},
-        {"a packet over 1 MB", HostileOgg(SongShape::BigPackets, 2 * mb, 0, mb + 1), SongFault::LargePacket},
-        {"a packet over 1 MB that never ends", endless, SongFault::LargePacket},
-        // Pages and packets in all, the headers' and the second of sound's among them: taken
-        // within the limits (whether such a song then plays is for its decoding's cost to tell).
-        {"empty pages a hundred under the limit", test::EmptyPagesSong(MAX_SONG_PAGES - 100, 0),
-         SongFault::None, false},
-        {"empty pages over the limit", test::EmptyPagesSong(MAX_SONG_PAGES, 0), SongFault::ManyPages},
-        {"empty packets a thousand under the limit",
-         test::EmptyPagesSong((MAX_SONG_PACKETS - 1000) / 255, 255), SongFault::None, false},
-        {"empty packets over the limit", test::EmptyPagesSong(MAX_SONG_PACKETS / 255 + 1, 255),
-         SongFault::ManyPackets},
-        {"junk between pages under the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES - 4096),
-         SongFault::None},
-        {"junk between pages over the limit", HostileOgg(SongShape::Junk, MAX_SONG_JUNK_BYTES + 65536),
-         SongFault::Junk},
-        {"junk between and after pages up to the limit", junkAfterUnder, SongFault::None},
-        {"junk between and after pages over the limit", junkAfterOver, SongFault::Junk},
         {"chained streams", HostileOgg(SongShape::Chained, 64 * 1024), SongFault::SeveralStreams},
         {"two links of one stream number", twoLinksOneStream, SongFault::SeveralStreams},
         {"multiplexed streams", HostileOgg(SongShape::Multiplexed, 0), SongFault::SeveralStreams},
@@ -216,8 +233,19 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         {"16 false pages inside pages", WithFalsePagesInside(ordinary, 16), SongFault::None},
         {"17 false pages inside pages", WithFalsePagesInside(ordinary, 17), SongFault::Damaged},
     };
+}
+
+// The shapes are a test for each group of ShapeCases, the group its parameter: the whole table in one
+// test took 184 s of its 300 under AddressSanitizer on two cores beside two busy loops (a vendor
+// string over 4 MB alone 19 s of CPU time, where libogg's stream layer gathers it, against 0.07 s in
+// the plain build); apart, each group has a time of its own and CTest runs them side by side.
+class SongLimitsOfShapes : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SongLimitsOfShapes, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay) {
+    UseHeadlessBackend();
+    const std::string dir = test::ScratchDir("song-limits");
     int n = 0;
-    for (const Case& c : cases) {
+    for (const ShapeCase& c : ShapeCases(GetParam())) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/song" + std::to_string(n++) + ".ogg";
         ASSERT_TRUE(test::WriteBytes(path, c.bytes));
@@ -239,6 +267,10 @@ TEST(SongLimits, ShapesOverTheLimitsAreRefusedWithOneLineAndSongsWithinThemPlay)
         }
     }
 }
+
+// Each test is named after its group (…/comments).
+INSTANTIATE_TEST_SUITE_P(, SongLimitsOfShapes, ::testing::ValuesIn(kShapeGroups),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(SongLimits, SongsAsAnEncoderWritesThemPlayAtEveryRateQualityAndLength) {
     UseHeadlessBackend();

@@ -118,40 +118,33 @@ void ReadAsAVoice(SoundDecoder& decoder, double seconds) {
         decoder.Read(pcm.data(), static_cast<int>(pcm.size()), true);
 }
 
-// White noise: the costliest sound for an encoder, the most bytes for each frame. Two seconds at
-// each rate, channels and quality, made once for the tests that share them.
+// Songs as encoders write them, by group: at each rate the game takes (its name), white noise (the
+// costliest sound for an encoder, the most bytes for each frame) for two seconds and a tone for
+// 0.7 s, in each channels and quality; "longer", songs longer than is looped from memory, every pass
+// decoded from the file again; "hours", songs of hours and one of a single sample. Made when a group
+// is asked for.
 struct Encoded {
     std::string name;
-    int rate, channels;
     std::vector<uint8_t> bytes;
 };
-const std::vector<Encoded>& EncodersSongs() {
-    static const std::vector<Encoded> songs = [] {
-        std::vector<Encoded> out;
-        for (int rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000})
-            for (int channels : {1, 2})
-                for (float quality : {-0.1f, 0.4f, 1.0f}) {
-                    const std::string name = std::to_string(rate) + " Hz, " + std::to_string(channels) +
-                                             " ch, q" + std::to_string(quality);
-                    out.push_back({"noise " + name, rate, channels,
-                                   test::EncodeOggTone(2, rate, channels, 0, 0.5, quality, true)});
-                    out.push_back({"tone " + name, rate, channels,
-                                   test::EncodeOggTone(0.7, rate, channels, 440, 0.5, quality)});
-                }
-        // Longer than is looped from memory: every pass decoded from the file again; one with a
-        // tag after its last page, as some taggers leave one, and one cut short inside a page that
-        // begins after its last, as a copy broken off leaves it.
-        out.push_back({"44.1 kHz tone, 12 s", 44100, 2, test::EncoderSong(12, 44100, 2, 1.0f, true)});
+const std::string kEncoderGroups[] = {"8000",  "11025",  "22050",  "44100", "48000",
+                                      "96000", "192000", "longer", "hours"};
+std::vector<Encoded> EncodersSongs(const std::string& group) {
+    std::vector<Encoded> out;
+    if (group == "longer") {
+        // One with a tag after its last page, as some taggers leave one, and one cut short inside a
+        // page that begins after its last, as a copy broken off leaves it.
+        out.push_back({"44.1 kHz tone, 12 s", test::EncoderSong(12, 44100, 2, 1.0f, true)});
         std::vector<uint8_t> tagged = test::EncoderSong(8, 48000, 2, 0.4f, true);
         const std::string tag = "TAGOcean Of Stars                Old Orchestra                 ";
         tagged.insert(tagged.end(), tag.begin(), tag.end());
         tagged.resize(tagged.size() + 128 - tag.size(), 0);
-        out.push_back({"48 kHz tone, 8 s, with a tag after it", 48000, 2, tagged});
+        out.push_back({"48 kHz tone, 8 s, with a tag after it", tagged});
         std::vector<uint8_t> cut = test::EncoderSong(8, 48000, 2, 0.4f, true);
         const std::vector<size_t> pages = test::PageStarts(cut);
         cut.insert(cut.end(), cut.begin() + static_cast<long>(pages[pages.size() / 2]),
                    cut.begin() + static_cast<long>(pages[pages.size() / 2] + 200));
-        out.push_back({"48 kHz tone, 8 s, then a page cut short", 48000, 2, cut});
+        out.push_back({"48 kHz tone, 8 s, then a page cut short", cut});
         // A cover of 2.9 MB in the comments, paged as encoders page the headers: the setup header
         // ends the comments' last page, read again at every loop.
         test::VorbisPackets covered = test::SplitVorbis(test::EncoderSong(8, 44100, 2, 0.4f, true));
@@ -161,11 +154,25 @@ const std::vector<Encoded>& EncodersSongs() {
         pager.Packets({{covered.id, 0}}, 255 * 255, true, false);
         pager.Packets({{covered.comment, 0}, {covered.setup, 0}}, 255 * 255, false, false);
         pager.Packets(covered.audio, 4096, false, true);
-        out.push_back({"44.1 kHz tone, 8 s, with a cover of 2.9 MB", 44100, 2, withCover});
-        out.push_back({"192 kHz tone, 6 s", 192000, 2, test::EncoderSong(6, 192000, 2, 1.0f, true)});
-        return out;
-    }();
-    return songs;
+        out.push_back({"44.1 kHz tone, 8 s, with a cover of 2.9 MB", withCover});
+        out.push_back({"192 kHz tone, 6 s", test::EncoderSong(6, 192000, 2, 1.0f, true)});
+    } else if (group == "hours") {
+        out.push_back({"8 kHz silence, three hours", test::EncoderSong(3 * 3600, 8000, 1, -0.1f, false)});
+        out.push_back({"8 kHz tone, three hours", test::EncoderSong(3 * 3600, 8000, 2, -0.1f, true)});
+        out.push_back({"44.1 kHz, an hour", test::EncoderSong(3600, 44100, 2, 1.0f, true)});
+        out.push_back({"a single sample", test::OneSampleSong(0)});
+    } else {
+        const int rate = std::stoi(group);
+        for (int channels : {1, 2})
+            for (float quality : {-0.1f, 0.4f, 1.0f}) {
+                const std::string name = std::to_string(rate) + " Hz, " + std::to_string(channels) +
+                                         " ch, q" + std::to_string(quality);
+                out.push_back(
+                    {"noise " + name, test::EncodeOggTone(2, rate, channels, 0, 0.5, quality, true)});
+                out.push_back({"tone " + name, test::EncodeOggTone(0.7, rate, channels, 440, 0.5, quality)});
+            }
+    }
+    return out;
 }
 
 TEST(SongPlay, EmptyPagesInASongDoNotEndIt) {
@@ -529,35 +536,40 @@ TEST(SongPlay, ThePageSearchIsChargedAsItWalksPagesThatGiveNoSound) {
     EXPECT_LT(decoder.SoundSeconds(), 1.5);
 }
 
-TEST(SongPlay, SongsAsEncodersWriteThemAreNeverStopped) {
-    std::vector<Encoded> cases = EncodersSongs();
-    cases.push_back(
-        {"8 kHz silence, three hours", 8000, 1, test::EncoderSong(3 * 3600, 8000, 1, -0.1f, false)});
-    cases.push_back({"8 kHz tone, three hours", 8000, 2, test::EncoderSong(3 * 3600, 8000, 2, -0.1f, true)});
-    cases.push_back({"44.1 kHz, an hour", 44100, 2, test::EncoderSong(3600, 44100, 2, 1.0f, true)});
-    cases.push_back({"a single sample", 44100, 2, test::OneSampleSong(0)});
+// Songs as encoders write them are a test for each group of EncodersSongs, the group its parameter:
+// the whole table in one test took 43 s under AddressSanitizer on two cores beside two busy loops, and
+// beside six it once ran into its time of 300 s; apart, each group has a time of its own and CTest
+// runs them side by side.
+class SongPlayOfEncoders : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SongPlayOfEncoders, SongsAsEncodersWriteThemAreNeverStopped) {
     // The share of a core the costliest of them took, to show how far inside SOUND_COST_SHARE it
     // stays in this build.
     double costliest = 0;
-    const char* costliestName = "";
-    for (const Encoded& c : cases) {
+    std::string costliestName;
+    for (const Encoded& c : EncodersSongs(GetParam())) {
         SCOPED_TRACE(c.name);
         const test::SongPlayed played = PlayAsVoice(SoundFrom(c.bytes), 600);
         EXPECT_EQ(played.stop, SoundStop::None);
         EXPECT_FALSE(played.ended);
         EXPECT_GT(played.bytes, 0);
         if (played.soundSeconds > 0 && played.cpuSeconds / played.soundSeconds > costliest)
-            costliest = played.cpuSeconds / played.soundSeconds, costliestName = c.name.c_str();
+            costliest = played.cpuSeconds / played.soundSeconds, costliestName = c.name;
     }
-    std::printf("the costliest: %s, %.1f %% of a core\n", costliestName, 100 * costliest);
+    std::printf("the costliest: %s, %.1f %% of a core\n", costliestName.c_str(), 100 * costliest);
 }
+
+// Each test is named after its group (…/192000, …/hours).
+INSTANTIATE_TEST_SUITE_P(, SongPlayOfEncoders, ::testing::ValuesIn(kEncoderGroups),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A sanitizer's instrumentation makes every step of the page search costlier than in the game's own
-// build: a walk of as many pages as the look takes took 0.08-0.16 s of CPU time under
-// AddressSanitizer on a busy machine and 0.2 s under ThreadSanitizer, against a credit of 0.16 s.
-// There the walks are of a quarter of those pages, which a busy machine leaves well inside the
-// credit: the look's limit is the plain build's figure, and is judged there.
+// build, by a factor of its own that no figure of that build could tell from a slip: a walk of a
+// quarter of the pages the look takes took 0.025-0.042 s of CPU time under AddressSanitizer on a
+// busy machine (load 41) and 0.069-0.118 s under ThreadSanitizer (whose pass leaves this test out,
+// as one-thread), against a credit of 0.16 s. There the walks are of that quarter, and the test
+// checks only that such a walk plays: what a walk costs is judged in the plain build alone.
 constexpr uint64_t kLongestWalk = MAX_SONG_PAGES / 4;
 #else
 constexpr uint64_t kLongestWalk = MAX_SONG_PAGES;
@@ -565,11 +577,13 @@ constexpr uint64_t kLongestWalk = MAX_SONG_PAGES;
 
 TEST(SongPlay, SongsOfAsManyPagesAsTheLookTakesAreNotStoppedForTheirWalk) {
     // Each walks as many pages as the look takes between its sounds (half a million; a quarter of
-    // them under a sanitizer, kLongestWalk), in tens of milliseconds (0.04-0.05 s in the plain build:
-    // under a third of the credit of 0.16 s, which a machine twice as busy still leaves inside it),
-    // once: their cost is the stream layer's, not the decoder's own counting of it. (Two million
-    // empty packets before a second of sound take 0.15 s here, over the credit: not among these, as
-    // their cost is not left out.)
+    // them under a sanitizer, kLongestWalk), once: their cost is the stream layer's, not the
+    // decoder's own counting of it. In the plain build that holds the look's limit to the credit of
+    // 0.16 s: a walk took 0.040-0.051 s of CPU time on an idle core and on two cores beside two busy
+    // loops, and 0.065-0.069 s on six cores at a load of 40 (0.079 s has been seen at 36-39): under
+    // half the credit, not under a third. A page step three and a half times costlier stops the song.
+    // (Two million empty packets before a second of sound take 0.15 s here, over the credit: not
+    // among these, as their cost is not left out.)
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;

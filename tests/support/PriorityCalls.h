@@ -1,5 +1,6 @@
 // PriorityCalls: every setpriority call of a test's process goes through this executable's own,
-// which notes it: a test sees whose priority the code under test set, whatever nice it runs at.
+// which notes it: a test sees whose priority the code under test set, whatever nice it runs at. Only
+// in the executables that link vsm_prioritycalls (tests/support/CMakeLists.txt).
 #pragma once
 
 #include <vector>

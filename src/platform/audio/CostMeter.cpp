@@ -184,12 +184,14 @@ SecondMeasure WatchRedo(RedoWatch& redo, int64_t limitNs) {
             return measure;
         }
         // A redo that ran less than half the time since the last look waits for a core: looking as
-        // often again would cost the watcher as much again for nothing. One that ran at least half
-        // has a core again, and may pass its limit as soon as what the limit has left.
+        // often again would cost the watcher as much again for nothing. But never less often than
+        // kMostWatchNs: the core may come back at any moment of a wait, and the redo then runs on at
+        // the game's priority until the next look. One that ran at least half has a core again, and
+        // may pass its limit as soon as what the limit has left.
         const int64_t wall = redo.WallNs();
         if (measure.looks > 1) {
             if (2 * (ran - lastRan) < wall - lastWall)
-                least = std::min(2 * least, int64_t(1) << 40);
+                least = std::min(2 * least, kMostWatchNs);
             else
                 least = kLeastWatchNs;
         }

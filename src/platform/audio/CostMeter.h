@@ -97,14 +97,17 @@ class RedoWatch {
 
 // Watches the redo until it is done, or until its CPU time has passed limitNs: then it is lowered
 // and left to end by itself, cut off. It looks again no sooner than what the limit has left less what
-// the redo took (its CPU time cannot pass the limit sooner) or a least wait of kLeastWatchNs, which
-// doubles at each look after which the redo ran less than half the time since the last (it waited
-// for a core), and comes back down to kLeastWatchNs at each look after which it ran at least half
-// (it has a core again): a redo starved for long costs the watcher a few looks, and one that then
-// runs again is looked at as its limit calls for, not as its starvation did. So a watch of T looks at
-// most kProgressLooks + 1 + (kProgressLooks + 1) * (log2(T / kLeastWatchNs + 1) + 1) times, whatever
-// share of a core the redo gets, and kProgressLooks + log2(T / kLeastWatchNs) + 1 times where it
-// stands still once and never comes back down.
+// the redo took (its CPU time cannot pass the limit sooner) or a least wait, which starts at
+// kLeastWatchNs, doubles up to kMostWatchNs at each look after which the redo ran less than half the
+// time since the last (it waited for a core), and comes back down to kLeastWatchNs at each look after
+// which it ran at least half (it has a core again): a redo starved for long costs the watcher a look
+// every kMostWatchNs, and one that then runs again is looked at as its limit calls for, not as its
+// starvation did. A redo given a core within a wait runs at most that wait past its limit before
+// the look that cuts it off: never more than kMostWatchNs, at the game's priority, however long it
+// was starved. So a watch of T looks at most
+// (kProgressLooks + 1) * (log2(kMostWatchNs / kLeastWatchNs) + 3) + T / kMostWatchNs times, whatever
+// share of a core the redo gets, and kProgressLooks + log2(kMostWatchNs / kLeastWatchNs) + 3 +
+// T / kMostWatchNs times where it stands still once.
 SecondMeasure WatchRedo(RedoWatch& redo, int64_t limitNs);
 // The name of a second measure's thread, as /proc shows it (at most 15 characters).
 constexpr char kSecondMeasureThread[] = "second measure";
@@ -114,6 +117,10 @@ static_assert(sizeof kSecondMeasureThread <= 16);
 // limit has left, from a limit of the whole credit.
 constexpr int64_t kLeastWatchNs = 500000;
 constexpr int kProgressLooks = 12;
+// The most the least wait grows to while a redo waits for a core: what a redo given a core again may
+// run past its limit before it is cut off, an eighth of the whole credit, and a look every 20 ms
+// for as long as it is starved (a read of its clock and a wake of the watcher, some 0.1 ms each).
+constexpr int64_t kMostWatchNs = 20000000;
 
 // Waits up to `limit` until no second measure cut off still runs, and tells whether none does then:
 // what a redo touched is the caller's again (a test's source of bytes, its counts).
