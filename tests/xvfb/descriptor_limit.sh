@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real game on a virtual X display of its own with a low limit on open files:
-#   soft  a soft limit of 16 (`ulimit -Sn 16`), the hard limit left as it is, and an empty per-user
+#   soft  a soft limit of 16 (`ulimit -Sn 16`, `prlimit --nofile=16:`), the hard limit left as it is, and an empty per-user
 #         folder: the game must play as with no limit: no file refused, the title's name prompt
 #         taking the first player's name, the main menu reached, and a SIGTERM ending it with
 #         status 0, its options written again;
-#   hard  a limit of 16, soft and hard (`ulimit -n 16`), and a returning player's folder (options,
+#   hard  a limit of 16, soft and hard (`ulimit -n 16`, `prlimit --nofile=16`), and a returning player's folder (options,
 #         hiscores, a profile with a campaign level and an endless game to resume): the game must
 #         say so in one message box before any window of its own, and end.
 # Its sound goes nowhere.
@@ -60,15 +60,13 @@ if [ "$how" = hard ]; then
   cp -a "$work/home" "$work/before"
 fi
 
-# Only the game gets the limit: the script's own tools keep theirs.
-limit=(-Sn 16)
-[ "$how" = soft ] || limit=(-n 16)
-(
-  ulimit "${limit[@]}" || exit 126
-  exec env --default-signal XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 \
-    ALSOFT_DRIVERS=null "$game"
-) >"$work/game.log" 2>&1 &
-game_pid=$!
+# Only the game gets the limit: the script's own tools keep theirs. It gets no descriptor but the
+# standard three either (vsm_start), as from a desktop: each one a test runner leaves open would
+# take a number below the limit.
+limit=16:
+[ "$how" = soft ] || limit=16
+vsm_start game_pid XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
+  prlimit --nofile="$limit" "$game" >"$work/game.log" 2>&1
 
 if [ "$how" = soft ]; then
   # The title is waited for; a message box instead (a window of the game's name other than its

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,14 +43,38 @@ TEST(DescriptorLimitGl, ASoftLimitOf16PlaysAsWithNone) {
     EXPECT_EQ(SavedPlayers(user, "mira").GetProfilesList(), std::vector<std::string>{"mira"});
 }
 
+// Descriptors open in the test, none closed on exec: what a test runner or CI service may leave
+// to what it starts. Each would take a number below a game's limit of 16 and leave its box none.
+class LeftOpen {
+  public:
+    explicit LeftOpen(int count) {
+        for (int i = 0; i < count; ++i) {
+            const int fd = open("/dev/null", O_RDONLY);
+            if (fd >= 0) fds_.push_back(fd);
+        }
+    }
+    ~LeftOpen() {
+        for (const int fd : fds_)
+            close(fd);
+    }
+    LeftOpen(const LeftOpen&) = delete;
+    LeftOpen& operator=(const LeftOpen&) = delete;
+
+  private:
+    std::vector<int> fds_;
+};
+
 // With a hard limit of 16 no soft limit leaves the game what it needs: it says so in one message box,
 // before any window of its own, ends with status 1 once the box is answered, and every file of the
 // returning player's folder is as it was. Before, it showed its title without a pointer and with
 // about 50 of its files missing, and told nothing on the screen: its boxes needed a descriptor too.
+// The run starts with 13 descriptors left open, as a CI service once started it: the game is started
+// with the standard three alone, as from a desktop, or its box finds no number free.
 TEST(DescriptorLimitGl, AHardLimitOf16IsToldInOneBoxAndKeepsTheFilesWhole) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
     const std::string work = ScratchDir("xvfb-limit-hard");
+    const LeftOpen leftOpen(13);
     const int status = RunGameScript("descriptor_limit.sh", work, "hard");
     if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     ASSERT_EQ(status, 0) << "1: its window opened, or it was still running; 3: no display; 5: a file of the "

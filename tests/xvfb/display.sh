@@ -55,23 +55,42 @@ vsm_answer_box() {
 vsm_start_display() {
   local work="$1" size="${2:-800x600}" log="${3:-/dev/null}"
   exec 3>"$work/display"
-  vsm_start xvfb_pid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1
+  vsm_keep=3 vsm_start xvfb_pid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1
   exec 3>&-
   vsm_wait_until 30 test -s "$work/display" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
-# vsm_start <variable> <command> [args...]: starts the command in the background with every signal
-# at its default and none blocked, as a desktop starts programs, and puts its pid in the variable.
+# vsm_start <variable> <command> [args...]: starts the command in the background as a desktop starts
+# programs, and puts its pid in the variable: every signal at its default and none blocked, and no
+# descriptor open but 0, 1 and 2 (and those named in vsm_keep, a list of numbers).
 # What started the script is handed on to what it starts (under nohup SIGHUP comes ignored, in a
 # shell's background job SIGINT and SIGQUIT, and a shell or launcher that blocks SIGTERM leaves it
 # blocked), and a process that never hears the SIGTERM the script sends it would hold up the
-# script's verdict. coreutils' env --default-signal unblocks each signal it resets.
+# script's verdict. coreutils' env --default-signal unblocks each signal it resets. So are the
+# descriptors a test runner or CI service leaves open: each takes a number the game would have
+# had, and a game started with a low limit on open files would find fewer free than it does from
+# a desktop.
 vsm_start() {
   local variable="$1"
   shift
-  env --default-signal "$@" &
+  (
+    vsm_only_standard_descriptors ${vsm_keep:-}
+    exec env --default-signal "$@"
+  ) &
   printf -v "$variable" %s "$!"
+}
+
+# vsm_only_standard_descriptors [number...]: closes every descriptor of this shell above 2 but those
+# named. For a subshell that then becomes another program.
+vsm_only_standard_descriptors() {
+  local path fd keep=" $* "
+  for path in /proc/"$BASHPID"/fd/*; do
+    fd="${path##*/}"
+    [ "$fd" -gt 2 ] 2>/dev/null || continue
+    case "$keep" in *" $fd "*) continue ;; esac
+    eval "exec $fd>&-" 2>/dev/null
+  done
 }
 
 # vsm_stop <pid>...: ends processes the script started and waits for them: each is sent SIGTERM
