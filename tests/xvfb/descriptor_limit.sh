@@ -106,7 +106,6 @@ fi
 # hard: every box that shows is photographed and answered; the game's own window (800x600: no window
 # manager frames or resizes it) must never come up.
 end=$((SECONDS + VSM_TITLE_SECONDS))
-seen=""
 while ! vsm_gone "$game_pid"; do
   [ "$SECONDS" -lt "$end" ] || {
     vsm_game_failed descriptor_limit "$work" "the game was still running $VSM_TITLE_SECONDS s after it started: $(vsm_box_report "$work" "$game_pid")"
@@ -115,13 +114,13 @@ while ! vsm_gone "$game_pid"; do
   for w in $(vsm_windows_named Vessamoor); do
     size="$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/^ *Geometry: //p')"
     [ "$size" != 800x600 ] || fail "the game opened its window with a limit of 16 open files"
-    case " $seen " in *" $w "*) ;; *) seen="$seen $w" ;; esac
   done
   vsm_box_turn "$work"
   sleep 0.2
 done
 vsm_keep_exit_status "$work"
-echo $seen | wc -w >"$work/boxes"
+# Counted where they are answered: a box can show, be answered and close between two looks.
+echo $box_windows | wc -w >"$work/boxes"
 if ! diff -r "$work/before" "$work/home" >"$work/changed" 2>&1; then
   {
     echo "descriptor_limit: the per-user folder changed"

@@ -191,8 +191,11 @@ vsm_start_game_on_own_display() {
 
 # What the loops that answer the game's message box saw, for vsm_box_report: when a window of the
 # game's name first showed (bash's SECONDS), the colours in the last screenshot taken while one
-# showed, and the Returns sent to it, the last at answered_at.
+# showed, and the Returns sent to it, the last at answered_at; and every window of the game's name
+# vsm_box_turn looked at (box_windows, each once): a box may show and be answered in one turn,
+# unseen by a look taken before it.
 box_shown_at=""
+box_windows=""
 box_colours=0
 box_answers=0
 answered_at=-10
@@ -224,6 +227,7 @@ vsm_box_turn() {
   local w
   for w in $(vsm_windows_named Vessamoor); do
     [ -n "$box_shown_at" ] || box_shown_at=$SECONDS
+    case " $box_windows " in *" $w "*) ;; *) box_windows="$box_windows $w" ;; esac
     if [ ! -e "$1/box.png" ]; then
       vsm_box_drawn "$1" || continue
       [ -z "${2:-}" ] || xdotool getwindowgeometry --shell "$w" >"$2" 2>/dev/null
