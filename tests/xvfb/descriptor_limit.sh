@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Starts the real game on a virtual X display of its own with a low limit on open files:
-#   soft  a soft limit of 16 (`ulimit -Sn 16`, `prlimit --nofile=16:`), the hard limit left as it is, and an empty per-user
-#         folder: the game must play as with no limit: no file refused, the title's name prompt
-#         taking the first player's name, the main menu reached, and a SIGTERM ending it with
-#         status 0, its options written again;
-#   hard  a limit of 16, soft and hard (`ulimit -n 16`, `prlimit --nofile=16`), and a returning player's folder (options,
-#         hiscores, a profile with a campaign level and an endless game to resume): the game must
-#         say so in one message box before any window of its own, and end.
+#   soft  a soft limit of 16 (`prlimit --nofile=16:`, as `ulimit -Sn 16`), the hard limit left as
+#         it is, and an empty per-user folder: the game must play as with no limit: no file
+#         refused, the title's name prompt taking the first player's name, the main menu reached,
+#         and a SIGTERM ending it with status 0, its options written again;
+#   hard  a limit of 16, soft and hard (`prlimit --nofile=16`, as `ulimit -n 16`), and a returning
+#         player's folder (options, hiscores, a profile with a campaign level and an endless game
+#         to resume): the game must say so in one message box before any window of its own, and end.
 # Its sound goes nowhere.
 #
 # Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard
