@@ -8,6 +8,11 @@
 #               line and the output of what goes on in the foreground, and nothing else.
 #   unraised    the same as a user who may not raise a priority (no CAP_SYS_NICE, RLIMIT_NICE 0):
 #               as root, nobody; as another user, that user.
+#   stale-end   a build that ended before the script waited for it, its pid ($! after build_aside)
+#   stale-fail  then given, if the kernel lets it go, to a stand-in: a process in a session of its
+#               own, at nice 10, with a child, started in a pid namespace of the test's own with
+#               ns_last_pid set. end_aside, or aside_stop from an EXIT trap after a failure, leaves
+#               the stand-in and its child alive at their nice, whichever pid the stand-in got.
 #   stop        aside_stop, as scripts/test's end calls it while two jobs run, ends every process of
 #               the build and returns: a job that ignores SIGTERM in the build's own process group
 #               (ninja's console pool) included, by SIGKILL once the grace has passed. (One that
@@ -17,7 +22,8 @@
 #
 # Usage: aside_test.sh <case>, with VSM_SOURCE_DIR the source tree.
 # Exit status: 0 passed, 1 failed (the reason on standard error), 77 when the case cannot be run
-# here (ninja or python3 missing, the test already at nice 19, no account to run the case as).
+# here (ninja or python3 missing, the test already at nice 19, no account or pid namespace to run
+# the case in).
 set -euo pipefail
 
 case_name="$1"
@@ -123,6 +129,11 @@ build_ninja() {
   } >"$work/build.ninja"
 }
 
+# quick_build writes a build of one step, which makes the file built.
+quick_build() {
+  printf 'rule touch\n  command = touch $out\nbuild built: touch\n' >"$work/build.ninja"
+}
+
 # Waits until the named jobs have started, up to three minutes slept: they start at nice 19.
 wait_started() {
   local name i
@@ -133,6 +144,26 @@ wait_started() {
     done
     fail "job $name did not start within three minutes (the build's output: $(cat "$aside_log"))"
   done
+}
+
+# Waits until the file exists, up to a minute slept.
+wait_for() {
+  local i
+  for ((i = 0; i < 600; i++)); do
+    [ ! -e "$1" ] || return 0
+    sleep 0.1
+  done
+  fail "$1 did not appear within a minute"
+}
+
+# nice_of <pid>: the process's nice; fails when it has ended (a zombie has ended).
+nice_of() {
+  local line fields
+  IFS= read -r line 2>/dev/null <"/proc/$1/stat" || return 1
+  # The name in parentheses may hold spaces and parentheses of its own.
+  read -r -a fields <<<"${line##*) }"
+  [[ "${fields[0]}" != [ZX] ]] || return 1
+  echo "${fields[16]}"
 }
 
 source "$VSM_SOURCE_DIR/scripts/aside.sh"
@@ -175,6 +206,58 @@ priority_case() {
   [ -z "$rest" ] || fail "end_aside showed more than the builds' output and its line: $rest"
 }
 
+# stale_case <end|fail>: the build, a stand-in given its pid if the kernel lets it go, and end_aside
+# or a failure under an EXIT trap that calls aside_stop, as in scripts/test.
+stale_case() {
+  local held standin child pid niced="$((own + 10 > 19 ? 19 : own + 10))" status=0 now
+  quick_build
+  set +e
+  (
+    set -euo pipefail
+    trap aside_stop EXIT
+    build_aside ninja -C "$work"
+    held=$!
+    echo "$held" >"$work/held"
+    wait_for "$work/built"
+    # The process that ran ninja ends right after it: given time to end and to be collected, its
+    # number is free, unless something holds it.
+    for ((i = 0; i < 30; i++)); do
+      kill -0 "$held" 2>/dev/null || break
+      sleep 0.1
+    done
+    # Started from a subshell of its own, the stand-in is no child of this script's.
+    (
+      echo "$((held - 1))" >/proc/sys/kernel/ns_last_pid
+      setsid nice -n 10 sh -c 'sleep 300 & echo "$$ $!" >"$1.tmp" && mv "$1.tmp" "$1"; wait' _ \
+        "$work/standin" </dev/null >/dev/null 2>&1 &
+    )
+    wait_for "$work/standin"
+    if [ "$1" = end ]; then end_aside; else false; fi
+  ) >"$work/shown" 2>&1
+  status=$?
+  set -e
+  held="$(cat "$work/held")"
+  [ -s "$work/standin" ] || fail "the case ended with status $status before the stand-in started"
+  read -r standin child <"$work/standin"
+  if [ "$standin" = "$held" ]; then
+    echo "the stand-in was given the build's pid, $held"
+  else
+    echo "the stand-in was given pid $standin: the build's, $held, was still held"
+  fi
+  if [ "$1" = end ]; then
+    [ "$status" = 0 ] || fail "end_aside ended the script with status $status"
+  else
+    [ "$status" = 1 ] || fail "the script's end after its failure gave status $status, not 1"
+  fi
+  for pid in "$standin" "$child"; do
+    now="$(nice_of "$pid")" ||
+      fail "the stand-in's process $pid ended (the build had pid $held; its end: $1)"
+    [ "$now" = "$niced" ] ||
+      fail "the stand-in's process $pid went from nice $niced to $now (the build had pid $held;" \
+        "its end: $1)"
+  done
+}
+
 case "$case_name" in
   priority)
     priority_case
@@ -188,6 +271,16 @@ case "$case_name" in
     ! sh -c 'renice --priority 19 -p $$ && renice --priority "$1" -p $$' _ "$own" >/dev/null 2>&1 ||
       skip "could not become a user who may not raise a priority"
     priority_case
+    ;;
+  stale-end | stale-fail)
+    if [ "${VSM_ASIDE_AGAIN:-}" != 1 ]; then
+      ns=(unshare --pid --fork --mount-proc)
+      [ "$(id -u)" = 0 ] || ns=(unshare --user --map-root-user "${ns[@]}")
+      again "could not make a pid namespace" "${ns[@]}"
+    fi
+    { echo 300 >/proc/sys/kernel/ns_last_pid; } 2>/dev/null ||
+      skip "cannot choose the next pid in this pid namespace (ns_last_pid)"
+    stale_case "${case_name#stale-}"
     ;;
   stop)
     aside_grace=1
