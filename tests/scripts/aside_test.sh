@@ -17,6 +17,8 @@
 #               the build and returns: a job that ignores SIGTERM in the build's own process group
 #               (ninja's console pool) included, by SIGKILL once the grace has passed. (One that
 #               ignores it in a group of its own is out of reach: only /proc would name it.)
+#   killed      a script killed by SIGKILL after its build ended, beside processes it started that
+#               still run, leaves no process of build_aside's behind.
 # Every wait is a bound of sleeps, and a job at 19 waits for the test's nice for up to 30 s slept:
 # an end_aside that waited for it at 19 would see it complete there.
 #
@@ -301,6 +303,36 @@ case "$case_name" in
     # Not by its output, which ninja removes as half written.
     ! grep -qx completed "$work/2.log" ||
       fail "the job that ignores SIGTERM ran to its end: aside_stop waited for it"
+    ;;
+  killed)
+    quick_build
+    # The shell's own word on the SIGKILL is left out; what the script says goes to shown.
+    set +e
+    {
+      (
+        set -euo pipefail
+        exec >"$work/shown" 2>&1
+        build_aside ninja -C "$work"
+        echo "$!" >"$work/started"
+        wait_for "$work/built"
+        # A program and a subshell of the script's, which outlive it.
+        env "$mark" sleep 120 &
+        (
+          env "$mark" sleep 120
+          :
+        ) &
+        kill -KILL "$BASHPID"
+      )
+    } 2>/dev/null
+    set -e
+    started="$(cat "$work/started")"
+    for ((i = 0; i < 100; i++)); do
+      nice_of "$started" >/dev/null || break
+      sleep 0.1
+    done
+    ! nice_of "$started" >/dev/null ||
+      fail "process $started, started by build_aside, outlived the script killed by SIGKILL by" \
+        "ten seconds slept"
     ;;
   *)
     fail "no such case"
