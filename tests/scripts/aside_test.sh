@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # scripts/aside.sh's functions, as scripts/test calls them, around a small ninja build whose jobs
-# record their own nice. ninja starts every job in a process group of its own. One case a call:
-#   priority  build_aside starts the build at nice 19; end_aside, called while two jobs run and two
-#             wait for them, gives every job the test's own nice: each records 19 or the test's nice
-#             as it starts (19 if it runs when end_aside is called) and the test's nice as it ends,
-#             a job whose waiting is done by a second thread of its process included. end_aside
-#             shows the build's output and nothing else.
-#   unraised  the same as a user who may not raise a priority (no CAP_SYS_NICE, RLIMIT_NICE 0):
-#             every job stays at 19, and end_aside shows the build's output alone and succeeds.
-#   stop      aside_stop, as scripts/test's end calls it while two jobs run, ends every process of
-#             the build and returns, a job that ignores SIGTERM included.
-# A job waits, once the test has begun its call, until its nice is the test's, so that the jobs
-# running at the call still run when they are given their priority; up to a bound of its own sleeps,
-# which a busy machine stretches for a job at 19 more than for the test that gives the priority.
+# record their own nice (aside_job.py). ninja starts every job in a process group of its own. One
+# case a call:
+#   priority    build_aside starts the build at nice 19; end_aside, called while two jobs run and
+#               two wait for them, has every job completed at the test's own nice, from its start
+#               to its end: the test waits on no job at 19. It shows the build's output, then one
+#               line and the output of what goes on in the foreground, and nothing else.
+#   unraised    the same as a user who may not raise a priority (no CAP_SYS_NICE, RLIMIT_NICE 0):
+#               as root, nobody; as another user, that user.
+#   stale-end   a build that ended before the script waited for it, its pid ($! after build_aside)
+#   stale-fail  then given, if the kernel lets it go, to a stand-in: a process in a session of its
+#               own, at nice 10, with a child, started in a pid namespace of the test's own with
+#               ns_last_pid set. end_aside, or aside_stop from an EXIT trap after a failure, leaves
+#               the stand-in and its child alive at their nice, whichever pid the stand-in got.
+#   stop        aside_stop, as scripts/test's end calls it while two jobs run, ends every process of
+#               the build and returns: a job that ignores SIGTERM in the build's own process group
+#               (ninja's console pool) included, by SIGKILL once the grace has passed. (One that
+#               ignores it in a group of its own is out of reach: only /proc would name it.)
+#   killed      a script killed by SIGKILL after its build ended, beside processes it started that
+#               still run, leaves no process of build_aside's behind.
+# Every wait is a bound of sleeps, and a job at 19 waits for the test's nice for up to 30 s slept:
+# an end_aside that waited for it at 19 would see it complete there.
 #
 # Usage: aside_test.sh <case>, with VSM_SOURCE_DIR the source tree.
 # Exit status: 0 passed, 1 failed (the reason on standard error), 77 when the case cannot be run
-# here (ninja or python3 missing, the test already at nice 19, a user who may not raise a priority).
+# here (ninja or python3 missing, the test already at nice 19, no account or pid namespace to run
+# the case in).
 set -euo pipefail
 
 case_name="$1"
@@ -51,8 +60,12 @@ marked() {
   done
 }
 
+# The test's own output, for clean_up: an exit from within a call whose output goes to a file
+# runs the trap with that output.
+exec {test_out}>&1 {test_err}>&2
 clean_up() {
   local status=$? pid
+  exec >&"$test_out" 2>&"$test_err"
   # A build that outlived a failed case is killed, within a bounded number of looks.
   for _ in 1 2 3 4 5 6 7 8 9 10; do
     [ -n "$(marked)" ] || break
@@ -61,10 +74,10 @@ clean_up() {
   done
   if [ "$status" != 0 ] && [ -z "$told" ]; then
     echo "aside_test $case_name: ended with status $status before its checks, in a function of" \
-      "scripts/aside.sh (set -e, as in scripts/test)" >&2
+      "scripts/aside.sh (a failed build, or set -e as in scripts/test)" >&2
   fi
   if [ "$status" != 0 ] && [ -s "$work/shown" ]; then
-    echo "aside_test $case_name: end_aside showed:" >&2
+    echo "aside_test $case_name: scripts/aside.sh's functions showed:" >&2
     cat "$work/shown" >&2
   fi
   rm -rf "$work"
@@ -73,36 +86,54 @@ trap clean_up EXIT
 
 command -v ninja >/dev/null 2>&1 || skip "ninja is not installed"
 command -v python3 >/dev/null 2>&1 || skip "python3 is not installed"
+# The interpreter itself: a wrapper in front of it (a version manager's) takes seconds to start at
+# nice 19 on a busy machine.
+python="$(python3 -c 'import sys; print(sys.executable)')"
 [ "$own" -lt 19 ] || skip "the test runs at nice $own, where a build made aside runs anyway"
 
-# Whether this user may give a process at nice 19 the test's own nice again.
-may_raise() {
-  sh -c 'renice --priority 19 -p $$ && renice --priority "$1" -p $$' _ "$own" >/dev/null 2>&1
+# again <reason to skip> <prefix>...: this case run once more under the prefix, its status this
+# one's; skipped with the reason when the prefix cannot run a command here.
+again() {
+  local why="$1" status=0
+  shift
+  "$@" true >/dev/null 2>&1 || skip "$why ($*)"
+  VSM_ASIDE_AGAIN=1 "$@" bash "${BASH_SOURCE[0]}" "$case_name" || status=$?
+  told=1
+  exit "$status"
 }
 
-# build_ninja <bound> <name>:<kind>[:after]...: writes the build of those jobs; a job marked after
-# starts only once every job not so marked has ended.
+# build_ninja <bound> <name>:<kind>[:after|:console]...: writes the build of those jobs; a job
+# marked after starts only once every job not so marked has ended, one marked console runs in
+# ninja's console pool, in ninja's own process group.
 build_ninja() {
-  local bound="$1" job name kind first=()
+  local bound="$1" job name kind how first=()
   shift
   {
+    # The job is the process ninja started and waits for, as a compiler is: a shell between them
+    # would end on SIGTERM at once and leave the job to end after ninja.
     echo "rule job"
-    echo "  command = python3 $here/aside_job.py \$kind \$name $own $bound"
+    echo "  command = exec $python $here/aside_job.py \$kind \$name $own $bound"
     for job in "$@"; do
-      IFS=: read -r name kind _ <<<"$job"
-      [[ "$job" == *:after ]] || first+=("$name.after")
+      IFS=: read -r name kind how <<<"$job"
+      [ "$how" = after ] || first+=("$name.after")
     done
     for job in "$@"; do
-      IFS=: read -r name kind _ <<<"$job"
-      if [[ "$job" == *:after ]]; then
+      IFS=: read -r name kind how <<<"$job"
+      if [ "$how" = after ]; then
         echo "build $name.after: job || ${first[*]}"
       else
         echo "build $name.after: job"
       fi
       echo "  kind = $kind"
       echo "  name = $name"
+      [ "$how" != console ] || echo "  pool = console"
     done
   } >"$work/build.ninja"
+}
+
+# quick_build writes a build of one step, which makes the file built.
+quick_build() {
+  printf 'rule touch\n  command = touch $out\nbuild built: touch\n' >"$work/build.ninja"
 }
 
 # Waits until the named jobs have started, up to three minutes slept: they start at nice 19.
@@ -117,68 +148,191 @@ wait_started() {
   done
 }
 
+# Waits until the file exists, up to a minute slept.
+wait_for() {
+  local i
+  for ((i = 0; i < 600; i++)); do
+    [ ! -e "$1" ] || return 0
+    sleep 0.1
+  done
+  fail "$1 did not appear within a minute"
+}
+
+# nice_of <pid>: the process's nice; fails when it has ended (a zombie has ended).
+nice_of() {
+  local line fields
+  IFS= read -r line 2>/dev/null <"/proc/$1/stat" || return 1
+  # The name in parentheses may hold spaces and parentheses of its own.
+  read -r -a fields <<<"${line##*) }"
+  [[ "${fields[0]}" != [ZX] ]] || return 1
+  echo "${fields[16]}"
+}
+
 source "$VSM_SOURCE_DIR/scripts/aside.sh"
 aside_log="$work/aside.log"
 
 # The jobs of the priority cases: two that run when end_aside is called, two that start after.
 jobs=(1:process 2:thread 3:process:after 4:thread:after)
 
-# priority_case <bound> <end nice>: the build, end_aside while the first jobs run, and each job's
-# nice as it started and ended.
+# The build is a function, as scripts/test's are: the shell that runs it ends on SIGTERM at once,
+# while ninja below it still waits for its jobs to end.
+ninja_build() {
+  env "$mark" ninja -C "$work" -j 2
+}
+
 priority_case() {
-  local bound="$1" end="$2" job name kind before after start
-  build_ninja "$bound" "${jobs[@]}"
-  build_aside env "$mark" ninja -C "$work" -j 2
+  local job name kind before after runs size rest
+  build_ninja 1500 "${jobs[@]}"
+  build_aside ninja_build
   wait_started 1 2
   touch "$work/calling"
   end_aside >"$work/shown" 2>&1
   for job in "${jobs[@]}"; do
     IFS=: read -r name kind _ <<<"$job"
-    # A job that ran when end_aside was called started at 19; one after it, at its end nice.
-    if [[ "$job" == *:after ]]; then start="$end"; else start=19; fi
     before="$(cat "$work/$name.before" 2>/dev/null)" || fail "job $name ($kind) did not run"
-    after="$(cat "$work/$name.after" 2>/dev/null)" || fail "job $name ($kind) did not end"
-    [ "$before" = "$start" ] ||
-      fail "job $name ($kind) started at nice $before, not $start (the test runs at $own)"
-    [ "$after" = "$end" ] ||
-      fail "job $name ($kind) ended at nice $after, not $end (the test runs at $own)"
+    after="$(cat "$work/$name.after" 2>/dev/null)" || fail "job $name ($kind) did not complete"
+    [ "$before" = "$own" ] && [ "$after" = "$own" ] ||
+      fail "job $name ($kind) completed at nice $after from a start at $before, not at the" \
+        "test's $own throughout: end_aside waited for it at the lowest priority"
+    runs="$(tr '\n' ' ' <"$work/$name.log")"
+    [[ " $runs" != *" started started "* ]] ||
+      fail "job $name ($kind) was run again before its stopped run had ended (its runs: $runs)"
   done
-  cmp -s "$work/shown" "$aside_log" ||
-    fail "end_aside showed more than the build's output: $(diff "$aside_log" "$work/shown")"
+  size="$(stat -c %s "$aside_log")"
+  head -c "$size" "$work/shown" | cmp -s - "$aside_log" ||
+    fail "end_aside did not begin with the build's whole output, which went on after it was" \
+      "shown: $(cat "$aside_log")"
+  rest="$(tail -c "+$((size + 1))" "$work/shown")"
+  [[ "$rest" == "== "* ]] || fail "end_aside did not say in a line of its own that it went on"
+  rest="$(sed 1d <<<"$rest" | grep -v -E '^(ninja: |\[[0-9]+/[0-9]+\] )' || true)"
+  [ -z "$rest" ] || fail "end_aside showed more than the builds' output and its line: $rest"
+}
+
+# stale_case <end|fail>: the build, a stand-in given its pid if the kernel lets it go, and end_aside
+# or a failure under an EXIT trap that calls aside_stop, as in scripts/test.
+stale_case() {
+  local held standin child pid niced="$((own + 10 > 19 ? 19 : own + 10))" status=0 now
+  quick_build
+  set +e
+  (
+    set -euo pipefail
+    trap aside_stop EXIT
+    build_aside ninja -C "$work"
+    held=$!
+    echo "$held" >"$work/held"
+    wait_for "$work/built"
+    # The process that ran ninja ends right after it: given time to end and to be collected, its
+    # number is free, unless something holds it.
+    for ((i = 0; i < 30; i++)); do
+      kill -0 "$held" 2>/dev/null || break
+      sleep 0.1
+    done
+    # Started from a subshell of its own, the stand-in is no child of this script's.
+    (
+      echo "$((held - 1))" >/proc/sys/kernel/ns_last_pid
+      setsid nice -n 10 sh -c 'sleep 300 & echo "$$ $!" >"$1.tmp" && mv "$1.tmp" "$1"; wait' _ \
+        "$work/standin" </dev/null >/dev/null 2>&1 &
+    )
+    wait_for "$work/standin"
+    if [ "$1" = end ]; then end_aside; else false; fi
+  ) >"$work/shown" 2>&1
+  status=$?
+  set -e
+  held="$(cat "$work/held")"
+  [ -s "$work/standin" ] || fail "the case ended with status $status before the stand-in started"
+  read -r standin child <"$work/standin"
+  if [ "$standin" = "$held" ]; then
+    echo "the stand-in was given the build's pid, $held"
+  else
+    echo "the stand-in was given pid $standin: the build's, $held, was still held"
+  fi
+  if [ "$1" = end ]; then
+    [ "$status" = 0 ] || fail "end_aside ended the script with status $status"
+  else
+    [ "$status" = 1 ] || fail "the script's end after its failure gave status $status, not 1"
+  fi
+  for pid in "$standin" "$child"; do
+    now="$(nice_of "$pid")" ||
+      fail "the stand-in's process $pid ended (the build had pid $held; its end: $1)"
+    [ "$now" = "$niced" ] ||
+      fail "the stand-in's process $pid went from nice $niced to $now (the build had pid $held;" \
+        "its end: $1)"
+  done
 }
 
 case "$case_name" in
   priority)
-    may_raise || skip "this user may not raise a priority from 19 to $own (RLIMIT_NICE)"
-    priority_case 150 "$own"
+    priority_case
     ;;
   unraised)
-    # Run again as a user who may not raise a priority: root without CAP_SYS_NICE, any user with
-    # RLIMIT_NICE 0. The jobs wait half a second for the priority they will not get.
-    if [ "${VSM_ASIDE_UNRAISED:-}" != 1 ]; then
+    if [ "${VSM_ASIDE_AGAIN:-}" != 1 ]; then
       as=(prlimit --nice=0)
-      [ "$(id -u)" != 0 ] || as=(setpriv --bounding-set=-sys_nice "${as[@]}")
-      "${as[@]}" true 2>/dev/null || skip "could not run as a user who may not raise a priority"
-      status=0
-      VSM_ASIDE_UNRAISED=1 "${as[@]}" bash "${BASH_SOURCE[0]}" unraised || status=$?
-      told=1
-      exit "$status"
+      [ "$(id -u)" != 0 ] || as+=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+      again "could not run as a user who may not raise a priority" "${as[@]}"
     fi
-    ! may_raise || skip "could not become a user who may not raise a priority"
-    priority_case 25 19
+    ! sh -c 'renice --priority 19 -p $$ && renice --priority "$1" -p $$' _ "$own" >/dev/null 2>&1 ||
+      skip "could not become a user who may not raise a priority"
+    priority_case
+    ;;
+  stale-end | stale-fail)
+    if [ "${VSM_ASIDE_AGAIN:-}" != 1 ]; then
+      ns=(unshare --pid --fork --mount-proc)
+      [ "$(id -u)" = 0 ] || ns=(unshare --user --map-root-user "${ns[@]}")
+      again "could not make a pid namespace" "${ns[@]}"
+    fi
+    { echo 300 >/proc/sys/kernel/ns_last_pid; } 2>/dev/null ||
+      skip "cannot choose the next pid in this pid namespace (ns_last_pid)"
+    stale_case "${case_name#stale-}"
     ;;
   stop)
     aside_grace=1
-    build_ninja 750 1:process 2:ignoring
+    build_ninja 3000 1:process 2:ignoring:console
     build_aside env "$mark" ninja -C "$work" -j 2
-    shell="$aside"
     wait_started 1 2
     touch "$work/calling"
     aside_stop
-    left="$(marked)"
-    [ -z "$left" ] || fail "these processes of the build outlived aside_stop: ${left//$'\n'/, }"
-    ! aside_stat "$shell" || fail "the build's shell ($shell) outlived aside_stop"
-    [ -z "$aside" ] || fail "aside_stop left aside at $aside"
+    # A job in a group of its own ends on the SIGTERM ninja passed on, maybe after ninja itself.
+    for ((i = 0; i < 100; i++)); do
+      left="$(marked)"
+      [ -n "$left" ] || break
+      sleep 0.1
+    done
+    [ -z "$left" ] || fail "these processes of the build outlived aside_stop by ten seconds" \
+      "slept: ${left//$'\n'/, }"
+    [ -z "$(jobs -pr)" ] || fail "aside_stop left a process of build_aside's running"
+    # Not by its output, which ninja removes as half written.
+    ! grep -qx completed "$work/2.log" ||
+      fail "the job that ignores SIGTERM ran to its end: aside_stop waited for it"
+    ;;
+  killed)
+    quick_build
+    # The shell's own word on the SIGKILL is left out; what the script says goes to shown.
+    set +e
+    {
+      (
+        set -euo pipefail
+        exec >"$work/shown" 2>&1
+        build_aside ninja -C "$work"
+        echo "$!" >"$work/started"
+        wait_for "$work/built"
+        # A program and a subshell of the script's, which outlive it.
+        env "$mark" sleep 120 &
+        (
+          env "$mark" sleep 120
+          :
+        ) &
+        kill -KILL "$BASHPID"
+      )
+    } 2>/dev/null
+    set -e
+    started="$(cat "$work/started")"
+    for ((i = 0; i < 100; i++)); do
+      nice_of "$started" >/dev/null || break
+      sleep 0.1
+    done
+    ! nice_of "$started" >/dev/null ||
+      fail "process $started, started by build_aside, outlived the script killed by SIGKILL by" \
+        "ten seconds slept"
     ;;
   *)
     fail "no such case"
