@@ -1,8 +1,8 @@
 // What a script of tests/xvfb hands on to the processes it starts, and how its clean-up ends them,
 // however the script itself was started: from a desktop's shell, from one that blocks or ignores
 // SIGTERM, or under nohup. A process it starts gets every signal at its default and none blocked,
-// and the clean-up ends with its verdict even where a process never acts on SIGTERM, within the 3 s
-// it gives one before SIGKILL.
+// and the script's input; the clean-up ends with its verdict even where a process never acts on
+// SIGTERM, within the 3 s it gives one before SIGKILL.
 #include "GameScript.h"
 #include "support/TestSupport.h"
 
@@ -199,6 +199,29 @@ TEST(ScriptSignals, TheCleanUpEndsWhatNeverHearsSIGTERMWithin3SecondsSlept) {
         EXPECT_EQ(stopStatus, c.status) << "vsm_stop's status is not how the last one named ended";
         EXPECT_LE(slept, c.mostSlept) << "vsm_stop slept " << slept << " ms before all had ended";
     }
+}
+
+// Starts `cat` as the scripts start their processes (vsm_start), its input a here-document, and
+// another with the script's own input, each writing what it read to a file of its own.
+constexpr const char* kInputScript = R"(set -u
+source "$1"
+work="$2"
+vsm_start from_document cat <<'END' >"$work/from-document"
+written in the script
+END
+vsm_start from_script cat >"$work/from-script"
+wait "$from_document" "$from_script"
+)";
+
+TEST(ScriptSignals, AProcessAScriptStartsReadsTheInputItWasGiven) {
+    // Bash gives a command it starts in the background /dev/null for input unless the command
+    // redirects its own: a here-document, or the script's own input, never reaches it otherwise.
+    const std::string work = ScratchDir("script-input");
+    std::ofstream(work + "/input") << "given to the script\n";
+    ASSERT_EQ(RunWithDisplayHelpers(kInputScript, work, "", work + "/input"), 0) << "the script's output:\n"
+                                                                                 << FileText(work + "/out");
+    EXPECT_EQ(FileText(work + "/from-document"), "written in the script\n") << "from a here-document";
+    EXPECT_EQ(FileText(work + "/from-script"), "given to the script\n") << "from the script's own input";
 }
 
 } // namespace
