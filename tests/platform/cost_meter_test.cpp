@@ -35,6 +35,12 @@ namespace {
 
 constexpr int64_t kUs = 1000, kMs = 1000 * kUs, kS = 1000 * kMs;
 
+// How far past its limit a second measure may run before it is cut off, as the README tells players
+// (a song stopped as it plays breaks at most 0.02 s past its credit) and ARCHITECTURE.md tells of a
+// redo that has its core (half a millisecond). Written out, not taken from the watcher's waits: a
+// wait grown past them must fail here, not move the bound with it.
+constexpr int64_t kPastWithACoreNs = 500 * kUs, kPastMostNs = 20 * kMs;
+
 // A piece done again, as costly as the clocks are told.
 class FakeRedo final : public CostRedo {
   public:
@@ -357,13 +363,11 @@ TEST(CostMeter, AWatchedRedoStarvedAndThenGivenACoreIsLookedAtAsItsLimitCallsFor
     };
     const int64_t limit = 100 * kMs;
     const Case cases[] = {
-        {"still from its start for 0.85 s", {{850 * kMs, 0}}, kLeastWatchNs},
-        {"running 20 ms, then still for 0.7 s", {{20 * kMs, 1}, {720 * kMs, 0}}, kLeastWatchNs},
-        {"running 50 ms, then still for 0.35 s", {{50 * kMs, 1}, {400 * kMs, 0}}, kLeastWatchNs},
-        {"running 99.7 ms, then still for 10 s",
-         {{99700 * kUs, 1}, {99700 * kUs + 10 * kS, 0}},
-         kMostWatchNs},
-        {"running 90 ms, then still for a minute", {{90 * kMs, 1}, {90 * kMs + 60 * kS, 0}}, kMostWatchNs},
+        {"still from its start for 0.85 s", {{850 * kMs, 0}}, kPastWithACoreNs},
+        {"running 20 ms, then still for 0.7 s", {{20 * kMs, 1}, {720 * kMs, 0}}, kPastWithACoreNs},
+        {"running 50 ms, then still for 0.35 s", {{50 * kMs, 1}, {400 * kMs, 0}}, kPastWithACoreNs},
+        {"running 99.7 ms, then still for 10 s", {{99700 * kUs, 1}, {99700 * kUs + 10 * kS, 0}}, kPastMostNs},
+        {"running 90 ms, then still for a minute", {{90 * kMs, 1}, {90 * kMs + 60 * kS, 0}}, kPastMostNs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,8 +380,11 @@ TEST(CostMeter, AWatchedRedoStarvedAndThenGivenACoreIsLookedAtAsItsLimitCallsFor
         EXPECT_TRUE(measure.lowered && redo.lowered);
         EXPECT_GT(measure.cpuNs, limit);
         EXPECT_LE(measure.cpuNs, limit + c.past)
-            << (c.past == kLeastWatchNs ? "the least wait did not come back down"
-                                        : "the least wait grew past the most wait");
+            << "cut off " << (measure.cpuNs - limit) / kUs << " us past its limit: "
+            << (c.past == kPastWithACoreNs
+                    ? "the least wait is longer than half a millisecond, or did not come "
+                      "back down once the redo had a core"
+                    : "the watcher waited longer than 20 ms between two looks");
         // It stood still once: each look after which it ran at least half the time halves what the
         // limit has left, and each other doubles the least wait up to the most wait, and then comes
         // every most wait.
@@ -452,19 +459,19 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
         const char* name;
         RedoPlan plan;
         bool over; // past the limit
-        // Cut off within this wait of passing it, unless the redo waited for a core: the least wait,
-        // or the most wait where it stood still first.
+        // Cut off within this of passing it, unless the redo waited for a core: half a millisecond
+        // for a redo that has its core, 0.02 s where it stood still first.
         int64_t past;
     };
     const int64_t limit = 100 * kMs;
     const Case cases[] = {
-        {"past its limit", {0, 0.15, 0, 0}, true, kLeastWatchNs},
-        {"past its limit after 20 ms asleep", {0.02, 0.15, 0, 0}, true, kLeastWatchNs},
+        {"past its limit", {0, 0.15, 0, 0}, true, kPastWithACoreNs},
+        {"past its limit after 20 ms asleep", {0.02, 0.15, 0, 0}, true, kPastWithACoreNs},
         {"still for a second just short of its limit, then past it",
          {0, 0.0997, 1.0, 0.05},
          true,
-         kMostWatchNs},
-        {"within its limit", {0, 0.02, 0, 0}, false, kLeastWatchNs},
+         kPastMostNs},
+        {"within its limit", {0, 0.02, 0, 0}, false, kPastWithACoreNs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,7 +545,9 @@ TEST(CostMeter, ASecondMeasureOnAThreadOfItsOwnIsCutOffOnceItPassesItsLimitAndLe
             // only after a look at which it had run less than half the time), and what the thread
             // that looks waited for a core and ran.
             EXPECT_LE(static_cast<double>(measure.cpuNs) / kS,
-                      0.1 + static_cast<double>(c.past) / kS + 0.001 + 2 * redoWaited + waited + asked);
+                      0.1 + static_cast<double>(c.past) / kS + 0.001 + 2 * redoWaited + waited + asked)
+                << "cut off " << (measure.cpuNs - limit) / kUs << " us past its limit, more than "
+                << c.past / kUs << " us and what the two threads waited";
             EXPECT_TRUE(measure.lowered);
             ASSERT_TRUE(now) << "the redo's thread was not found while it ran";
             EXPECT_EQ(now->nice, 19);

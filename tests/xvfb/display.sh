@@ -70,14 +70,16 @@ vsm_start_display() {
 # script's verdict. coreutils' env --default-signal unblocks each signal it resets. So are the
 # descriptors a test runner or CI service leaves open: each takes a number the game would have
 # had, and a game started with a low limit on open files would find fewer free than it does from
-# a desktop.
+# a desktop. Its input is the caller's, as its outputs are: bash gives a command started in the
+# background with job control off /dev/null for input, unless the command redirects its own, so a
+# here-document or a descriptor the caller closed would never reach it.
 vsm_start() {
   local variable="$1"
   shift
   (
     vsm_only_standard_descriptors ${vsm_keep:-}
     exec env --default-signal "$@"
-  ) &
+  ) <&0 &
   printf -v "$variable" %s "$!"
 }
 

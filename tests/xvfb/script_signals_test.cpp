@@ -1,7 +1,8 @@
 // What a script of tests/xvfb hands on to the processes it starts, and how its clean-up ends them,
 // however the script itself was started: from a desktop's shell, from one that blocks or ignores
 // SIGTERM, or under nohup. A process it starts gets every signal at its default and none blocked,
-// and the clean-up ends with its verdict even where a process never acts on SIGTERM.
+// and the script's input; the clean-up ends with its verdict even where a process never acts on
+// SIGTERM, within the 3 s it gives one before SIGKILL.
 #include "GameScript.h"
 #include "support/TestSupport.h"
 
@@ -104,6 +105,123 @@ TEST(ScriptSignals, WhateverStartedAScriptItsProcessesHearSignalsAndItsCleanUpEn
             << "a helper was started with SIGTERM, SIGINT or SIGHUP ignored\n"
             << helper;
     }
+}
+
+// Runs `script` by bash with display.sh's path, the work folder `work` and `args` as its arguments,
+// its input from `input`, bounded by 120 s (then SIGKILL); what it printed goes to `work`/out.
+// Returns its exit status, or -1 when it did not exit.
+int RunWithDisplayHelpers(const std::string& script, const std::string& work, const std::string& args,
+                          const std::string& input = "/dev/null") {
+    std::ofstream(work + "/script.sh") << script;
+    const std::string command = "timeout --kill-after=5 120 bash " + Quoted(work + "/script.sh") + " " +
+                                Quoted(SourceDir() + "/tests/xvfb/display.sh") + " " + Quoted(work) + " " +
+                                args + " <" + Quoted(input) + " >" + Quoted(work + "/out") + " 2>&1";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Starts one process of each kind named in its arguments as the scripts start theirs (vsm_start),
+// waits until each is sleep with its signals set, and ends them all with one vsm_stop. It writes
+// the pids first, then vsm_stop's status and what it slept in milliseconds. Every wait of
+// display.sh sleeps by `sleep`, which here also counts what it was asked to sleep: a busy machine
+// stretches the wall clock, never what was slept.
+constexpr const char* kStopScript = R"(set -u
+source "$1"
+work="$2"
+shift 2
+slept_ms=0
+sleep() {
+  local whole="${1%%.*}" fraction
+  fraction="${1#"$whole"}"
+  fraction="${fraction#.}000"
+  slept_ms=$((slept_ms + 10#${whole:-0} * 1000 + 10#${fraction:0:3}))
+  command sleep "$1"
+}
+sleeping() { grep -qE '^Name:[[:space:]]+sleep$' "/proc/$1/status"; }
+halted() { grep -qE '^State:[[:space:]]+T' "/proc/$1/status"; }
+pids=()
+for kind in "$@"; do
+  case "$kind" in
+  hears | stopped) vsm_start pid sleep 600 ;;
+  ignores) vsm_start pid bash -c 'trap "" TERM; exec sleep 600' ;;
+  blocks) vsm_start pid env --block-signal=TERM sleep 600 ;;
+  esac
+  pids+=("$pid")
+  echo "$pid" >>"$work/pids"
+  vsm_wait_until 30 sleeping "$pid" || exit 4
+  if [ "$kind" = stopped ]; then
+    kill -STOP "$pid"
+    vsm_wait_until 30 halted "$pid" || exit 4
+  fi
+done
+slept_ms=0
+vsm_stop "${pids[@]}"
+echo "$? $slept_ms" >"$work/stopped"
+)";
+
+TEST(ScriptSignals, TheCleanUpEndsWhatNeverHearsSIGTERMWithin3SecondsSlept) {
+    // Processes that act on SIGTERM, one stopped among them, end on it at once; one that ignores
+    // it, or was started with it blocked, never hears it and is killed 3 s after it was sent, as
+    // the clean-up promises (a game that lost its display may never end on it). Several of them are
+    // given the 3 s together, not each in turn. Bounded by what vsm_stop slept, its looks a tenth of
+    // a second apart: 3 s and one look for the deaf, under a second for the others.
+    struct Case {
+        const char* name;
+        const char* kinds;
+        int status;     // vsm_stop's: the last one's, 143 ended by SIGTERM, 137 by SIGKILL
+        long mostSlept; // ms
+    };
+    const Case cases[] = {
+        {"one that hears SIGTERM", "hears", 128 + SIGTERM, 1000},
+        {"one stopped", "stopped", 128 + SIGTERM, 1000},
+        {"one that ignores SIGTERM", "ignores", 128 + SIGKILL, 3100},
+        {"one started with SIGTERM blocked", "blocks", 128 + SIGKILL, 3100},
+        {"all four at once", "ignores hears stopped blocks", 128 + SIGKILL, 3100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string work = ScratchDir("script-stop");
+        const int status = RunWithDisplayHelpers(kStopScript, work, c.kinds);
+        const std::string said = "\nthe script's output:\n" + FileText(work + "/out");
+        std::istringstream pids(FileText(work + "/pids"));
+        for (pid_t pid = 0; pids >> pid;)
+            if (kill(pid, 0) == 0) {
+                kill(pid, SIGKILL);
+                ADD_FAILURE() << "process " << pid << " outlived vsm_stop" << said;
+            }
+        ASSERT_EQ(status, 0) << "4: a process never became sleep; -1 or 137: the script was still running "
+                                "120 s after it began"
+                             << said;
+        std::istringstream stopped(FileText(work + "/stopped"));
+        int stopStatus = -1;
+        long slept = -1;
+        ASSERT_TRUE(stopped >> stopStatus >> slept) << said;
+        EXPECT_EQ(stopStatus, c.status) << "vsm_stop's status is not how the last one named ended";
+        EXPECT_LE(slept, c.mostSlept) << "vsm_stop slept " << slept << " ms before all had ended";
+    }
+}
+
+// Starts `cat` as the scripts start their processes (vsm_start), its input a here-document, and
+// another with the script's own input, each writing what it read to a file of its own.
+constexpr const char* kInputScript = R"(set -u
+source "$1"
+work="$2"
+vsm_start from_document cat <<'END' >"$work/from-document"
+written in the script
+END
+vsm_start from_script cat >"$work/from-script"
+wait "$from_document" "$from_script"
+)";
+
+TEST(ScriptSignals, AProcessAScriptStartsReadsTheInputItWasGiven) {
+    // Bash gives a command it starts in the background /dev/null for input unless the command
+    // redirects its own: a here-document, or the script's own input, never reaches it otherwise.
+    const std::string work = ScratchDir("script-input");
+    std::ofstream(work + "/input") << "given to the script\n";
+    ASSERT_EQ(RunWithDisplayHelpers(kInputScript, work, "", work + "/input"), 0) << "the script's output:\n"
+                                                                                 << FileText(work + "/out");
+    EXPECT_EQ(FileText(work + "/from-document"), "written in the script\n") << "from a here-document";
+    EXPECT_EQ(FileText(work + "/from-script"), "given to the script\n") << "from the script's own input";
 }
 
 } // namespace
