@@ -6,7 +6,43 @@
 #include "EndingSignals.h"
 #include "StandardDescriptors.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
 namespace vsm {
+
+namespace {
+
+// One line on the error stream for a call the system refused, with the error it gave.
+void TellChildSignalRefused(const char* call) {
+    std::fprintf(stderr, "vessamoor: %s for SIGCHLD failed (%s); it stays ignored as the game was started\n",
+                 call, std::strerror(errno));
+}
+
+// A parent that ignores SIGCHLD hands that on through exec, and then the system reaps every process
+// the game starts as soon as it ends: waitpid finds no child (ECHILD) and its status is lost. The
+// video library shows its message box from such a process and takes that for a box that failed,
+// so every box would also be printed as failed, and the answer to a question lost. A handler cannot
+// come through an exec, and a default is what the game needs: only an ignored one is reset.
+void ResetIgnoredChildSignal() {
+    struct sigaction current {};
+    if (sigaction(SIGCHLD, nullptr, &current) != 0) {
+        TellChildSignalRefused("sigaction");
+        return;
+    }
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN) return;
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    if (sigemptyset(&byDefault.sa_mask) != 0) {
+        TellChildSignalRefused("sigemptyset");
+        return;
+    }
+    if (sigaction(SIGCHLD, &byDefault, nullptr) != 0) TellChildSignalRefused("sigaction");
+}
+
+} // namespace
 
 bool ApplyStartSettings() {
     // First: a start with a soft limit of a few descriptors (a launcher's, a shell's `ulimit -n`)
@@ -18,6 +54,7 @@ bool ApplyStartSettings() {
     // folder's lock, a save, the display's connection), and every line printed would go into it,
     // the lines the steps below print when a call is refused among them.
     if (!OpenClosedStandardDescriptors()) return false;
+    ResetIgnoredChildSignal();
     KeepWritesFromEndingTheProgram();
     // Last, on the main thread before any thread starts, so that every thread inherits the mask
     // opened.

@@ -256,6 +256,32 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
     }
 }
 
+// A parent that ignores SIGCHLD, as some servers do so as not to wait for their children, hands that
+// on through exec: the system then reaps every process the game starts as soon as it ends, and
+// waitpid fails (ECHILD). The video library waits so for the process that shows its message box,
+// and took every box for one that failed. After the set-up, a process the game starts is waited for
+// and its exit status read however the game was started.
+TEST(System, AProcessTheGameStartsIsWaitedForWhateverSIGCHLDWasStartedWith) {
+    const std::pair<const char*, void (*)(int)> cases[] = {{"SIGCHLD at its default", SIG_DFL},
+                                                           {"SIGCHLD ignored", SIG_IGN}};
+    for (const auto& [name, disposition] : cases) {
+        SCOPED_TRACE(name);
+        const std::string ended = InAChild([disposition = disposition] {
+            if (signal(SIGCHLD, disposition) == SIG_ERR) return 23;
+            if (!ApplyStartSettings()) return 24;
+            const pid_t started = fork();
+            if (started < 0) return 25;
+            if (started == 0) _exit(7);
+            int status = 0;
+            if (waitpid(started, &status, 0) != started) return errno == ECHILD ? 20 : 21;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 22;
+        });
+        EXPECT_EQ(ended, "exit 7")
+            << "exit 20: the process was reaped unwaited for (ECHILD); 21: waitpid failed otherwise; 22: it "
+               "did not exit; 23-25: the start could not be made or the process not started";
+    }
+}
+
 // Whether the thread of this process is inside the system call `number` with `firstArgument`
 // first, as /proc shows the call a blocked thread waits in ("running" for one that is in none).
 bool InsideSystemCall(pid_t thread, long number, long firstArgument) {
