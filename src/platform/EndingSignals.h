@@ -26,9 +26,11 @@ void KeepWritesFromEndingTheProgram();
 // with nohup keeps running. The signals taken, SIGTERM and SIGINT among them, are unblocked where
 // the program was started with them blocked (a starter's leftover mask); one started ignored is
 // left in the mask as it came, so that a program the game starts gets both as the game was given
-// them. Called last of the start's settings (ApplyStartSettings), on the main thread before any
-// thread starts, so that every thread inherits the open mask. A call the system refuses is told in
-// one line on the error stream, and what it was for stays as the program was started.
+// them. One of them sent while blocked comes in as soon as it is unblocked here: a close request,
+// or for SIGTERM and SIGINT at their default the program's end by that signal. Called last of the
+// start's settings (ApplyStartSettings), on the main thread before any thread starts, so that every
+// thread inherits the open mask. A call the system refuses is told in one line on the error stream,
+// and what it was for stays as the program was started.
 void TakeEndingSignalsAsCloseRequests();
 
 // True when at least one of the signals TakeEndingSignalsAsCloseRequests took has come since the

@@ -57,7 +57,9 @@ bool ApplyStartSettings() {
     ResetIgnoredChildSignal();
     KeepWritesFromEndingTheProgram();
     // Last, on the main thread before any thread starts, so that every thread inherits the mask
-    // opened.
+    // opened: a close signal sent while it was blocked comes in here, and one still at its default
+    // (SIGTERM, SIGINT, which the video library takes only once it starts) ends the program before
+    // it has read or written anything, which loses nothing.
     TakeEndingSignalsAsCloseRequests();
     return true;
 }

@@ -193,7 +193,8 @@ TEST(System, LinesPrintedToAClosedOutputFailQuietlyAndTheProgramGoesOnToItsSave)
 // desktop starts it, or with the signal blocked (a launcher that waits for its own signals through
 // signalfd and forgets to unblock them before it starts the game) or ignored (nohup): a blocked one
 // is heard all the same, whether it was sent before the set-up or after; an ignored one stays
-// ignored.
+// ignored. SIGTERM or SIGINT sent while blocked, before the game ran, ends it as the set-up opens
+// the mask, before it has read or made anything of the player's.
 TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
     const std::string wentOn = "exit 20", closeAsked = "exit 21";
     auto ends = [](int signal) { return "signal " + std::to_string(signal); };
@@ -226,6 +227,8 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
         // program by their default until then: unblocked all the same.
         {"SIGTERM blocked at start", SIGTERM, ends(SIGTERM), false, true},
         {"SIGINT blocked at start", SIGINT, ends(SIGINT), false, true},
+        {"SIGTERM blocked at start and sent before the set-up", SIGTERM, ends(SIGTERM), false, true, true},
+        {"SIGINT blocked at start and sent before the set-up", SIGINT, ends(SIGINT), false, true, true},
         // A core dump a developer asks of a hung game.
         {"SIGQUIT", SIGQUIT, ends(SIGQUIT)},
         // A timer's bound put on the program from outside, which must hold though the game hangs.
