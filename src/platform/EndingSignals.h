@@ -9,8 +9,10 @@ namespace vsm {
 // process in the middle of it: printing to an output that is gone does nothing, and the X library
 // finds its connection broken and ends the game through its save. The signals get a handler that
 // does nothing, not SIG_IGN, so that a program the game starts gets their defaults back at its
-// exec. A disposition the program was started with other than the default is left as it is. Call
-// it before any thread starts. A call the system refuses is told in one line on the error stream.
+// exec. A disposition the program was started with other than the default is left as it is.
+// Called at the start (ApplyStartSettings), before any thread starts, so that no thread meets a
+// write with the default still in place. A call the system refuses is told in one line on the error
+// stream.
 void KeepWritesFromEndingTheProgram();
 
 // From here on the signals that ask a program to end, or that nobody sends it unasked, are each
@@ -22,9 +24,13 @@ void KeepWritesFromEndingTheProgram();
 // outside (one set before its exec stays) as a bound that must hold even when the game hangs. A
 // disposition the program was started with other than the default is left as it is: a game started
 // with nohup keeps running. The signals taken, SIGTERM and SIGINT among them, are unblocked where
-// the program was started with them blocked (a starter's leftover mask): called before any thread
-// starts, so that every thread inherits the open mask. A call the system refuses is told in one
-// line on the error stream, and what it was for stays as the program was started.
+// the program was started with them blocked (a starter's leftover mask); one started ignored is
+// left in the mask as it came, so that a program the game starts gets both as the game was given
+// them. One of them sent while blocked comes in as soon as it is unblocked here: a close request,
+// or for SIGTERM and SIGINT at their default the program's end by that signal. Called last of the
+// start's settings (ApplyStartSettings), on the main thread before any thread starts, so that every
+// thread inherits the open mask. A call the system refuses is told in one line on the error stream,
+// and what it was for stays as the program was started.
 void TakeEndingSignalsAsCloseRequests();
 
 // True when at least one of the signals TakeEndingSignalsAsCloseRequests took has come since the

@@ -2,7 +2,6 @@
 #include "System.h"
 
 #include "Backend.h"
-#include "EndingSignals.h"
 #include "Files.h"
 #include "audio/TSound.h"
 
@@ -141,11 +140,6 @@ bool EndingAfterError() {
 }
 
 int RunProgram(const std::function<void()>& program) {
-    // A write killed by its signal would end the program in the middle of it without a word: an
-    // exit save past a file-size limit leaving its temporary file behind, or a line printed to a
-    // pipe whose reader is gone ending the game unsaved. The write fails instead, and is told (a
-    // save) or passed over (a line) as any failed write is.
-    KeepWritesFromEndingTheProgram();
     int code = 0;
     try {
         program();

@@ -53,14 +53,14 @@ bool ExitHookPending();
 bool EndingAfterError();
 // Runs the program to its end as main does: an End or RuntimeError, or any exception that
 // reaches here (one line on standard error), ends it, and then the exit hook runs once, told
-// whether it was an error. Returns the exit code: 0 after End, else 1. From its start a write
-// past a file-size limit, or to a pipe or socket whose other end is gone, fails (EFBIG, EPIPE)
-// instead of ending the process (KeepWritesFromEndingTheProgram). Once the hook has saved, the
-// window leaves the screen (Backend::EndDisplay) and the user folder's lock is let go
-// (ReleaseUserFolderLock), before anything that may hold the process's end. The sound device is
-// closed beside the program, after them: when that, or a look for a device, is still inside the
-// sound library half a second on, the process ends here with that code instead of returning
-// (EndSound).
+// whether it was an error. Returns the exit code: 0 after End, else 1. It sets no signal: a write
+// past a file-size limit, or to a pipe or socket whose other end is gone, fails instead of ending
+// the process once the start's settings are made (ApplyStartSettings, first in main; a test that
+// relies on it makes them in its child too). Once the hook has saved, the window leaves the screen
+// (Backend::EndDisplay) and the user folder's lock is let go (ReleaseUserFolderLock), before
+// anything that may hold the process's end. The sound device is closed beside the program, after
+// them: when that, or a look for a device, is still inside the sound library half a second on, the
+// process ends here with that code instead of returning (EndSound).
 int RunProgram(const std::function<void()>& program);
 [[noreturn]] void End();
 // Writes the text to standard error, then unwinds like End with exit code 1.

@@ -4,6 +4,7 @@
 // signals' cases each run in a child process of their own.
 #include "platform/EndingSignals.h"
 #include "platform/Headless.h"
+#include "platform/StartSettings.h"
 #include "platform/System.h"
 #include "support/TestSupport.h"
 
@@ -160,7 +161,7 @@ std::string InAChild(const std::function<int()>& child) {
 
 // The game's output a pipe whose reader is gone: each line printed fails, without a word on the
 // error stream, and the program goes on to End and its exit save, and returns its code. Before, the
-// first line ended the process (SIGPIPE) with no save.
+// first line ended the process (SIGPIPE) with no save. The child starts as the game's main does.
 TEST(System, LinesPrintedToAClosedOutputFailQuietlyAndTheProgramGoesOnToItsSave) {
     int output[2], errors[2];
     ASSERT_EQ(pipe(output), 0);
@@ -169,6 +170,7 @@ TEST(System, LinesPrintedToAClosedOutputFailQuietlyAndTheProgramGoesOnToItsSave)
     const std::string ended = InAChild([&] {
         if (dup2(output[1], STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0) return 126;
         close(errors[0]);
+        if (!ApplyStartSettings()) return 127;
         UseHeadlessBackend();
         static bool saved = false;
         OnEnd([] { saved = true; });
@@ -186,12 +188,13 @@ TEST(System, LinesPrintedToAClosedOutputFailQuietlyAndTheProgramGoesOnToItsSave)
     EXPECT_EQ(test::ReadToEnd(errors[0]), "") << "the failed lines were told";
 }
 
-// Each signal sent to a game whose signals are set up as the real game's are (RunProgram's writes,
-// the real backend's close requests): it goes on, a close request taken once, or the end the
-// signal's default makes. The game is started as a desktop starts it, or with the signal blocked
-// (a launcher that waits for its own signals through signalfd and forgets to unblock them before it
-// starts the game) or ignored (nohup): a blocked one is heard all the same, whether it was sent
-// before the set-up or after; an ignored one stays ignored.
+// Each signal sent to a game set up as the real game's main sets it up (ApplyStartSettings): it goes
+// on, a close request taken once, or the end the signal's default makes. The game is started as a
+// desktop starts it, or with the signal blocked (a launcher that waits for its own signals through
+// signalfd and forgets to unblock them before it starts the game) or ignored (nohup): a blocked one
+// is heard all the same, whether it was sent before the set-up or after; an ignored one stays
+// ignored. SIGTERM or SIGINT sent while blocked, before the game ran, ends it as the set-up opens
+// the mask, before it has read or made anything of the player's.
 TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
     const std::string wentOn = "exit 20", closeAsked = "exit 21";
     auto ends = [](int signal) { return "signal " + std::to_string(signal); };
@@ -224,6 +227,8 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
         // program by their default until then: unblocked all the same.
         {"SIGTERM blocked at start", SIGTERM, ends(SIGTERM), false, true},
         {"SIGINT blocked at start", SIGINT, ends(SIGINT), false, true},
+        {"SIGTERM blocked at start and sent before the set-up", SIGTERM, ends(SIGTERM), false, true, true},
+        {"SIGINT blocked at start and sent before the set-up", SIGINT, ends(SIGINT), false, true, true},
         // A core dump a developer asks of a hung game.
         {"SIGQUIT", SIGQUIT, ends(SIGQUIT)},
         // A timer's bound put on the program from outside, which must hold though the game hangs.
@@ -243,15 +248,40 @@ TEST(System, EachSignalIsAFailedWriteACloseRequestOrItsDefault) {
                           sigprocmask(SIG_SETMASK, &mask, nullptr) != 0)
                           return 23;
                       if (c.sentBeforeSetUp) raise(c.signal);
-                      KeepWritesFromEndingTheProgram();
-                      TakeEndingSignalsAsCloseRequests();
+                      if (!ApplyStartSettings()) return 24;
                       if (!c.sentBeforeSetUp) raise(c.signal);
                       if (!TakeCloseSignal()) return 20;
                       return TakeCloseSignal() ? 22 : 21;
                   }),
                   c.ending)
             << "exit 20: it went on, no close asked; exit 21: a close asked once; exit 22: asked twice; exit "
-               "23: the start's mask could not be set";
+               "23: the start's mask could not be set; exit 24: the set-up refused to go on";
+    }
+}
+
+// A parent that ignores SIGCHLD, as some servers do so as not to wait for their children, hands that
+// on through exec: the system then reaps every process the game starts as soon as it ends, and
+// waitpid fails (ECHILD). The video library waits so for the process that shows its message box,
+// and took every box for one that failed. After the set-up, a process the game starts is waited for
+// and its exit status read however the game was started.
+TEST(System, AProcessTheGameStartsIsWaitedForWhateverSIGCHLDWasStartedWith) {
+    const std::pair<const char*, void (*)(int)> cases[] = {{"SIGCHLD at its default", SIG_DFL},
+                                                           {"SIGCHLD ignored", SIG_IGN}};
+    for (const auto& [name, disposition] : cases) {
+        SCOPED_TRACE(name);
+        const std::string ended = InAChild([disposition = disposition] {
+            if (signal(SIGCHLD, disposition) == SIG_ERR) return 23;
+            if (!ApplyStartSettings()) return 24;
+            const pid_t started = fork();
+            if (started < 0) return 25;
+            if (started == 0) _exit(7);
+            int status = 0;
+            if (waitpid(started, &status, 0) != started) return errno == ECHILD ? 20 : 21;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 22;
+        });
+        EXPECT_EQ(ended, "exit 7")
+            << "exit 20: the process was reaped unwaited for (ECHILD); 21: waitpid failed otherwise; 22: it "
+               "did not exit; 23-25: the start could not be made or the process not started";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "data/TTSCFile.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
+#include "platform/StartSettings.h"
 #include "platform/System.h"
 #include "services/GameFlags.h"
 #include "services/Paths.h"
@@ -620,7 +621,8 @@ TEST_F(ProfileScreen, AProfileTheFolderRefusesIsNamedAndTheNameCanBeTriedAgain) 
 
 // A file-size limit (ulimit -f) too small for a new profile with its defaults: the player is told
 // of the limit, not that the folder refused, and no half-made profile or temporary file stays.
-// The screen runs in a child, which alone takes the limit, inside RunProgram as the game runs.
+// The screen runs in a child, which alone takes the limit, set up and inside RunProgram as the game
+// runs.
 TEST_F(ProfileScreen, AProfileOverTheFileSizeLimitIsToldSo) {
     Store({});
     int out[2];
@@ -633,6 +635,8 @@ TEST_F(ProfileScreen, AProfileOverTheFileSizeLimitIsToldSo) {
         getrlimit(RLIMIT_FSIZE, &fsize);
         fsize.rlim_cur = 512;
         if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(125);
+        // As the game's main starts: a write past the limit then fails instead of ending the process.
+        if (!ApplyStartSettings()) _exit(123);
         std::vector<FrameInput> frames;
         TypeEach(frames, "bob");
         frames.push_back(Key(KEY_ENTER));

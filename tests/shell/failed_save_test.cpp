@@ -7,6 +7,7 @@
 #include "frontend/TTitleScreen.h"
 #include "modes/CampaignSave.h"
 #include "platform/Files.h"
+#include "platform/StartSettings.h"
 #include "platform/System.h"
 #include "profiles/OptionsDocument.h"
 #include "profiles/SaveNotice.h"
@@ -182,6 +183,8 @@ TEST_F(FailedSave, AFileSizeLimitIsToldAsSuchAndTheProgramEndsByItself) {
         getrlimit(RLIMIT_FSIZE, &fsize);
         fsize.rlim_cur = limit;
         if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(125);
+        // As the game's main starts: a write past the limit then fails instead of ending the process.
+        if (!ApplyStartSettings()) _exit(124);
         saveToProfile = 1;
         OnEnd(saveOnEnd);
         const int code = RunProgram([] {

@@ -7,9 +7,12 @@
 #   hard  a limit of 16, soft and hard (`prlimit --nofile=16`, as `ulimit -n 16`), and a returning
 #         player's folder (options, hiscores, a profile with a campaign level and an endless game
 #         to resume): the game must say so in one message box before any window of its own, and end.
+#   hard-chld-ignored  as hard, the game started with SIGCHLD ignored, as a parent that ignores it
+#         hands it on through exec: the box must show and be answered all the same, and its text
+#         must not be printed as well (the video library waits for the process that shows its box).
 # Its sound goes nowhere.
 #
-# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard
+# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard|hard-chld-ignored
 # Exit status: 0 when all that held (the game's own exit status is in <work folder>/status; for
 # hard, <work folder>/boxes holds how many boxes showed and <work folder>/box.png the screen with
 # the first); 1 when a step was not seen, the game opened its window where it should not have, or
@@ -26,10 +29,17 @@ work="$3"
 how="$4"
 here="$(dirname "${BASH_SOURCE[0]}")"
 
+# What the game is started with before the limit, beside a desktop's signals (vsm_start).
+ignoring=()
 case "$how" in
 soft | hard) ;;
+hard-chld-ignored)
+  # Inside vsm_start's env --default-signal, which would otherwise give SIGCHLD its default back.
+  ignoring=(env --ignore-signal=CHLD)
+  how=hard
+  ;;
 *)
-  echo "descriptor_limit: say soft or hard, not '$how'" >&2
+  echo "descriptor_limit: say soft, hard or hard-chld-ignored, not '$how'" >&2
   exit 64
   ;;
 esac
@@ -66,7 +76,7 @@ fi
 limit=16:
 [ "$how" = soft ] || limit=16
 vsm_start game_pid XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
-  prlimit --nofile="$limit" "$game" >"$work/game.log" 2>&1
+  "${ignoring[@]}" prlimit --nofile="$limit" "$game" >"$work/game.log" 2>&1
 
 if [ "$how" = soft ]; then
   # The title is waited for; a message box instead (a window of the game's name other than its

@@ -1,5 +1,5 @@
 // The real executable started with a low limit on open files (descriptor_limit.sh): a soft limit it
-// raises, and a hard limit too low, told in a box.
+// raises, and a hard limit too low, told in a box, to a game started with SIGCHLD ignored too.
 #include "GameScript.h"
 #include "platform/DescriptorLimit.h"
 #include "support/TestSupport.h"
@@ -87,6 +87,26 @@ TEST(DescriptorLimitGl, AHardLimitOf16IsToldInOneBoxAndKeepsTheFilesWhole) {
     // Shown, so not printed as well: a box that cannot show has its text go to standard error.
     EXPECT_EQ(log.find("cannot start"), std::string::npos) << log;
     EXPECT_EQ(log.find("Too many open files"), std::string::npos) << log;
+}
+
+// Started with SIGCHLD ignored (a parent that ignores it hands that on through exec), the same box
+// shows and is answered, and its text is not printed as well. Before, the system reaped the process
+// the video library shows its box from, the library's wait for it failed, and the game took the box
+// answered for one that could not show: its text went to standard error too.
+TEST(DescriptorLimitGl, AHardLimitOf16IsToldInOneBoxAloneWhenStartedWithSIGCHLDIgnored) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::string work = ScratchDir("xvfb-limit-hard-chld");
+    const int status = RunGameScript("descriptor_limit.sh", work, "hard-chld-ignored");
+    if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    ASSERT_EQ(status, 0) << "1: its window opened, or it was still running; 3: no display; 5: a file of the "
+                            "per-user folder changed (screenshots in "
+                         << work << "/shots)" << GameEnding(work);
+    const std::string log = FileText(work + "/game.log");
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << log;
+    EXPECT_EQ(std::atoi(FileText(work + "/boxes").c_str()), 1) << "boxes shown";
+    ASSERT_TRUE(std::filesystem::exists(work + "/box.png")) << "no box was drawn\n" << log;
+    EXPECT_EQ(log.find("cannot start"), std::string::npos) << "the box's text was printed as well:\n" << log;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // RealBackend: window, GL context, off-screen target, presentation, pacing and system dialogs.
 #include "RealBackend.h"
 
-#include "../EndingSignals.h"
 #include "../Files.h"
 #include "../Headless.h"
 #include "../Input.h"
@@ -335,11 +334,6 @@ RealBackend::RealBackend()
     // drawn whole and shown.
     : gl_(std::make_unique<Gl>([this] { return afterSwap_ != AfterSwap::Kept ? 0 : BufferAge(); })),
       quitAfterFrames_(QuitAfterFromEnvironment()), afterSwap_(PaintAfterSwapsForTests()) {
-    // Taken by the event poll, as the video library takes SIGTERM and SIGINT, so the game saves as
-    // it ends. Here, before any thread starts (the sound device's look starts in the start-up after
-    // this, the video library's and the GL driver's with the display): the mask the signals are
-    // unblocked in is this thread's, and each thread inherits it from the one that starts it.
-    TakeEndingSignalsAsCloseRequests();
     GiveBigBlocksBack();
     // Benchmarks read the frame cadence the player sees: times taken right after each swap. Each
     // line is written as its swap ends, so that a helper watching from outside can tell how many
