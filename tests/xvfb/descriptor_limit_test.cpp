@@ -1,5 +1,5 @@
 // The real executable started with a low limit on open files (descriptor_limit.sh): a soft limit it
-// raises, and a hard limit too low, told in a box.
+// raises, a hard limit above what it needs, and a hard limit too low, told in a box.
 #include "GameScript.h"
 #include "platform/DescriptorLimit.h"
 #include "support/TestSupport.h"
@@ -12,36 +12,60 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vsm::test {
 namespace {
 
-// With a soft limit of 16 and the hard one left high, the game plays as with none: no file of its own
-// refused, the first player named, the main menu reached, and SIGTERM ends it with status 0 and its
-// saves read back. Before, about 50 of its files could not be read ("Too many open files"), the title
-// had no pointer and OK on the name prompt did nothing.
-TEST(DescriptorLimitGl, ASoftLimitOf16PlaysAsWithNone) {
+// A limit on open files the game plays under as with none.
+struct PlayedLimit {
+    const char* how;   // descriptor_limit.sh's word for it
+    rlim_t hardNeeded; // the hard limit the run needs in the process that starts it
+};
+
+// A failure names the run by the script's word.
+void PrintTo(const PlayedLimit& limit, std::ostream* out) {
+    *out << limit.how;
+}
+
+// With a soft limit of 16 and the hard one left high ("soft"), the game plays as with none: no file
+// of its own refused, the first player named, the main menu reached, and SIGTERM ends it with status
+// 0 and its saves read back. Before, about 50 of its files could not be read ("Too many open
+// files"), the title had no pointer and OK on the name prompt did nothing. A hard limit of 48
+// ("hard48") is above what the game was measured to need, beside the standard three
+// (DESCRIPTORS_NEEDED), and plays the same: its start is not refused. Each is a test of its own,
+// so that each run has its own time and CTest runs them side by side.
+class DescriptorLimitPlayedGl : public ::testing::TestWithParam<PlayedLimit> {};
+
+TEST_P(DescriptorLimitPlayedGl, AsWithNone) {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
     rlimit own{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
-    if (own.rlim_max < DESCRIPTOR_LIMIT_WANTED)
+    if (own.rlim_max < GetParam().hardNeeded)
         GTEST_SKIP() << "the hard limit on open files here is " << own.rlim_max << ", below the "
-                     << DESCRIPTOR_LIMIT_WANTED << " the game raises its soft limit to";
-    const std::string work = ScratchDir("xvfb-limit-soft");
-    const int status = RunGameScript("descriptor_limit.sh", work, "soft");
+                     << GetParam().hardNeeded << " the run needs";
+    const std::string work = ScratchDir(std::string("xvfb-limit-") + GetParam().how);
+    const int status = RunGameScript("descriptor_limit.sh", work, GetParam().how);
     if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
     ASSERT_EQ(status, 0)
-        << "1: a step was not seen, or still running 30 s after SIGTERM; 3: no display or "
-           "window; 4: ended without its exit save; 6: it refused files of its own (screenshots in "
+        << "1: a step was not seen (a message box before the title: the start was refused), or still "
+           "running 30 s after SIGTERM; 3: no display or window; 4: ended without its exit save; 6: it "
+           "refused files of its own (screenshots in "
         << work << "/shots)" << GameEnding(work);
     EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 0) << GameEnding(work);
 
     const std::string user = work + "/home/vessamoor";
     EXPECT_EQ(SavedPlayers(user, "mira").GetProfilesList(), std::vector<std::string>{"mira"});
 }
+
+// Each test is named after the script's word (…/soft, …/hard48).
+INSTANTIATE_TEST_SUITE_P(, DescriptorLimitPlayedGl,
+                         ::testing::Values(PlayedLimit{"soft", DESCRIPTOR_LIMIT_WANTED},
+                                           PlayedLimit{"hard48", 48}),
+                         [](const ::testing::TestParamInfo<PlayedLimit>& info) { return info.param.how; });
 
 // Descriptors open in the test, none closed on exec: what a test runner or CI service may leave
 // to what it starts. Each would take a number below a game's limit of 16 and leave its box none.
