@@ -18,14 +18,20 @@ extern const char* const WINDOW_ICON;
 // What the player is told when memory runs out behind the loading screen.
 extern const char* const OUT_OF_MEMORY_WHILE_LOADING;
 
-// The descriptors the game must find free as it starts. Measured on a virtual display with the
-// sound off (the highest number each call that makes a descriptor returned, less one inherited):
-// 17 open at once, the standard three among them, over the title, the name prompt, the main menu,
-// a campaign level and an endless game with its pause menu; a whole campaign keeps 5 more songs
-// open, and a message box up to 3 (its display connection and the pipe of its font's measure), 25
-// in all. A desktop's libraries add their own (the graphics driver, the sound server's client, an
-// input method), a few each: 64 leaves them more than the game itself takes.
-constexpr uint64_t DESCRIPTORS_NEEDED = 64;
+// The descriptors the game must find free beside the standard three as it starts. Measured on a
+// virtual display with a sound server playing, by the highest number any call of the game returned
+// (strace) and by its descriptors sampled every 5 ms: 29 at once, the standard three among them,
+// over the title, the gallery and its picture puzzle, a campaign level and endless games on the
+// player's own levels, when a message box (a picture refused) came up with every song the game
+// ships and two of the player's own open. A song larger than the game reads whole
+// (SOUND_HELD_BYTES) keeps its file open from its first load to the end of the run (16 then, nine
+// of them loaded at start), the sound server's client holds 5, the display's two connections and
+// the folder's lock 3, and the box's pipe 2; the box's own process inherits these and takes no
+// number above them. That is 26 beside the standard three; 3 more are room for what a desktop adds
+// and the virtual display had not (a graphics card's device node, an input method's connection),
+// and no more: a hard limit of 32, which the game has always played under, still starts. Each
+// further song of the player's own that a run plays keeps one more.
+constexpr uint64_t DESCRIPTORS_NEEDED = 29;
 
 // Runs start-up once, in order, up to the point where the title screen takes over: checks that
 // enough descriptors are free (TellTooFewDescriptors), checks the resources (TellBrokenResources), assembles

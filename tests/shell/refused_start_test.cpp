@@ -46,7 +46,7 @@ std::string GameCommand(const std::string& home, const char* driver) {
            " ALSOFT_DRIVERS=null timeout 60 " + InQuotes(VSM_GAME_EXE);
 }
 
-// With a hard limit of 16 open files, no soft limit it raises to can leave the 64 it needs: it says so
+// With a hard limit of 16 open files, no soft limit it raises to can leave the 29 it needs: it says so
 // (here on standard error, as off-screen no box can show) and ends with status 1 before it opens the
 // per-user folder, not even made for this new player. Before, it failed to load about 50 of its
 // files, one printed line each, and played on without a pointer or a working name prompt.
@@ -60,9 +60,9 @@ TEST(RefusedStartGl, AHardLimitOnOpenFilesTooLowIsToldAndNothingIsMade) {
                               InQuotes(work + "/err.log"));
     const std::string out = LogText(work + "/out.log"), err = LogText(work + "/err.log");
     EXPECT_EQ(status, 1) << "124: still running after 60 s\nits output:\n" << out << "its errors:\n" << err;
-    EXPECT_EQ(err, "Vessamoor cannot start: it needs room for 64 open files, and the system's limit on open "
+    EXPECT_EQ(err, "Vessamoor cannot start: it needs room for 29 open files, and the system's limit on open "
                    "files leaves it room for 13 (a limit of 16 files at a time).\n"
-                   "Raise that limit (the hard limit, ulimit -Hn) to 67 or more, then start the game again.\n"
+                   "Raise that limit (the hard limit, ulimit -Hn) to 32 or more, then start the game again.\n"
                    "Nothing of your players' progress was read or changed.\n");
     EXPECT_EQ(out.find("Too many open files"), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(home)) << "the per-user folder was made";

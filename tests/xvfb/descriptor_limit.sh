@@ -6,21 +6,23 @@
 #         and a SIGTERM ending it with status 0, its options written again;
 #   hard  a limit of 16, soft and hard (`prlimit --nofile=16`, as `ulimit -n 16`), and a returning
 #         player's folder (options, hiscores, a profile with a campaign level and an endless game
-#         to resume): the game must say so in one message box before any window of its own, and end.
+#         to resume): the game must say so in one message box before any window of its own, and end;
 #   hard-chld-ignored  as hard, the game started with SIGCHLD ignored, as a parent that ignores it
 #         hands it on through exec: the box must show and be answered all the same, and its text
-#         must not be printed as well (the video library waits for the process that shows its box).
+#         must not be printed as well (the video library waits for the process that shows its box);
+#   hard48  a limit of 48, soft and hard, above what the game needs, and an empty per-user folder:
+#         the game must start and end as soft does.
 # Its sound goes nowhere.
 #
-# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard|hard-chld-ignored
+# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard|hard-chld-ignored|hard48
 # Exit status: 0 when all that held (the game's own exit status is in <work folder>/status; for
 # hard, <work folder>/boxes holds how many boxes showed and <work folder>/box.png the screen with
 # the first); 1 when a step was not seen, the game opened its window where it should not have, or
 # it was still running when it should have ended (it is then killed); 4 when it ended without
-# writing its options (soft); 5 when a file of the per-user folder was made, removed or changed
-# (hard: <work folder>/changed names them); 6 when it refused a file of its own (soft); 3 when Xvfb
-# did not start or no window was found; 77 when a tool is missing. The reason is on standard error
-# (also in <work folder>/report); screenshots are in <work folder>/shots.
+# writing its options (soft, hard48); 5 when a file of the per-user folder was made, removed or
+# changed (hard: <work folder>/changed names them); 6 when it refused a file of its own (soft,
+# hard48); 3 when Xvfb did not start or no window was found; 77 when a tool is missing. The reason
+# is on standard error (also in <work folder>/report); screenshots are in <work folder>/shots.
 set -uo pipefail
 
 game="$1"
@@ -32,14 +34,17 @@ here="$(dirname "${BASH_SOURCE[0]}")"
 # What the game is started with before the limit, beside a desktop's signals (vsm_start).
 ignoring=()
 case "$how" in
-soft | hard) ;;
+soft) limit=16: ;;
+hard) limit=16 ;;
 hard-chld-ignored)
   # Inside vsm_start's env --default-signal, which would otherwise give SIGCHLD its default back.
   ignoring=(env --ignore-signal=CHLD)
   how=hard
+  limit=16
   ;;
+hard48) limit=48 ;;
 *)
-  echo "descriptor_limit: say soft, hard or hard-chld-ignored, not '$how'" >&2
+  echo "descriptor_limit: say soft, hard, hard-chld-ignored or hard48, not '$how'" >&2
   exit 64
   ;;
 esac
@@ -73,12 +78,10 @@ fi
 # Only the game gets the limit: the script's own tools keep theirs. It gets no descriptor but the
 # standard three either (vsm_start), as from a desktop: each one a test runner leaves open would
 # take a number below the limit.
-limit=16:
-[ "$how" = soft ] || limit=16
 vsm_start game_pid XDG_DATA_HOME="$work/home" VSM_RESOURCES="$resources" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
   "${ignoring[@]}" prlimit --nofile="$limit" "$game" >"$work/game.log" 2>&1
 
-if [ "$how" = soft ]; then
+if [ "$how" != hard ]; then
   # The title is waited for; a message box instead (a window of the game's name other than its
   # 800x600 one: no window manager frames or resizes it) fails the run at once, as it would wait
   # for its answer.
