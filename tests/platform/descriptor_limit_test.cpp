@@ -8,40 +8,12 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 
 namespace vsm::test {
 namespace {
-
-// Runs `child` in a child process and returns the text it returned, followed by how it ended when
-// that was not exit 0. The report goes through a descriptor numbered 100 or more, so that the child
-// may close or fill those below.
-std::string InAChild(const std::function<std::string()>& child) {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid < 0) return "no child";
-    if (pid == 0) {
-        BoundChild();
-        ::close(report[0]);
-        const int out = ::fcntl(report[1], F_DUPFD_CLOEXEC, 100);
-        if (out < 0) _exit(6);
-        ::close(report[1]);
-        const std::string said = child();
-        const bool written = ::write(out, said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        _exit(written ? 0 : 5);
-    }
-    ::close(report[1]);
-    std::string said = ReadToEnd(report[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return said + "(not waited for)";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += "(the child " + HowChildEnded(status) + ")";
-    return said;
-}
 
 std::string Limits() {
     rlimit now{};
@@ -75,7 +47,7 @@ TEST(DescriptorLimit, TheSoftLimitIsRaisedAsFarAsTheHardOneLetsAndNeverLowered) 
                         static_cast<unsigned long long>(own.rlim_max));
             continue;
         }
-        const std::string said = InAChild([&c] {
+        const std::string said = ReportFromAChild([&c](int) {
             const rlimit start{c.soft, c.hard};
             if (::setrlimit(RLIMIT_NOFILE, &start) != 0) return std::string("limits not set");
             RaiseDescriptorLimit();
@@ -88,7 +60,7 @@ TEST(DescriptorLimit, TheSoftLimitIsRaisedAsFarAsTheHardOneLetsAndNeverLowered) 
 // The numbers below the limit not taken are counted, a hole among the taken ones too, and the count
 // stops at what was asked; the limit is read as set.
 TEST(DescriptorLimit, FreeDescriptorsCountsTheNumbersBelowTheLimitNotTaken) {
-    const std::string said = InAChild([] {
+    const std::string said = ReportFromAChild([](int) {
         // Only 0, 1 and 2 below 20: whatever else the test runner left open goes (the report's pipe
         // is above the limit, where it still works).
         for (int fd = 3; fd < 20; fd++)

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -35,34 +34,20 @@ std::string WhatIs(int fd, const struct stat& marker) {
 }
 
 // Runs `child` in a child process whose descriptors 0, 1 and 2 are all a scratch file opened for
-// reading and writing (the marker), and returns the text it wrote to the descriptor it is given,
-// followed by how it ended when that was not exit 0.
+// reading and writing (the marker), and returns the text it returned, followed by how it ended when
+// that was not exit 0.
 std::string InAChild(const std::function<std::string(const struct stat& marker)>& child) {
     const std::string markerPath = ScratchDir("standard-descriptors") + "/marker";
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid < 0) return "no child";
-    if (pid == 0) {
-        BoundChild();
-        ::close(report[0]);
+    return ReportFromAChild([&](int) {
         const int marker = ::open(markerPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
         struct stat markerStat {};
-        if (marker < 0 || ::fstat(marker, &markerStat) != 0) _exit(3);
+        if (marker < 0 || ::fstat(marker, &markerStat) != 0) return std::string("(no marker)");
         for (int fd = 0; fd <= 2; fd++)
-            if (::dup2(marker, fd) != fd) _exit(4);
+            if (::dup2(marker, fd) != fd)
+                return std::string("(the marker not on ") + std::to_string(fd) + ")";
         ::close(marker);
-        const std::string said = child(markerStat);
-        const bool written =
-            ::write(report[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        _exit(written ? 0 : 5);
-    }
-    ::close(report[1]);
-    std::string said = ReadToEnd(report[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return said + "(not waited for)";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += "(the child " + HowChildEnded(status) + ")";
-    return said;
+        return child(markerStat);
+    });
 }
 
 // Every way of starting with some of the three closed: those closed are on /dev/null (0 for reading,

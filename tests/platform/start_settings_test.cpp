@@ -10,42 +10,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <sstream>
 #include <string>
 
 namespace vsm::test {
 namespace {
-
-// Runs `child` in a child process and returns what it wrote to the descriptor it is given (the text
-// it returns is written there), followed by how it ended when that was not exit 0. The descriptor is
-// numbered 100 or more, so that the child may close those below, and closed at exec.
-std::string ReportFromAChild(const std::function<std::string(int report)>& child) {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid < 0) return "no child";
-    if (pid == 0) {
-        BoundChild();
-        ::close(report[0]);
-        const int out = ::fcntl(report[1], F_DUPFD_CLOEXEC, 100);
-        if (out < 0) _exit(6);
-        ::close(report[1]);
-        const std::string said = child(out);
-        const bool written = ::write(out, said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        _exit(written ? 0 : 5);
-    }
-    ::close(report[1]);
-    std::string said = ReadToEnd(report[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return said + "(not waited for)";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += "(the child " + HowChildEnded(status) + ")";
-    return said;
-}
 
 bool OnDevNull(int fd) {
     struct stat now {

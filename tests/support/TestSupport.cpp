@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -83,6 +84,29 @@ std::string HowChildEnded(int status) {
         return "was still running " + std::to_string(CHILD_SECONDS) + " s after it started";
     if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status));
     return "ended with status " + std::to_string(status);
+}
+
+std::string ReportFromAChild(const std::function<std::string(int report)>& child) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        BoundChild();
+        ::close(report[0]);
+        const int out = ::fcntl(report[1], F_DUPFD_CLOEXEC, 100);
+        if (out < 0) _exit(6);
+        ::close(report[1]);
+        const std::string said = child(out);
+        const bool written = ::write(out, said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(written ? 0 : 5);
+    }
+    ::close(report[1]);
+    std::string said = ReadToEnd(report[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return said + "(not waited for)";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += "(the child " + HowChildEnded(status) + ")";
+    return said;
 }
 
 std::string AsPlayer(const std::function<std::string()>& run) {

@@ -31,6 +31,11 @@ void BoundChild();
 // How a child ended, from waitpid's status: "exited with status N", "killed by signal N", or that
 // it was still running CHILD_SECONDS after it started.
 std::string HowChildEnded(int status);
+// Runs child in a forked child process (bounded by BoundChild) and returns the text it returned,
+// followed by how it ended when that was not exit 0. The text goes back through the descriptor child
+// is given, numbered 100 or more and closed at exec, so that the child may close or fill those
+// below it; a program the child execs may write its own report there.
+std::string ReportFromAChild(const std::function<std::string(int report)>& child);
 // What run returns when run by a process with a player's powers over files. Root reads and
 // enters what its mode forbids all the same, so as root run is run in a child that has become
 // nobody (its text back through a pipe; "" after a failed test when that child failed); otherwise
