@@ -41,10 +41,12 @@ std::string ResourcesFolder() {
 }
 
 bool LoadQuestScene(const std::string& levelName, int flag) {
+    // The game's own set-up looks for its resources beside the executable, which a benchmark is
+    // not: named here, it finds the built ones instead of telling the player they are missing.
+    setenv("VSM_RESOURCES", ResourcesFolder().c_str(), 1);
     control = &UseHeadlessBackend();
     ResetCoreGame();
     InstallGameHooks();
-    bDir = ResourcesFolder();
     if (FileType(bDir + "gfx") != FILETYPE_DIR) return false;
     SetGraphicsMode(2, 800, 600, 32);
     LoadGameAssets();
