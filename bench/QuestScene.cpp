@@ -42,7 +42,7 @@ std::string ResourcesFolder() {
 
 bool LoadQuestScene(const std::string& levelName, int flag) {
     // The game's own set-up looks for its resources beside the executable, which a benchmark is
-    // not: named here, it finds the built ones instead of telling the player they are missing.
+    // not: named here, it finds the built ones instead of printing that they are missing.
     setenv("VSM_RESOURCES", ResourcesFolder().c_str(), 1);
     control = &UseHeadlessBackend();
     ResetCoreGame();
