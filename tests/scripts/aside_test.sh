@@ -32,6 +32,8 @@ case_name="$1"
 own="$(nice)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
+# A copy of the scripts another user can reach, when the case is run again as one (see unraised).
+reachable=""
 # Every process of a build carries this in its environment, so that one that outlived the build,
 # whoever its parent is by then, is found.
 mark="VSM_ASIDE_TEST=$$.$RANDOM"
@@ -81,6 +83,7 @@ clean_up() {
     cat "$work/shown" >&2
   fi
   rm -rf "$work"
+  [ -z "$reachable" ] || rm -rf "$reachable"
 }
 trap clean_up EXIT
 
@@ -97,7 +100,7 @@ again() {
   local why="$1" status=0
   shift
   "$@" true >/dev/null 2>&1 || skip "$why ($*)"
-  VSM_ASIDE_AGAIN=1 "$@" bash "${BASH_SOURCE[0]}" "$case_name" || status=$?
+  VSM_ASIDE_AGAIN=1 "$@" bash "${self:-${BASH_SOURCE[0]}}" "$case_name" || status=$?
   told=1
   exit "$status"
 }
@@ -267,7 +270,21 @@ case "$case_name" in
   unraised)
     if [ "${VSM_ASIDE_AGAIN:-}" != 1 ]; then
       as=(prlimit --nice=0)
-      [ "$(id -u)" != 0 ] || as+=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+      if [ "$(id -u)" = 0 ]; then
+        as+=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        # nobody must reach the scripts: the tree may lie under a folder only its owner may enter
+        # (a clone in a mktemp -d folder, say).
+        reachable="$(mktemp -d "${TMPDIR:-/tmp}/vsm-aside.XXXXXX")"
+        mkdir "$reachable/scripts" "$reachable/tests" "$reachable/tests/scripts"
+        cp "$VSM_SOURCE_DIR/scripts/aside.sh" "$reachable/scripts/"
+        cp "$here/aside_test.sh" "$here/aside_job.py" "$reachable/tests/scripts/"
+        chmod -R a+rX "$reachable"
+        self="$reachable/tests/scripts/aside_test.sh"
+        export VSM_SOURCE_DIR="$reachable"
+        cd "$reachable"
+        "${as[@]}" test -r "$self" ||
+          skip "nobody cannot reach $reachable (set TMPDIR to a folder others may enter)"
+      fi
       again "could not run as a user who may not raise a priority" "${as[@]}"
     fi
     ! sh -c 'renice --priority 19 -p $$ && renice --priority "$1" -p $$' _ "$own" >/dev/null 2>&1 ||
