@@ -2,6 +2,8 @@
 // close request instead.
 #include "EndingSignals.h"
 
+#include "MessageBoxProcess.h"
+
 #include <pthread.h>
 
 #include <atomic>
@@ -34,15 +36,10 @@ constexpr int kAskingToEnd[] = {
 std::atomic<int> closeAsked = 0;
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
+// A message box up is ended too: the game cannot act on the request while it waits for the box.
 void AskToClose(int) {
     closeAsked.store(1);
-}
-
-// One line on the error stream for a call the system refused, with the error it gave: what the call
-// was to do to what, and that it stays as the program was started.
-void TellRefused(const char* call, const std::string& what) {
-    std::fprintf(stderr, "vessamoor: %s for %s failed (%s); it stays as the game was started\n", call,
-                 what.c_str(), std::strerror(errno));
+    EndMessageBoxForClose();
 }
 
 std::string Named(int signal) {
@@ -53,7 +50,7 @@ std::string Named(int signal) {
 bool AtDefault(int signal) {
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) != 0) {
-        TellRefused("sigaction", Named(signal));
+        TellStartSettingRefused("sigaction", Named(signal));
         return false;
     }
     return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
@@ -66,13 +63,13 @@ bool CatchWhereDefault(int signal, void (*handler)(int)) {
     struct sigaction catcher {};
     catcher.sa_handler = handler;
     if (sigemptyset(&catcher.sa_mask) != 0) {
-        TellRefused("sigemptyset", Named(signal));
+        TellStartSettingRefused("sigemptyset", Named(signal));
         return false;
     }
     // Sent from outside, the signal may land on a thread inside a blocking call: it goes on.
     catcher.sa_flags = SA_RESTART;
     if (sigaction(signal, &catcher, nullptr) != 0) {
-        TellRefused("sigaction", Named(signal));
+        TellStartSettingRefused("sigaction", Named(signal));
         return false;
     }
     return true;
@@ -80,10 +77,15 @@ bool CatchWhereDefault(int signal, void (*handler)(int)) {
 
 // Adds the signal to the set, or says why it could not.
 void AddTo(sigset_t& set, int signal) {
-    if (sigaddset(&set, signal) != 0) TellRefused("sigaddset", Named(signal));
+    if (sigaddset(&set, signal) != 0) TellStartSettingRefused("sigaddset", Named(signal));
 }
 
 } // namespace
+
+void TellStartSettingRefused(const char* call, const std::string& what) {
+    std::fprintf(stderr, "vessamoor: %s for %s failed (%s); it stays as the game was started\n", call,
+                 what.c_str(), std::strerror(errno));
+}
 
 void KeepWritesFromEndingTheProgram() {
     CatchWhereDefault(SIGPIPE, DoNothing);
@@ -100,7 +102,7 @@ void TakeEndingSignalsAsCloseRequests() {
     // whatever the mask says, and a program the game starts gets both as they were.
     sigset_t taken;
     if (sigemptyset(&taken) != 0) {
-        TellRefused("sigemptyset", "the mask of the signals taken as a close");
+        TellStartSettingRefused("sigemptyset", "the mask of the signals taken as a close");
         return;
     }
     for (int signal : kAskingToEnd)
@@ -109,16 +111,25 @@ void TakeEndingSignalsAsCloseRequests() {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++)
         if (CatchWhereDefault(signal, AskToClose)) AddTo(taken, signal);
 #endif
-    // The video library's, at its start, where they are at their default; until then their
-    // default ends the program, as it would have had they never been blocked.
+    // Taken when the video library starts (TakeTerminationAsCloseRequests), where they are at their
+    // default; until then their default ends the program, as it would have had they never been
+    // blocked.
     for (int signal : {SIGTERM, SIGINT})
         if (AtDefault(signal)) AddTo(taken, signal);
+    // Not a close, but a blocked SIGCHLD is handed on to every program the game starts, and a shell
+    // script's `wait` there never returns.
+    AddTo(taken, SIGCHLD);
     // The mask is the calling thread's, and each thread starts with its starter's: called before
     // any thread starts, every thread of the game has these unblocked.
     if (const int error = pthread_sigmask(SIG_UNBLOCK, &taken, nullptr); error != 0) {
         errno = error;
-        TellRefused("pthread_sigmask", "the mask of the signals taken as a close");
+        TellStartSettingRefused("pthread_sigmask", "the mask of the signals taken as a close");
     }
+}
+
+void TakeTerminationAsCloseRequests() {
+    for (int signal : {SIGTERM, SIGINT})
+        CatchWhereDefault(signal, AskToClose);
 }
 
 bool TakeCloseSignal() {

@@ -6,20 +6,11 @@
 #include "EndingSignals.h"
 #include "StandardDescriptors.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 
 namespace vsm {
 
 namespace {
-
-// One line on the error stream for a call the system refused, with the error it gave.
-void TellChildSignalRefused(const char* call) {
-    std::fprintf(stderr, "vessamoor: %s for SIGCHLD failed (%s); it stays ignored as the game was started\n",
-                 call, std::strerror(errno));
-}
 
 // A parent that ignores SIGCHLD hands that on through exec, and then the system reaps every process
 // the game starts as soon as it ends: waitpid finds no child (ECHILD) and its status is lost. The
@@ -29,17 +20,17 @@ void TellChildSignalRefused(const char* call) {
 void ResetIgnoredChildSignal() {
     struct sigaction current {};
     if (sigaction(SIGCHLD, nullptr, &current) != 0) {
-        TellChildSignalRefused("sigaction");
+        TellStartSettingRefused("sigaction", "SIGCHLD");
         return;
     }
     if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN) return;
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     if (sigemptyset(&byDefault.sa_mask) != 0) {
-        TellChildSignalRefused("sigemptyset");
+        TellStartSettingRefused("sigemptyset", "SIGCHLD");
         return;
     }
-    if (sigaction(SIGCHLD, &byDefault, nullptr) != 0) TellChildSignalRefused("sigaction");
+    if (sigaction(SIGCHLD, &byDefault, nullptr) != 0) TellStartSettingRefused("sigaction", "SIGCHLD");
 }
 
 } // namespace
@@ -58,8 +49,8 @@ bool ApplyStartSettings() {
     KeepWritesFromEndingTheProgram();
     // Last, on the main thread before any thread starts, so that every thread inherits the mask
     // opened: a close signal sent while it was blocked comes in here, and one still at its default
-    // (SIGTERM, SIGINT, which the video library takes only once it starts) ends the program before
-    // it has read or written anything, which loses nothing.
+    // (SIGTERM, SIGINT, taken only once the video library starts) ends the program before it has
+    // read or written anything, which loses nothing.
     TakeEndingSignalsAsCloseRequests();
     return true;
 }

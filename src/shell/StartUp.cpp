@@ -217,6 +217,11 @@ void StartUp() {
     hiscore = THiscores::Create(myDocsFolder + "/data/" + HISCORES_FILE);
     profile.UpdateList();
     LoadOptions();
+    // A close asked for while a box above was up (a logout, which kills the game a few seconds
+    // later) ends the start here rather than after the loading: nothing of the player's has
+    // changed yet, so nothing is written.
+    PollSystem();
+    if (AppTerminate()) End();
 
     SetGraphicsMode(options.screenMode, 800, 600, 32);
     PollSystem();

@@ -84,7 +84,9 @@ HandedOn ReadHandedOn(const std::string& status) {
 // A program the game starts gets a signal the game was started with ignored and blocked (nohup under
 // a launcher that left its mask) as it came: ignored, it was never heard whatever the mask said, and
 // that program's wish is its starter's. The signals the game takes, blocked by the same launcher, it
-// gets open, as the game unblocked them: it would otherwise be deaf to a session's end too.
+// gets open, as the game unblocked them: it would otherwise be deaf to a session's end too. So does
+// SIGCHLD, which the game never takes: a shell script's `wait` never returns with it blocked. Each
+// case is a start of its own.
 TEST(StartSettings, AProgramTheGameStartsGetsAnIgnoredSignalAsItCameAndTheTakenOnesOpen) {
     struct Case {
         const char* name;
@@ -92,28 +94,26 @@ TEST(StartSettings, AProgramTheGameStartsGetsAnIgnoredSignalAsItCameAndTheTakenO
         bool ignoredAtStart; // and blocked; the others only blocked
     };
     const Case cases[] = {
-        {"SIGHUP ignored and blocked", SIGHUP, true},
-        {"SIGUSR1 blocked", SIGUSR1, false},
-        {"SIGTERM blocked", SIGTERM, false},
+        {"SIGHUP ignored and blocked", SIGHUP, true}, {"SIGTERM ignored and blocked", SIGTERM, true},
+        {"SIGUSR1 blocked", SIGUSR1, false},          {"SIGTERM blocked", SIGTERM, false},
+        {"SIGCHLD blocked", SIGCHLD, false},
     };
-    const std::string said = ReportFromAChild([&cases](int report) {
-        sigset_t mask;
-        if (sigemptyset(&mask) != 0) return std::string("no mask");
-        for (const Case& c : cases) {
-            if (signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL) == SIG_ERR ||
-                sigaddset(&mask, c.signal) != 0)
-                return std::string("not started as the case says: ") + c.name;
-        }
-        if (sigprocmask(SIG_SETMASK, &mask, nullptr) != 0) return std::string("no mask set");
-        if (!ApplyStartSettings()) return std::string("the set-up refused to go on");
-        if (::dup2(report, STDOUT_FILENO) != STDOUT_FILENO) return std::string("no output for the program");
-        ::execl("/bin/cat", "cat", "/proc/self/status", static_cast<char*>(nullptr));
-        return std::string("/bin/cat not started");
-    });
-    const HandedOn handedOn = ReadHandedOn(said);
-    ASSERT_TRUE(handedOn.read) << said;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string said = ReportFromAChild([&c](int report) {
+            sigset_t mask;
+            if (sigemptyset(&mask) != 0 || sigaddset(&mask, c.signal) != 0) return std::string("no mask");
+            if (signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL) == SIG_ERR)
+                return std::string("not started as the case says");
+            if (sigprocmask(SIG_SETMASK, &mask, nullptr) != 0) return std::string("no mask set");
+            if (!ApplyStartSettings()) return std::string("the set-up refused to go on");
+            if (::dup2(report, STDOUT_FILENO) != STDOUT_FILENO)
+                return std::string("no output for the program");
+            ::execl("/bin/cat", "cat", "/proc/self/status", static_cast<char*>(nullptr));
+            return std::string("/bin/cat not started");
+        });
+        const HandedOn handedOn = ReadHandedOn(said);
+        ASSERT_TRUE(handedOn.read) << said;
         const unsigned long long bit = 1ull << (c.signal - 1);
         EXPECT_EQ((handedOn.blocked & bit) != 0, c.ignoredAtStart) << "blocked in the program started";
         EXPECT_EQ((handedOn.ignored & bit) != 0, c.ignoredAtStart) << "ignored in the program started";

@@ -3,7 +3,9 @@
 
 #include "../Files.h"
 #include "../Headless.h"
+#include "../EndingSignals.h"
 #include "../Input.h"
+#include "../MessageBoxProcess.h"
 #include "../System.h"
 #include "../audio/OpenALDevice.h"
 #include "../audio/SilentAudioDevice.h"
@@ -23,11 +25,7 @@
 #endif
 
 #include <dlfcn.h>
-#include <pthread.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -265,34 +263,6 @@ void NoteGameWindow(SDL_Window* window) {
 // its frame yet: a generous title bar.
 constexpr int GUESSED_BOX_FRAME = 40;
 
-// The process showing a message box at this moment; 0 while none is shown.
-pid_t boxShower = 0;
-
-// Runs in every process forked from the game. The video library shows a message box from one
-// (on X11), which the game waits for: killed meanwhile, the game would leave the box on the
-// screen, answered by nobody. So a process forked for a box dies with the game.
-void OnForked() {
-    if (boxShower == 0) return;
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The game may have died between the fork and the line above, too soon for the signal.
-    if (::getppid() != boxShower) std::_Exit(1);
-#endif
-}
-
-// Marks the time a message box is shown, for OnForked.
-class ShowingBox {
-  public:
-    ShowingBox() {
-        static const bool watched = pthread_atfork(nullptr, nullptr, OnForked) == 0;
-        (void)watched;
-        boxShower = ::getpid();
-    }
-    ~ShowingBox() { boxShower = 0; }
-    ShowingBox(const ShowingBox&) = delete;
-    ShowingBox& operator=(const ShowingBox&) = delete;
-};
-
 AfterSwap afterSwapForTests = AfterSwap::Kept;
 
 int64_t QuitAfterFromEnvironment() {
@@ -409,6 +379,11 @@ bool RealBackend::InitVideo(std::string* error) {
     // With no display at all the player learns it from the game's own message (the caller's,
     // when no error text comes back), not from the video library's wording.
     if (error) error->clear();
+    // The close signals the video library would take are the game's own from here on, as the
+    // others are: the library's handlers would leave a message box up, which waits for its answer
+    // whatever signal comes.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    TakeTerminationAsCloseRequests();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         videoFailed_ = true;
         return false;
@@ -889,9 +864,12 @@ std::string RealBackend::BoxText(const std::string& text, const std::vector<std:
 void RealBackend::Notify(const std::string& text, bool serious) {
     Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     if (MessageBoxesUsable()) {
-        const ShowingBox showing;
-        if (SDL_ShowSimpleMessageBox(flags, title_.c_str(), BoxText(text, {"OK"}).c_str(), window_) == 0)
+        const MessageBoxProcess box;
+        if (!box.Closing() &&
+            SDL_ShowSimpleMessageBox(flags, title_.c_str(), BoxText(text, {"OK"}).c_str(), window_) == 0)
             return;
+        // On the screen until the close signal ended it: told.
+        if (box.EndedByClose()) return;
     }
     // The message the box would have shown, not a diagnostic: a player who started the game from a
     // terminal sees it on the error stream, as any program's failure message.
@@ -908,6 +886,11 @@ bool RealBackend::Confirm(const std::string& text) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
     };
+    const MessageBoxProcess process;
+    if (process.Closing()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return false;
+    }
     const std::string shown = BoxText(text, {buttons[0].text, buttons[1].text});
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
@@ -917,9 +900,9 @@ bool RealBackend::Confirm(const std::string& text) {
     box.numbuttons = 2;
     box.buttons = buttons;
     int pressed = 0;
-    const ShowingBox showing;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        // Ended by a close signal, the box is answered by its default, No.
+        if (!process.EndedByClose()) std::fprintf(stderr, "%s\n", text.c_str());
         return false;
     }
     return pressed == 1;
