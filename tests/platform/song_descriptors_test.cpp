@@ -198,6 +198,13 @@ TEST(SongDescriptors, ASongsFileIsOpenOnlyWhileItPlaysAndOneThatCannotBeOpenedIs
         StopChannel(each);
     PlayFor(audio, 0.1);
     EXPECT_EQ(DescriptorsUnder(dir), 0);
+    // Its file unchanged, the song refused for want of room plays at its next start.
+    lines = Printed([&] {
+        channel = PlaySound(songs.back());
+        EXPECT_TRUE(HeardAny(PlayFor(audio, 0.5)));
+    });
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    StopChannel(channel);
     CloseAudio();
 }
 

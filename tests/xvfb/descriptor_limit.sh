@@ -12,20 +12,23 @@
 #         must not be printed as well (the video library waits for the process that shows its box);
 #   hard48  a limit of 48, soft and hard, above what the game needs, and an empty per-user folder:
 #         the game must start and end as soft does;
+#   hard22  the same at a limit of 22, the least the game accepts (DESCRIPTORS_NEEDED beside the
+#         standard three);
 #   taken  started as soft, and once at the main menu every descriptor it may still open taken from
 #         it (its limit lowered to 3 from outside, `prlimit --pid`), then SIGTERM: its exit save
 #         cannot open its files. What it tells and its status are left for the caller to judge.
 # Its sound goes nowhere.
 #
-# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard|hard-chld-ignored|hard48|taken
+# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard|hard-chld-ignored|hard48|hard22|taken
 # Exit status: 0 when all that held (the game's own exit status is in <work folder>/status; for
 # hard, <work folder>/boxes holds how many boxes showed and <work folder>/box.png the screen with
 # the first); 1 when a step was not seen, the game opened its window where it should not have, or
 # it was still running when it should have ended (it is then killed); 4 when it ended without
-# writing its options (soft, hard48), or wrote them (taken); 5 when a file of the per-user folder was made, removed or
-# changed (hard: <work folder>/changed names them); 6 when it refused a file of its own (soft,
-# hard48); 3 when Xvfb did not start or no window was found; 77 when a tool is missing. The reason
-# is on standard error (also in <work folder>/report); screenshots are in <work folder>/shots.
+# writing its options (soft, hard48, hard22), or wrote them (taken); 5 when a file of the per-user
+# folder was made, removed or changed (hard: <work folder>/changed names them); 6 when it refused a
+# file of its own (soft, hard48, hard22); 3 when Xvfb did not start or no window was found; 77 when
+# a tool is missing. The reason is on standard error (also in <work folder>/report); screenshots are
+# in <work folder>/shots.
 set -uo pipefail
 
 game="$1"
@@ -46,9 +49,10 @@ hard-chld-ignored)
   limit=16
   ;;
 hard48) limit=48 ;;
+hard22) limit=22 ;;
 taken) limit=16: ;;
 *)
-  echo "descriptor_limit: say soft, hard, hard-chld-ignored, hard48 or taken, not '$how'" >&2
+  echo "descriptor_limit: say soft, hard, hard-chld-ignored, hard48, hard22 or taken, not '$how'" >&2
   exit 64
   ;;
 esac

@@ -35,9 +35,9 @@ void PrintTo(const PlayedLimit& limit, std::ostream* out) {
 // of its own refused, the first player named, the main menu reached, and SIGTERM ends it with status
 // 0 and its saves read back. Before, about 50 of its files could not be read ("Too many open
 // files"), the title had no pointer and OK on the name prompt did nothing. A hard limit of 48
-// ("hard48") is above what the game was measured to need, beside the standard three
-// (DESCRIPTORS_NEEDED), and plays the same: its start is not refused. Each is a test of its own,
-// so that each run has its own time and CTest runs them side by side.
+// ("hard48") is above what the game needs, beside the standard three (DESCRIPTORS_NEEDED), and one
+// of 22 ("hard22") is that need itself: both play the same, their start not refused. Each is a test
+// of its own, so that each run has its own time and CTest runs them side by side.
 class DescriptorLimitPlayedGl : public ::testing::TestWithParam<PlayedLimit> {};
 
 TEST_P(DescriptorLimitPlayedGl, AsWithNone) {
@@ -65,7 +65,7 @@ TEST_P(DescriptorLimitPlayedGl, AsWithNone) {
 // Each test is named after the script's word (…/soft, …/hard48).
 INSTANTIATE_TEST_SUITE_P(, DescriptorLimitPlayedGl,
                          ::testing::Values(PlayedLimit{"soft", DESCRIPTOR_LIMIT_WANTED},
-                                           PlayedLimit{"hard48", 48}),
+                                           PlayedLimit{"hard48", 48}, PlayedLimit{"hard22", 22}),
                          [](const ::testing::TestParamInfo<PlayedLimit>& info) { return info.param.how; });
 
 // Descriptors open in the test, none closed on exec: what a test runner or CI service may leave

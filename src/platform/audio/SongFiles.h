@@ -9,7 +9,8 @@ namespace vsm {
 
 class ByteSource;
 
-// The most songs' files open at once for their voices: the game plays one song at a time, and a song
+// The most songs' files open at once for their voices: the game plays one or two at a time (a screen's
+// song, a story's voice over its music, the last screen's song still being let go), and a song
 // stopped as too costly may keep its file a moment longer for its second measure.
 constexpr int MOST_SONG_FILES = 4;
 
