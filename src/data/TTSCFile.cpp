@@ -190,9 +190,17 @@ bool TTSCFile::Save(const std::string& path, int* why) const {
               std::to_string(MAX_DOCUMENT_BYTES) + " a document may have; not saved, the old file is kept");
         return failed(TSC_SAVE_TOO_LARGE);
     }
-    StreamPtr out = WriteFile(path);
+    int openError = 0;
+    StreamPtr out = WriteFile(path, &openError);
     if (out) WriteBytes(*out, bytes.data(), bytes.size());
     if (!CloseStream(out)) {
+        // Not the folder's fault: every descriptor the game may have (or the system has) is taken.
+        const int error = out ? out->error : openError;
+        if (error == EMFILE || error == ENFILE) {
+            Print("TSC save: cannot write " + path +
+                  ": too many files open; not saved, the old file is kept");
+            return failed(TSC_SAVE_TOO_MANY_FILES);
+        }
         if (out && out->error == EFBIG) {
             Print("TSC save: " + path + " would take " + std::to_string(bytes.size()) +
                   " bytes, more than the system's file-size limit lets the game write; not saved, the old "

@@ -115,11 +115,14 @@ int LoadTSCFile(const TTSCFilePtr& doc, TStream& stream);
 // pass on: the file could not be written (the folder is missing, full or read-only); it would be
 // larger than the reader takes, so nothing was written; it was written without the group or key
 // names the reader could not take back; it would be larger than the system lets the game write (a
-// file-size limit), so the old file was kept. (-4 is the hiscore table's HISCORES_NOT_READ.)
+// file-size limit), so the old file was kept; it could not be written for want of a file descriptor
+// (the process, or the system, has as many files open as it may), the old file kept. (-4 is the
+// hiscore table's HISCORES_NOT_READ.)
 constexpr int TSC_SAVE_REFUSED = -1;
 constexpr int TSC_SAVE_TOO_LARGE = -2;
 constexpr int TSC_SAVE_LEFT_OUT = -3;
 constexpr int TSC_SAVE_FILE_SIZE_LIMIT = -5;
+constexpr int TSC_SAVE_TOO_MANY_FILES = -6;
 // Saves doc to a file atomically; 0 on success, else one of the causes above (with a line on
 // standard error).
 int SaveTSCFile(const TTSCFilePtr& doc, const std::string& path);

@@ -176,7 +176,11 @@ int TQuickPlay::Run(const std::string& levelName) {
     }
 
     FlushMouse();
-    if (endCode_ == LEAVE || endCode_ == END_PROGRAM) TellIfProgressNotSaved(SaveSlot());
+    if (endCode_ == LEAVE || endCode_ == END_PROGRAM) {
+        const int failed = TellIfProgressNotSaved(SaveSlot());
+        // On the way out this is the exit's save of the game, made here rather than in the exit hook.
+        if (failed != 0 && endCode_ == END_PROGRAM) NoteEndSaveFailed();
+    }
     if (endCode_ == END_PROGRAM) StopMusicAndEnd();
     if (endCode_ == LEAVE) {
         ClearEffectsForTitle();

@@ -51,14 +51,23 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
 }
 
 std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, int64_t maxBytes) {
+    std::string why;
+    std::unique_ptr<ReadOnlyFile> file = Open(path, maxBytes, why);
+    if (!why.empty()) Print(path + " " + why);
+    return file;
+}
+
+std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, int64_t maxBytes,
+                                                 std::string& why) {
+    why.clear();
     if (path.empty()) return nullptr;
     auto refused = [&](const struct stat& st) {
         if (!S_ISREG(st.st_mode)) {
-            Print(path + " is not a regular file; not read");
+            why = "is not a regular file; not read";
             return true;
         }
         if (st.st_size > maxBytes) {
-            Print(path + " is larger than " + std::to_string(maxBytes) + " bytes; not read");
+            why = "is larger than " + std::to_string(maxBytes) + " bytes; not read";
             return true;
         }
         return false;
@@ -70,8 +79,11 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, int64_
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // There, but not to be opened: no permission, no descriptors left. Gone since is not told.
+        // strerror_r, not strerror: a voice's thread opens songs too.
         const int error = errno;
-        if (error != ENOENT && error != ENOTDIR) Print(path + " cannot be read: " + std::strerror(error));
+        char text[256];
+        if (error != ENOENT && error != ENOTDIR)
+            why = std::string("cannot be read: ") + strerror_r(error, text, sizeof text);
         return nullptr;
     }
     if (::fstat(fd, &st) != 0 || refused(st)) {

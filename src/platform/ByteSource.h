@@ -73,6 +73,9 @@ class ReadOnlyFile final : public ByteSource {
     // larger than maxBytes or cannot be opened (no permission, no descriptors left, and why). Never
     // waits: a pipe or a device is refused before it is opened.
     static std::unique_ptr<ReadOnlyFile> Open(const std::string& path, int64_t maxBytes);
+    // The same, printing nothing: why says what the line would have (e.g. "cannot be read: Too many
+    // open files"), and is empty when nothing is there to look at. For a thread that tells its own.
+    static std::unique_ptr<ReadOnlyFile> Open(const std::string& path, int64_t maxBytes, std::string& why);
     ~ReadOnlyFile() override;
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;

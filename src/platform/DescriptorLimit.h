@@ -15,8 +15,8 @@ constexpr uint64_t DESCRIPTOR_LIMIT_WANTED = 1024;
 
 // Raises the soft limit on open files (RLIMIT_NOFILE) to DESCRIPTOR_LIMIT_WANTED, or to the hard
 // limit when that is lower, before the program opens anything, as programs that hold many files
-// do: a launcher or a shell may start the game with a soft limit far below what it holds (every
-// song it plays keeps its file open). A soft limit already as high or higher is left as it is,
+// do: a launcher or a shell may start the game with a soft limit far below what it holds at its
+// busiest. A soft limit already as high or higher is left as it is,
 // never lowered. Called first of the start's settings (ApplyStartSettings), before the standard
 // descriptors are made open, which may need the room. When the limit cannot be read or set it is
 // left as it is; the start's own check of the descriptors left (FreeDescriptors) tells the player

@@ -526,7 +526,8 @@ class AtomicWriteStream : public TStream {
         }
         if (ok && SaveHook()) ok = SaveHook()(target);
         if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = Failed();
-        if (ok) ok = SyncFolderOf(target);
+        // The folder is opened to be flushed: with no descriptor left, that fails too, and says so.
+        if (ok && !SyncFolderOf(target)) ok = Failed();
         if (!ok) ::unlink(temp.c_str());
         result = ok;
         return ok;
@@ -588,7 +589,8 @@ std::optional<std::vector<uint8_t>> LoadFileBytes(const std::string& path, int64
     return bytes;
 }
 
-StreamPtr WriteFile(const std::string& path) {
+StreamPtr WriteFile(const std::string& path, int* error) {
+    if (error) *error = 0;
     if (path.empty() || FileType(path) == FILETYPE_DIR || !Allowed(FileOp::Write, path)) return nullptr;
     std::string target = FixPath(path);
     std::string dir = ExtractDir(target);
@@ -597,7 +599,10 @@ StreamPtr WriteFile(const std::string& path) {
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        if (error) *error = errno;
+        return nullptr;
+    }
     // mkstemp makes the file private; a saved file gets the usual permissions instead.
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -606,6 +611,7 @@ StreamPtr WriteFile(const std::string& path) {
     ::fchmod(fd, mode);
     FILE* f = ::fdopen(fd, "wb");
     if (!f) {
+        if (error) *error = errno;
         ::close(fd);
         ::unlink(name.data());
         return nullptr;

@@ -179,8 +179,10 @@ constexpr int64_t MAX_SOUND_BYTES = int64_t(64) << 20;
 std::optional<std::vector<uint8_t>> LoadFileBytes(const std::string& path, int64_t maxBytes);
 // Opens a file for writing through a temporary file in the same folder; CloseStream flushes it
 // to disk and renames it into place, so an interrupted save never leaves a half-written file.
-// A stream dropped without CloseStream is discarded and the old file stays. Null on failure.
-StreamPtr WriteFile(const std::string& path);
+// A stream dropped without CloseStream is discarded and the old file stays. Null on failure, error
+// (when given) then saying why as an errno value (EMFILE: no descriptor left), or 0 when the path
+// is refused before anything is tried.
+StreamPtr WriteFile(const std::string& path, int* error = nullptr);
 // The target name of a temporary file WriteFile makes: "a.dat" for ".a.dat.tmp-" + six letters
 // or digits; "" when name (a file name without its folder) is not of that form.
 std::string SaveTempTarget(const std::string& name);

@@ -28,6 +28,7 @@ struct ExitHook {
     std::function<void()> hook;
     bool ran = false;
     bool afterError = false;
+    bool saveFailed = false; // a save on the way out failed (NoteEndSaveFailed)
 };
 ExitHook& TheExitHook() {
     static ExitHook h;
@@ -120,6 +121,11 @@ void Print(const std::string& text) {
 void OnEnd(std::function<void()> hook) {
     TheExitHook().hook = std::move(hook);
     TheExitHook().ran = false;
+    TheExitHook().saveFailed = false;
+}
+
+void NoteEndSaveFailed() {
+    TheExitHook().saveFailed = true;
 }
 
 void RunExitHook(bool afterError) {
@@ -160,6 +166,7 @@ int RunProgram(const std::function<void()>& program) {
         std::fprintf(stderr, "Error while saving at exit: %s\n", e.what());
         code = 1;
     }
+    if (code == 0 && TheExitHook().saveFailed) code = 1;
     // The saves are made, and nothing after them writes to the user folder. The process ends only
     // once each of its threads has run once more, and its files stay open until then: a song's
     // leftover work, at the least priority, may wait seconds for a core on a busy machine. So the

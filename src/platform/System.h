@@ -48,12 +48,17 @@ void OnEnd(std::function<void()> hook);
 void RunExitHook(bool afterError = false);
 // True when an exit hook is registered and has not run yet: an end now would save.
 bool ExitHookPending();
+// Called by the exit hook, or by a save made on the way out, when the players' files it saved could
+// not be written: RunProgram then returns 1 where it would return 0, so that whatever started the
+// game learns that what was played is not kept.
+void NoteEndSaveFailed();
 // True while the exit hook runs for a program that ends on an error (a RuntimeError or an
 // exception nothing caught): whatever the error interrupted may be half done.
 bool EndingAfterError();
 // Runs the program to its end as main does: an End or RuntimeError, or any exception that
 // reaches here (one line on standard error), ends it, and then the exit hook runs once, told
-// whether it was an error. Returns the exit code: 0 after End, else 1. It sets no signal: a write
+// whether it was an error. Returns the exit code: 0 after End, else 1 (and 1 after an End whose
+// save failed, NoteEndSaveFailed). It sets no signal: a write
 // past a file-size limit, or to a pipe or socket whose other end is gone, fails instead of ending
 // the process once the start's settings are made (ApplyStartSettings, first in main; a test that
 // relies on it makes them in its child too). Once the hook has saved, the window leaves the screen

@@ -92,6 +92,7 @@ int CauseOf(int result) {
     case TSC_SAVE_TOO_LARGE:
     case TSC_SAVE_LEFT_OUT:
     case TSC_SAVE_FILE_SIZE_LIMIT:
+    case TSC_SAVE_TOO_MANY_FILES:
     case HISCORES_NOT_READ:
         return result;
     default:
@@ -127,6 +128,11 @@ std::string OtherCause(const Failure& f) {
         return Named(f.what, true) + " could not be saved: the file" + file +
                "\nwould be larger than the system lets the game write\n(a limit on file size, as ulimit -f "
                "sets).\nWhat was saved before is kept.";
+    case TSC_SAVE_TOO_MANY_FILES:
+        // Not the folder: a limit on open files, the game's own (ulimit -n) or the whole system's.
+        return Named(f.what, true) + " could not be saved: too many files open, so the file" + file +
+               "\ncould not be written (the game has as many files open as the system lets it).\nWhat was "
+               "saved before is kept.";
     case TSC_SAVE_LEFT_OUT:
         return Named(f.what, true) + " was saved in the file" + file +
                "\nwithout some entries whose names the game could not write.";

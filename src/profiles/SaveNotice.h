@@ -7,7 +7,8 @@
 namespace vsm {
 
 // Each Tell… takes what its save returned: 0 when saved, else why not (the TSC_SAVE_… codes of
-// data/TTSCFile.h or HISCORES_NOT_READ; any other non-zero value counts as the folder refusing).
+// data/TTSCFile.h or HISCORES_NOT_READ; any other non-zero value counts as the folder refusing: a
+// save refused for want of a file descriptor is TSC_SAVE_TOO_MANY_FILES, and says so).
 // A failure is shown in one message box that says what was not saved, where and why, unless the
 // player was already told of that cause there (the folder, for a refusal; the file, for any
 // other cause) and no save there has worked since. When a folder refused, the other folder the

@@ -18,20 +18,19 @@ extern const char* const WINDOW_ICON;
 // What the player is told when memory runs out behind the loading screen.
 extern const char* const OUT_OF_MEMORY_WHILE_LOADING;
 
-// The descriptors the game must find free beside the standard three as it starts. Measured on a
-// virtual display with a sound server playing, by the highest number any call of the game returned
-// (strace) and by its descriptors sampled every 5 ms: 29 at once, the standard three among them,
-// over the title, the gallery and its picture puzzle, a campaign level and endless games on the
-// player's own levels, when a message box (a picture refused) came up with every song the game
-// ships and two of the player's own open. A song larger than the game reads whole
-// (SOUND_HELD_BYTES) keeps its file open from its first load to the end of the run (16 then, nine
-// of them loaded at start), the sound server's client holds 5, the display's two connections and
-// the folder's lock 3, and the box's pipe 2; the box's own process inherits these and takes no
-// number above them. That is 26 beside the standard three; 3 more are room for what a desktop adds
-// and the virtual display had not (a graphics card's device node, an input method's connection),
-// and no more: a hard limit of 32, which the game has always played under, still starts. Each
-// further song of the player's own that a run plays keeps one more.
-constexpr uint64_t DESCRIPTORS_NEEDED = 29;
+// The descriptors the game must find free beside the standard three as it starts. A song's file is
+// open only while a voice plays it, at most MOST_SONG_FILES (4) at once (audio/SongFiles.h), so
+// what the game holds no longer grows with the songs a run plays. Measured on a virtual display by
+// its descriptors sampled every 5 ms over the title, a level on the player's own song and an
+// endless game: at most 6 beside the standard three, the song playing and the next one looked over
+// among them (16 before, with every song the game had loaded open). Its make-up, at its busiest:
+// the songs' files 5 (the 4 voices may hold, and the one file the frame loop reads at a time: a
+// song looked over, a picture, a save), the sound server's client 5 (as measured with a server
+// playing, before), the display's two connections and the folder's lock 3, a message box's pipe 2
+// (its own process inherits these and takes no number above them) and the graphics driver's shader
+// cache 1. That is 16; 3 more are room for what a desktop adds and the virtual display had not (a
+// graphics card's device node, an input method's connection): a hard limit of 22 starts.
+constexpr uint64_t DESCRIPTORS_NEEDED = 19;
 
 // Runs start-up once, in order, up to the point where the title screen takes over: checks that
 // enough descriptors are free (TellTooFewDescriptors), checks the resources (TellBrokenResources), assembles

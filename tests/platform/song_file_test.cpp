@@ -99,7 +99,7 @@ TEST(SongFile, ASongReadFromItsFileDecodesAsItsBytesInMemoryDo) {
         ASSERT_TRUE(test::WriteBytes(path, c.bytes));
         SoundPtr fromFile = LoadSound(path, SOUND_LOOP);
         ASSERT_NE(fromFile, nullptr);
-        ASSERT_EQ(fromFile->content->source->Data(), nullptr); // read from its file
+        ASSERT_FALSE(fromFile->content->path.empty()); // read from its file
         const std::shared_ptr<TSound> inMemory = test::SoundFrom(c.bytes);
         ASSERT_NE(inMemory, nullptr);
         const std::vector<char> pass = test::DecodedPass(inMemory);
@@ -163,7 +163,7 @@ TEST(SongFile, AVoiceReadsOnlyWhatWasLookedAt) {
         ASSERT_TRUE(test::WriteBytes(path, song));
         SoundPtr sound = LoadSound(path, SOUND_LOOP);
         ASSERT_NE(sound, nullptr);
-        ASSERT_EQ(sound->content->source->Data(), nullptr); // read from its file
+        ASSERT_FALSE(sound->content->path.empty()); // read from its file
         const std::vector<char> expected = test::DecodedPass(sound);
         SoundDecoder decoder(sound);
         std::vector<char> played, pcm(8192 * 4);

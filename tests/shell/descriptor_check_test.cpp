@@ -15,8 +15,8 @@ using DescriptorCheck = ShellFixture;
 
 // The edge is the need itself; below it the box gives the need, how many are free, the limit, and
 // the limit that would do: this process holds descriptors of its own, which take numbers below it.
-// Hard limits of 32 and 48, with only the standard three open, leave enough: the game played under
-// 32 before the check, and the heaviest run measured fits in either.
+// Hard limits of 22, 32 and 48, with only the standard three open, leave enough: the game played
+// under 32 before the check, and what it holds at its busiest fits in 22.
 TEST_F(DescriptorCheck, EndsInOneBoxWhenFewerThanTheGameNeedsAreFreeAndGoesOnAtTheNeed) {
     struct Case {
         const char* name;
@@ -26,6 +26,7 @@ TEST_F(DescriptorCheck, EndsInOneBoxWhenFewerThanTheGameNeedsAreFreeAndGoesOnAtT
     const Case cases[] = {
         {"as many free as needed", DESCRIPTORS_NEEDED, false},
         {"one fewer", DESCRIPTORS_NEEDED - 1, true},
+        {"what a hard limit of 22 leaves beside the standard three", 19, false},
         {"what a hard limit of 32 leaves beside the standard three", 29, false},
         {"what a hard limit of 48 leaves beside the standard three", 45, false},
     };
@@ -51,8 +52,8 @@ TEST_F(DescriptorCheck, EndsInOneBoxWhenFewerThanTheGameNeedsAreFreeAndGoesOnAtT
             EXPECT_EQ(control->notifications, std::vector<std::string>{});
             continue;
         }
-        const std::string told = "Vessamoor cannot start: it needs room for 29 open files, and the system's "
-                                 "limit on open files leaves it room for 28 (a limit of " +
+        const std::string told = "Vessamoor cannot start: it needs room for 19 open files, and the system's "
+                                 "limit on open files leaves it room for 18 (a limit of " +
                                  std::to_string(limit) + " files at a time).\n" +
                                  "Raise that limit (the hard limit, ulimit -Hn) to " +
                                  std::to_string(limit + 1) + " or more, then start the game again.\n" +

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,63 +157,101 @@ TEST_F(FailedSave, EverySavePointNamesTheRefusingFolderAndKeepsTheOldFiles) {
     }
 }
 
-// A file-size limit (ulimit -f) sends a process that writes past it SIGXFSZ, which would end the
-// program in the middle of its exit save, leaving the temporary file and no word. The exit save of
-// a campaign whose profile has outgrown the limit must fail as a save: the player is told of the
-// limit (not of a full disk), the old profile stays whole, no temporary file is left, and the
-// program ends by itself. The program runs in a child, which alone takes the limit.
-TEST_F(FailedSave, AFileSizeLimitIsToldAsSuchAndTheProgramEndsByItself) {
+// A limit the system sets the game's writes meets its exit save, in a child, which alone takes the
+// limit; the program must end by itself, tell the player of that limit once (not of a full disk or
+// a folder that refuses), keep the old files whole, leave no temporary file and end with status 1:
+// what was played is not kept.
+// - A file-size limit (ulimit -f) sends a process that writes past it SIGXFSZ, which would end the
+//   program in the middle of its exit save, leaving the temporary file and no word: a campaign
+//   whose profile has outgrown the limit.
+// - No descriptor left (ulimit -n reached: songs, pictures and archives took every number): the
+//   save cannot open its temporary file. Before, the box blamed the folder ("has room and can be
+//   written to") and the program ended with status 0.
+TEST_F(FailedSave, ALimitOnWritesIsToldAsSuchAndTheProgramEndsByItselfWithStatus1) {
     ASSERT_EQ(TellIfNotSaved(profile.SaveProfile(), SaveOptionsOnly()), 0);
     const std::optional<std::string> oldProfile = LoadText(ProfileFile());
-    ASSERT_TRUE(oldProfile);
+    const std::optional<std::string> oldOptions = LoadText(OptionsFile());
+    ASSERT_TRUE(oldProfile && oldOptions);
     // Room for the options, not for the profile grown below.
-    const rlim_t limit = 4096;
-    ASSERT_LT(std::filesystem::file_size(OptionsFile()), limit);
-    ASSERT_LT(oldProfile->size(), limit);
+    const rlim_t sizeLimit = 4096;
+    ASSERT_LT(std::filesystem::file_size(OptionsFile()), sizeLimit);
+    ASSERT_LT(oldProfile->size(), sizeLimit);
+    const std::string tooMany = " could not be saved: too many files open, so the file\n";
+    const std::string cannotOpen =
+        "\ncould not be written (the game has as many files open as the system lets it).\nWhat was saved "
+        "before is kept.";
+    struct Case {
+        const char* name;
+        std::function<bool()> limit; // set in the child; false when it could not be
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a file-size limit",
+         [&] {
+             rlimit fsize{};
+             getrlimit(RLIMIT_FSIZE, &fsize);
+             fsize.rlim_cur = sizeLimit;
+             if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return false;
+             profile.SetString("notes", std::string(3 * sizeLimit, 'x'), 0);
+             return true;
+         },
+         "Your progress could not be saved: the file\n" + ProfileFile() +
+             "\nwould be larger than the system lets the game write\n(a limit on file size, as ulimit -f "
+             "sets).\nWhat was saved before is kept.\n"},
+        {"no descriptor left",
+         [] {
+             // The lowest number free made the limit: nothing more can be opened.
+             const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+             if (lowest < 0) return false;
+             close(lowest);
+             rlimit open{};
+             getrlimit(RLIMIT_NOFILE, &open);
+             open.rlim_cur = static_cast<rlim_t>(lowest);
+             return setrlimit(RLIMIT_NOFILE, &open) == 0;
+         },
+         "Your progress" + tooMany + ProfileFile() + cannotOpen + "\n\nYour options" + tooMany +
+             OptionsFile() + cannotOpen + "\n"},
+    };
     const std::string marker = "notice:\n";
-
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        BoundChild();
-        close(out[0]);
-        if (dup2(out[1], STDOUT_FILENO) < 0) _exit(126);
-        rlimit fsize{};
-        getrlimit(RLIMIT_FSIZE, &fsize);
-        fsize.rlim_cur = limit;
-        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(125);
-        // As the game's main starts: a write past the limit then fails instead of ending the process.
-        if (!ApplyStartSettings()) _exit(124);
-        saveToProfile = 1;
-        OnEnd(saveOnEnd);
-        const int code = RunProgram([] {
-            profile.SetString("notes", std::string(3 * limit, 'x'), 0);
-            End();
-        });
-        for (const std::string& notice : control->notifications)
-            std::printf("%s%s\n", marker.c_str(), notice.c_str());
-        std::fflush(stdout);
-        _exit(code);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            BoundChild();
+            close(out[0]);
+            if (dup2(out[1], STDOUT_FILENO) < 0) _exit(126);
+            // As the game's main starts: a write past a file-size limit then fails instead of ending
+            // the process.
+            if (!ApplyStartSettings()) _exit(124);
+            saveToProfile = 1;
+            OnEnd(saveOnEnd);
+            const int code = RunProgram([&] {
+                if (!c.limit()) _exit(125);
+                End();
+            });
+            for (const std::string& notice : control->notifications)
+                std::printf("%s%s\n", marker.c_str(), notice.c_str());
+            std::fflush(stdout);
+            _exit(code);
+        }
+        close(out[1]);
+        const std::string said = vsm::test::ReadToEnd(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the saving child " << HowChildEnded(status) << "; its output:\n"
+                                       << said;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+        const size_t at = said.find(marker);
+        ASSERT_NE(at, std::string::npos) << "nothing told; the output:\n" << said;
+        EXPECT_EQ(said.substr(at + marker.size()), c.told);
+        EXPECT_EQ(LoadText(ProfileFile()), oldProfile);
+        EXPECT_EQ(LoadText(OptionsFile()), oldOptions);
+        for (const auto& entry : std::filesystem::directory_iterator(profile.path))
+            EXPECT_FALSE(IsSaveTempName(entry.path().filename().string())) << entry.path();
     }
-    close(out[1]);
-    const std::string said = vsm::test::ReadToEnd(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the saving child " << HowChildEnded(status) << "; its output:\n"
-                                   << said;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
-    const size_t at = said.find(marker);
-    ASSERT_NE(at, std::string::npos) << "nothing told; the output:\n" << said;
-    EXPECT_EQ(
-        said.substr(at + marker.size()),
-        "Your progress could not be saved: the file\n" + ProfileFile() +
-            "\nwould be larger than the system lets the game write\n(a limit on file size, as ulimit -f "
-            "sets).\nWhat was saved before is kept.\n");
-    EXPECT_EQ(LoadText(ProfileFile()), oldProfile);
-    for (const auto& entry : std::filesystem::directory_iterator(profile.path))
-        EXPECT_FALSE(IsSaveTempName(entry.path().filename().string())) << entry.path();
 }
 
 } // namespace

@@ -60,9 +60,9 @@ TEST(RefusedStartGl, AHardLimitOnOpenFilesTooLowIsToldAndNothingIsMade) {
                               InQuotes(work + "/err.log"));
     const std::string out = LogText(work + "/out.log"), err = LogText(work + "/err.log");
     EXPECT_EQ(status, 1) << "124: still running after 60 s\nits output:\n" << out << "its errors:\n" << err;
-    EXPECT_EQ(err, "Vessamoor cannot start: it needs room for 29 open files, and the system's limit on open "
+    EXPECT_EQ(err, "Vessamoor cannot start: it needs room for 19 open files, and the system's limit on open "
                    "files leaves it room for 13 (a limit of 16 files at a time).\n"
-                   "Raise that limit (the hard limit, ulimit -Hn) to 32 or more, then start the game again.\n"
+                   "Raise that limit (the hard limit, ulimit -Hn) to 22 or more, then start the game again.\n"
                    "Nothing of your players' progress was read or changed.\n");
     EXPECT_EQ(out.find("Too many open files"), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(home)) << "the per-user folder was made";

@@ -56,8 +56,9 @@ namespace {
 class StartUpGame : public ShellFixture {
   protected:
     // Runs the whole program as main does: start-up, the main flow, and the exit hook after the
-    // program ended. Returns the frame at which the title screen was reached (-1 for never).
-    int RunProgram() {
+    // program ended, which must end with `status` (1 when its exit save cannot be written). Returns
+    // the frame at which the title screen was reached (-1 for never).
+    int RunProgram(int status = 0) {
         int titleFrame = -1;
         shellScreens.titleShow = [&] {
             titleFrame = control->Frame();
@@ -68,7 +69,7 @@ class StartUpGame : public ShellFixture {
             return TShellScreens().titleShow();
         };
         control->SetScript(std::vector<FrameInput>(2000));
-        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Run(), status);
         return titleFrame;
     }
     // The program as main runs it; returns its exit code.
@@ -325,7 +326,8 @@ TEST_F(StartUpGame, AFolderThatCannotBeWrittenIsToldAtStartOnceAndTheGamePlaysOn
     SetFileFaultHook(
         [&](FileOp op, const std::string& path) { return op != FileOp::Write || path.rfind(home, 0) != 0; });
     testing::internal::CaptureStdout();
-    const int titleFrame = RunProgram();
+    // Nothing of the run is kept: the status says so.
+    const int titleFrame = RunProgram(1);
     testing::internal::GetCapturedStdout();
     SetFileFaultHook(nullptr);
     EXPECT_GE(titleFrame, 0) << "the title screen is reached";
@@ -354,7 +356,8 @@ TEST_F(StartUpGame, AFolderThatCannotBeMadeIsToldInAMessageBox) {
         ASSERT_TRUE(SaveText("not a folder", blocked));
         control->notifications.clear();
         if (c.starts) {
-            EXPECT_GE(RunProgram(), 0) << "the title screen is reached";
+            // Its options cannot be kept: the status says so.
+            EXPECT_GE(RunProgram(1), 0) << "the title screen is reached";
             EXPECT_EQ(control->notifications.size(), 1u) << "told once, not again at the saves there";
         } else {
             int exitCode = 0;

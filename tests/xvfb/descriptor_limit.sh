@@ -11,18 +11,24 @@
 #         hands it on through exec: the box must show and be answered all the same, and its text
 #         must not be printed as well (the video library waits for the process that shows its box);
 #   hard48  a limit of 48, soft and hard, above what the game needs, and an empty per-user folder:
-#         the game must start and end as soft does.
+#         the game must start and end as soft does;
+#   hard22  the same at a limit of 22, the least the game accepts (DESCRIPTORS_NEEDED beside the
+#         standard three);
+#   taken  started as soft, and once at the main menu every descriptor it may still open taken from
+#         it (its limit lowered to 3 from outside, `prlimit --pid`), then SIGTERM: its exit save
+#         cannot open its files. What it tells and its status are left for the caller to judge.
 # Its sound goes nowhere.
 #
-# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard|hard-chld-ignored|hard48
+# Usage: descriptor_limit.sh <game executable> <resources folder> <work folder> soft|hard|hard-chld-ignored|hard48|hard22|taken
 # Exit status: 0 when all that held (the game's own exit status is in <work folder>/status; for
 # hard, <work folder>/boxes holds how many boxes showed and <work folder>/box.png the screen with
 # the first); 1 when a step was not seen, the game opened its window where it should not have, or
 # it was still running when it should have ended (it is then killed); 4 when it ended without
-# writing its options (soft, hard48); 5 when a file of the per-user folder was made, removed or
-# changed (hard: <work folder>/changed names them); 6 when it refused a file of its own (soft,
-# hard48); 3 when Xvfb did not start or no window was found; 77 when a tool is missing. The reason
-# is on standard error (also in <work folder>/report); screenshots are in <work folder>/shots.
+# writing its options (soft, hard48, hard22), or wrote them (taken); 5 when a file of the per-user
+# folder was made, removed or changed (hard: <work folder>/changed names them); 6 when it refused a
+# file of its own (soft, hard48, hard22); 3 when Xvfb did not start or no window was found; 77 when
+# a tool is missing. The reason is on standard error (also in <work folder>/report); screenshots are
+# in <work folder>/shots.
 set -uo pipefail
 
 game="$1"
@@ -43,12 +49,14 @@ hard-chld-ignored)
   limit=16
   ;;
 hard48) limit=48 ;;
+hard22) limit=22 ;;
+taken) limit=16: ;;
 *)
-  echo "descriptor_limit: say soft, hard, hard-chld-ignored or hard48, not '$how'" >&2
+  echo "descriptor_limit: say soft, hard, hard-chld-ignored, hard48, hard22 or taken, not '$how'" >&2
   exit 64
   ;;
 esac
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert prlimit; do
   command -v "$tool" >/dev/null 2>&1 || { echo "descriptor_limit: $tool is not installed" >&2; exit 77; }
 done
 
@@ -98,12 +106,24 @@ if [ "$how" != hard ]; then
   reach_main_menu_unread descriptor_limit
   # Written at start and as the player was named; only the exit save can bring it back now.
   rm -f "$user/data/options.tsc"
+  if [ "$how" = taken ]; then
+    # No number above the standard three is left to open anything with: a save, a message box's
+    # display connection, a picture. Lowering one's own process's limits needs no privilege.
+    prlimit --pid "$game_pid" --nofile=3:3 || fail "the game's limit on open files could not be lowered"
+  fi
   kill -TERM "$game_pid"
   vsm_wait_until 30 vsm_gone "$game_pid" || {
     vsm_game_failed descriptor_limit "$work" "the game was still running 30 s after SIGTERM"
     exit 1
   }
   vsm_keep_exit_status "$work"
+  if [ "$how" = taken ]; then
+    [ ! -e "$user/data/options.tsc" ] || {
+      vsm_game_failed descriptor_limit "$work" "the exit save was written with no descriptor left to write it"
+      exit 4
+    }
+    exit 0
+  fi
   [ -s "$user/data/options.tsc" ] || {
     vsm_game_failed descriptor_limit "$work" "the game ended without its exit save after SIGTERM"
     exit 4

@@ -1,6 +1,6 @@
 // The real executable started with a low limit on open files (descriptor_limit.sh): a soft limit it
 // raises, a hard limit above what it needs, and a hard limit too low, told in a box, to a game
-// started with SIGCHLD ignored too.
+// started with SIGCHLD ignored too; and every descriptor taken from it before its exit save.
 #include "GameScript.h"
 #include "platform/DescriptorLimit.h"
 #include "support/TestSupport.h"
@@ -35,9 +35,9 @@ void PrintTo(const PlayedLimit& limit, std::ostream* out) {
 // of its own refused, the first player named, the main menu reached, and SIGTERM ends it with status
 // 0 and its saves read back. Before, about 50 of its files could not be read ("Too many open
 // files"), the title had no pointer and OK on the name prompt did nothing. A hard limit of 48
-// ("hard48") is above what the game was measured to need, beside the standard three
-// (DESCRIPTORS_NEEDED), and plays the same: its start is not refused. Each is a test of its own,
-// so that each run has its own time and CTest runs them side by side.
+// ("hard48") is above what the game needs, beside the standard three (DESCRIPTORS_NEEDED), and one
+// of 22 ("hard22") is that need itself: both play the same, their start not refused. Each is a test
+// of its own, so that each run has its own time and CTest runs them side by side.
 class DescriptorLimitPlayedGl : public ::testing::TestWithParam<PlayedLimit> {};
 
 TEST_P(DescriptorLimitPlayedGl, AsWithNone) {
@@ -65,7 +65,7 @@ TEST_P(DescriptorLimitPlayedGl, AsWithNone) {
 // Each test is named after the script's word (…/soft, …/hard48).
 INSTANTIATE_TEST_SUITE_P(, DescriptorLimitPlayedGl,
                          ::testing::Values(PlayedLimit{"soft", DESCRIPTOR_LIMIT_WANTED},
-                                           PlayedLimit{"hard48", 48}),
+                                           PlayedLimit{"hard48", 48}, PlayedLimit{"hard22", 22}),
                          [](const ::testing::TestParamInfo<PlayedLimit>& info) { return info.param.how; });
 
 // Descriptors open in the test, none closed on exec: what a test runner or CI service may leave
@@ -141,6 +141,29 @@ INSTANTIATE_TEST_SUITE_P(, DescriptorLimitRefusedGl,
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// Every descriptor taken from the game at the main menu (its limit lowered from outside), then
+// SIGTERM: its exit save cannot open its files. It says so, as what it is ("too many files open"),
+// once, on standard error where no box can show (a box needs a display connection of its own), and
+// ends with status 1. Before, it blamed the folder ("has room and can be written to") and ended with
+// status 0.
+TEST(DescriptorLimitTakenGl, AnExitSaveRefusedForWantOfDescriptorsIsToldAsSuchAndEndsWithStatus1) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert", "prlimit"})
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::string work = ScratchDir("xvfb-limit-taken");
+    const int status = RunGameScript("descriptor_limit.sh", work, "taken");
+    if (status == SKIP_STATUS) GTEST_SKIP() << "the virtual display's tools are missing";
+    ASSERT_EQ(status, 0) << "1: a step was not seen, or still running 30 s after SIGTERM; 3: no display or "
+                            "window; 4: its options were written all the same (screenshots in "
+                         << work << "/shots)" << GameEnding(work);
+    const std::string log = FileText(work + "/game.log");
+    EXPECT_EQ(std::atoi(FileText(work + "/status").c_str()), 1) << log;
+    const std::string told = "Your options could not be saved: too many files open";
+    const size_t first = log.find(told);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(told, first + 1), std::string::npos) << "told more than once:\n" << log;
+    EXPECT_EQ(log.find("can be written to"), std::string::npos) << "the folder was blamed:\n" << log;
+}
 
 } // namespace
 } // namespace vsm::test

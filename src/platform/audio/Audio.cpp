@@ -312,7 +312,8 @@ std::shared_ptr<const SoundContent> LoadContent(const std::string& path, std::un
     } else {
         source = std::move(file);
     }
-    std::shared_ptr<const SoundContent> content = LookAtSound(std::move(source), info);
+    // A song's file is looked over here and then closed: each voice opens it again as it starts.
+    std::shared_ptr<const SoundContent> content = LookAtSound(std::move(source), info, path);
     if (!content)
         Print(
             "sound not loaded: " + path + ": " +
@@ -331,11 +332,16 @@ void Take(TSound& sound, std::shared_ptr<const SoundContent> content, const OggI
 
 // A sound's file is looked at again each time the sound starts: one changed since (or whose change
 // stopped a voice) is loaded anew and played if it passes, or told once and not played until it
-// changes again. A file renamed over it is the new file; a file gone leaves what was loaded.
+// changes again. A file renamed over it is the new file; a file gone leaves what was loaded, which
+// for a song read from its file is nothing a voice can open (told by the voice, once).
 void LookAgain(TSound& sound) {
     FileStamp now;
     if (sound.path.empty() || !StampOf(sound.path, now)) return;
-    if (now == sound.lookedAt && sound.stopped != SoundStop::FileChanged) return;
+    if (now == sound.lookedAt && sound.stopped != SoundStop::FileChanged) {
+        // The file a voice could not open is there as it was: this start's voice tries again.
+        if (sound.stopped == SoundStop::Unopened) sound.stopped = SoundStop::None;
+        return;
+    }
     const FileStamp before = sound.lookedAt;
     sound.lookedAt = now;
     std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(sound.path, MAX_SOUND_BYTES);

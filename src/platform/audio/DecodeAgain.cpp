@@ -36,10 +36,11 @@ class Packet final : public CostRedo {
 
 class Walk final : public CostRedo {
   public:
-    Walk(std::shared_ptr<const SoundContent> content, uint64_t from, uint64_t to)
-        : content_(std::move(content)), from_(from), to_(to) {}
+    Walk(std::shared_ptr<const SoundContent> content, std::shared_ptr<const ByteSource> source, uint64_t from,
+         uint64_t to)
+        : content_(std::move(content)), source_(std::move(source)), from_(from), to_(to) {}
     void Run() override {
-        const ByteSource& source = *content_->source;
+        const ByteSource& source = *source_;
         const uint8_t* data = source.Data();
         std::vector<uint8_t> block(data ? 0 : SOUND_BLOCK_BYTES);
         ogg_sync_state walk{};
@@ -84,6 +85,7 @@ class Walk final : public CostRedo {
     }
 
     std::shared_ptr<const SoundContent> content_;
+    std::shared_ptr<const ByteSource> source_;
     uint64_t from_, to_;
 };
 
@@ -108,8 +110,9 @@ std::shared_ptr<CostRedo> PacketAgain(std::shared_ptr<VorbisState> state, const 
     return std::make_shared<Packet>(std::move(state), packet);
 }
 
-std::shared_ptr<CostRedo> WalkAgain(std::shared_ptr<const SoundContent> content, uint64_t from, uint64_t to) {
-    return std::make_shared<Walk>(std::move(content), from, to);
+std::shared_ptr<CostRedo> WalkAgain(std::shared_ptr<const SoundContent> content,
+                                    std::shared_ptr<const ByteSource> source, uint64_t from, uint64_t to) {
+    return std::make_shared<Walk>(std::move(content), std::move(source), from, to);
 }
 
 std::shared_ptr<CostRedo> ConvertAgain(std::shared_ptr<VorbisState> state, float* const* pcm, int channels,

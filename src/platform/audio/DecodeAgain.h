@@ -11,6 +11,7 @@
 
 namespace vsm {
 
+class ByteSource;
 class VorbisState;
 struct VorbisStream;
 struct SoundContent;
@@ -30,8 +31,10 @@ std::shared_ptr<CostRedo> PacketAgain(std::shared_ptr<VorbisState> state, const 
 
 // The page search's walk over the bytes [from, to) of the content again: a file's blocks read again
 // from its source into a block of the redo's own and fingerprinted, as the decoder reads them, and
-// the bytes walked by a page search of its own, given them as the decoder's is.
-std::shared_ptr<CostRedo> WalkAgain(std::shared_ptr<const SoundContent> content, uint64_t from, uint64_t to);
+// the bytes walked by a page search of its own, given them as the decoder's is. Holds the source the
+// decoder reads (a song's file opened for it) until it is done.
+std::shared_ptr<CostRedo> WalkAgain(std::shared_ptr<const SoundContent> content,
+                                    std::shared_ptr<const ByteSource> source, uint64_t from, uint64_t to);
 
 // The samples converted again into a buffer of the redo's own. libvorbis's samples hold until they
 // are read (vorbis_synthesis_read), in the state it holds.

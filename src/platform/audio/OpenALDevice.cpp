@@ -280,12 +280,15 @@ void OpenALDevice::TellNews() {
         if (n.refused != 0)
             Print("sound not queued: " + n.sound->path + ": OpenAL refused a buffer (" +
                   ALErrorText(n.refused) + "); tried again until it takes it");
-        // Told once: the sound is not played again until its file changes. A sound looked at anew
-        // since is not what was stopped.
+        // Told once: the sound is not played again until its file changes (one that could not be
+        // opened, until its next start). A sound looked at anew since is not what was stopped.
         if (n.stop != SoundStop::None && n.sound->stopped == SoundStop::None &&
             n.sound->content == n.content) {
             n.sound->stopped = n.stop;
-            Print("sound stopped: " + n.sound->path + ": " + SoundStopText(n.stop));
+            if (n.stop == SoundStop::Unopened)
+                Print("sound not played: " + n.sound->path + " " + n.why);
+            else
+                Print("sound stopped: " + n.sound->path + ": " + SoundStopText(n.stop));
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vsm {
@@ -20,6 +21,7 @@ struct VoiceNews {
     std::shared_ptr<const SoundContent> content;
     SoundStop stop = SoundStop::None;
     ALError refused = 0;
+    std::string why; // why its file could not be opened (SoundStop::Unopened)
 };
 
 // Held by the device and by each of its voices' threads: it outlives the device while a thread

@@ -74,8 +74,8 @@ std::vector<uint64_t> FingerprintedReads::Finish() {
     return std::move(prints_);
 }
 
-void SoundBytes::Use(const SoundContent& content) {
-    source_ = content.source.get();
+void SoundBytes::Use(const SoundContent& content, const ByteSource& source) {
+    source_ = &source;
     data_ = source_->Data();
     blocks_ = &content.blocks;
     size_ = source_->Size();

@@ -48,11 +48,11 @@ class FingerprintedReads final : public ByteSource {
 };
 
 // The sound's bytes as the page search is given them: from memory, or a file's blocks read whole
-// and each checked against its fingerprint before any of it is used. Keeps the content's source and
-// fingerprints by reference: the decoder that uses it holds the content.
+// and each checked against its fingerprint before any of it is used. Keeps the source and the
+// content's fingerprints by reference: the decoder that uses it holds both.
 class SoundBytes {
   public:
-    void Use(const SoundContent& content);
+    void Use(const SoundContent& content, const ByteSource& source);
     uint64_t Size() const { return size_; }
     bool Changed() const { return changed_; }
     // Copies up to n bytes from pos (fewer only where a block ends or the file does); 0 when the

@@ -7,6 +7,7 @@
 #include "../ByteSource.h"
 #include "DecodeAgain.h"
 #include "SoundBytes.h"
+#include "SongFiles.h"
 #include "VorbisState.h"
 
 #include <ogg/ogg.h>
@@ -27,7 +28,8 @@ constexpr size_t kLoopFromMemoryBytes = size_t(512) << 10;
 
 } // namespace
 
-std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info) {
+std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info,
+                                                const std::string& path) {
     info = {};
     if (!source) return nullptr;
     auto content = std::make_shared<SoundContent>();
@@ -58,7 +60,10 @@ std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource
             return nullptr;
         }
     }
-    content->source = std::move(source);
+    if (file && !path.empty())
+        content->path = path;
+    else
+        content->source = std::move(source);
     content->vorbis = std::move(stream);
     return content;
 }
@@ -78,12 +83,18 @@ const char* SoundStopText(SoundStop stop) {
         return "decoding it takes over a fifth of a processor core";
     case SoundStop::FileChanged:
         return "its file was changed while it played";
+    case SoundStop::Unopened:
+        return "its file could not be opened again";
     }
     return "";
 }
 
 struct SoundDecoder::Impl {
     std::shared_ptr<const SoundContent> content;
+    // What it reads: the content's source, or the song's file opened for it, which a second measure
+    // of the page search's walk holds too.
+    std::shared_ptr<const ByteSource> source;
+    std::string unopenedWhy;
     SoundBytes bytes;
     // Shared with a second measure of a packet or a conversion, which may outlive the decoder.
     std::shared_ptr<VorbisState> vorbis;
@@ -196,7 +207,7 @@ struct SoundDecoder::Impl {
                 redo = PacketAgain(vorbis, packet);
                 break;
             case CostPiece::Search:
-                redo = WalkAgain(content, walkFrom, pos);
+                redo = WalkAgain(content, source, walkFrom, pos);
                 break;
             case CostPiece::Convert:
                 redo = ConvertAgain(vorbis, pcm, channels, pcmFrames);
@@ -314,7 +325,18 @@ struct SoundDecoder::Impl {
 SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.content = std::move(content);
-    if (!d.content || !d.content->source) return;
+    if (!d.content) return;
+    d.source = d.content->source;
+    if (!d.source && !d.content->path.empty()) {
+        // Opened by the voice's thread, not the frame loop: a file on a hung network mount may hold
+        // the open.
+        d.source = OpenSongFile(d.content->path, d.unopenedWhy);
+        if (!d.source) {
+            d.Stop(SoundStop::Unopened);
+            return;
+        }
+    }
+    if (!d.source) return;
     d.meter.Begin(CostPiece::SetUp);
     OpenResult opened = OpenResult::Ok;
     std::shared_ptr<VorbisStream> stream =
@@ -330,7 +352,7 @@ SoundDecoder::SoundDecoder(std::shared_ptr<const SoundContent> content) : impl_(
     ogg_sync_init(&d.sync);
     ogg_stream_init(&d.stream, static_cast<int>(d.content->layout.serial));
     d.oggReady = true;
-    d.bytes.Use(*d.content);
+    d.bytes.Use(*d.content, *d.source);
     d.Restart();
 }
 
@@ -353,6 +375,9 @@ bool SoundDecoder::Ended() const {
 }
 SoundStop SoundDecoder::Stopped() const {
     return impl_->stopped;
+}
+const std::string& SoundDecoder::UnopenedWhy() const {
+    return impl_->unopenedWhy;
 }
 double SoundDecoder::CpuSeconds() const {
     return static_cast<double>(impl_->meter.ChargedNs()) / 1e9;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vsm {
 
@@ -25,8 +26,10 @@ struct OggInfo {
 // voices decode, with info filled. Null when it is over the limits of ScanOgg (info.fault says
 // which, as it does for a rate over MAX_SONG_RATE) or is no playable Ogg Vorbis stream (only mono
 // and stereo are played). A file read as it plays is fingerprinted block by block, in the look's
-// own read of it.
-std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info);
+// own read of it. With a path, the content keeps no hold of a file read as it plays: each decoder
+// opens the file at that path again (OpenSongFile); without one, it keeps the source.
+std::shared_ptr<const SoundContent> LookAtSound(std::shared_ptr<const ByteSource> source, OggInfo& info,
+                                                const std::string& path = {});
 // True when the source holds the bytes the content was looked at in: a file read as it plays, each
 // block's fingerprint the same. Read once, up to the first block that differs; false for content
 // held in memory, which keeps no fingerprints.
@@ -38,7 +41,9 @@ class SoundDecoder {
   public:
     // Sets the decoder up from the content's headers; Ok() tells whether it could be. The set-up is
     // the first piece charged (SOUND_COST_SHARE), and the decoder is made and read on one thread,
-    // whose CPU clock charges each piece of its work.
+    // whose CPU clock charges each piece of its work. A song's file is opened here, by its name,
+    // and held until the decoder and any second measure of its work are gone; one that cannot be
+    // opened stops the sound (SoundStop::Unopened, UnopenedWhy saying why).
     explicit SoundDecoder(std::shared_ptr<const SoundContent> content);
     explicit SoundDecoder(const std::shared_ptr<const TSound>& sound);
     ~SoundDecoder();
@@ -61,6 +66,9 @@ class SoundDecoder {
     bool Ended() const;
     // Why the decoder stopped the sound, if it did.
     SoundStop Stopped() const;
+    // Why the song's file could not be opened (e.g. "cannot be read: Too many open files"); empty
+    // unless Stopped() is SoundStop::Unopened.
+    const std::string& UnopenedWhy() const;
     // The CPU time of its thread that the set-up and the reads were charged (a piece measured twice,
     // the smaller measure), in seconds, and the sound they gave, in seconds of it.
     double CpuSeconds() const;

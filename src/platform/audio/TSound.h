@@ -13,8 +13,8 @@
 
 namespace vsm {
 
-// A file of at most this size is held in memory as it loads (every sound of the game's own); a
-// larger one, a song a player brings, is read from its open file as it plays.
+// A file of at most this size is held in memory as it loads (every effect of the game's own); a
+// larger one, a song, is read from its file as it plays, the file opened again by each voice.
 constexpr int64_t SOUND_HELD_BYTES = int64_t(512) << 10;
 
 // Why a voice stopped a sound before its end.
@@ -23,6 +23,7 @@ enum class SoundStop {
     NoSound,     // a whole pass of it gives no sound
     Costly,      // decoding it takes more than a fifth of a core (SOUND_COST_SHARE), measured twice
     FileChanged, // its file no longer holds what was looked at when it loaded
+    Unopened,    // its file could not be opened again for a voice (gone, no descriptor left)
 };
 // The reason told for a stopped sound, e.g. "it gives no sound".
 const char* SoundStopText(SoundStop stop);
@@ -30,12 +31,15 @@ const char* SoundStopText(SoundStop stop);
 // libvorbis's picture of a stream, its decoding tables built (VorbisState.h).
 struct VorbisStream;
 
-// What voices decode, as the file was when it was looked at: its bytes (held, or its open file read
-// as it plays), the stream's layout, for a file read as it plays a fingerprint of each of its blocks,
-// so that a voice reads nothing but what was looked at, and libvorbis's picture of the stream, set up
-// once and shared by every voice.
+// What voices decode, as the file was when it was looked at: its bytes (held, or a file read as it
+// plays), the stream's layout, for a file read as it plays a fingerprint of each of its blocks, so
+// that a voice reads nothing but what was looked at, and libvorbis's picture of the stream, set up
+// once and shared by every voice. A song's file is held by no content: each voice opens it again by
+// its name and closes it when it stops (SongFiles.h), so that songs that do not play hold no
+// descriptor.
 struct SoundContent {
-    std::shared_ptr<const ByteSource> source;
+    std::shared_ptr<const ByteSource> source; // null when each voice opens `path` again
+    std::string path;                         // the file a voice opens, when source is null
     OggLayout layout;
     std::vector<uint64_t> blocks;         // empty when the bytes are in memory
     std::shared_ptr<VorbisStream> vorbis; // null: each voice sets up its own

@@ -121,7 +121,7 @@ class VoiceFeeder {
     bool EndIfStoppedForGood() REQUIRES(gOpenAL) {
         const SoundStop stop = s_.verdicts.On(f_.content.get());
         if (stop == SoundStop::None) return false;
-        s_.news.push_back({f_.sound, f_.content, stop, 0});
+        s_.news.push_back({f_.sound, f_.content, stop, 0, {}});
         f_.pending = 0;
         f_.phase = FeedPhase::Drain;
         return true;
@@ -131,10 +131,11 @@ class VoiceFeeder {
     // meanwhile: the game may have dropped or restarted it while a packet took seconds. A sound found
     // too costly or soundless is so for every voice; a file changed as it played may be put back as
     // it was, and then plays again.
-    void Tell(SoundStop stop) REQUIRES(gOpenAL) {
+    // A file that could not be opened for this start (gone, no descriptor left) may open at the next.
+    void Tell(SoundStop stop, const std::string& why = {}) REQUIRES(gOpenAL) {
         if (stop == SoundStop::None) return;
-        if (stop != SoundStop::FileChanged) s_.verdicts.Keep(f_.content, stop);
-        s_.news.push_back({f_.sound, f_.content, stop, 0});
+        if (stop != SoundStop::FileChanged && stop != SoundStop::Unopened) s_.verdicts.Keep(f_.content, stop);
+        s_.news.push_back({f_.sound, f_.content, stop, 0, why});
     }
 
     bool SetUp(OpenALHold& hold) REQUIRES(gOpenAL) {
@@ -149,7 +150,7 @@ class VoiceFeeder {
         s_.verdicts.DecodeInTurn(hold, content.get(),
                                  [&] { made = std::make_unique<SoundDecoder>(content); });
         const SoundStop stop = made->Stopped();
-        Tell(stop);
+        Tell(stop, made->UnopenedWhy());
         f_.decoder = std::move(made);
         if (generation != v_.generation || v_.quit) return true; // dropped at the next step
         if (f_.decoder->Ended()) { // it could not be set up, or was stopped as it was
@@ -203,7 +204,7 @@ class VoiceFeeder {
         const ALError error =
             v_.QueueFree(f_.pcm.data(), f_.pending, f_.decoder->Channels(), f_.decoder->Rate());
         if (error != 0) {
-            if (!v_.toldRefused) s_.news.push_back({f_.sound, f_.content, SoundStop::None, error});
+            if (!v_.toldRefused) s_.news.push_back({f_.sound, f_.content, SoundStop::None, error, {}});
             v_.toldRefused = true;
             return 0;
         }
