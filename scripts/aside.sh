@@ -110,6 +110,8 @@ aside_watch() {
   # The script is gone and never let the group go.
   kill -TERM 0
   kill -CONT 0
+  # Only a look: once the leader is collected its number may be anyone's, and then the grace runs
+  # out in full.
   for ((i = 0; i < aside_grace * 10; i++)); do
     kill -0 "$leader" 2>/dev/null || break
     sleep 0.1
@@ -141,9 +143,10 @@ aside_lead() {
   local at="$1" name="$2" status=143 term="" log watcher held=0 left=0 i
   shift 2
   set +e
-  # Caught, not ignored, while the command runs: an ignored signal would be ignored by every
-  # program it starts, while the leader itself must live on to tell the status. The command's own
-  # processes take SIGTERM from the watcher, as the leader does.
+  # Caught, not ignored, while the command runs: the leader must live on to tell the status, and an
+  # ignored SIGTERM is handed on ignored to every program the command starts, so that one that sets
+  # no handler of its own (a shell, a compiler; ninja sets one) would outlive a stop. The command's
+  # processes take the watcher's SIGTERM, as the leader does.
   trap 'term=1' TERM
   aside_watch "$BASHPID" <&0 >/dev/null 2>&1 {aside_out}>&- {aside_err}>&- &
   watcher=$!
