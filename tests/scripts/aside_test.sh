@@ -26,8 +26,8 @@
 #               says so in one line and runs the build again in the foreground.
 #   held        a build step that leaves a process holding the build's output (a compiler server):
 #               end_aside says so in one line and goes on within the grace (here 1 s).
-#   logged      a build step that records its nice (its first run's) and fails with a line on its error stream: it
-#               ran at nice 19, and end_aside shows that line and ends the script with 1.
+#   logged      a build that records its nice (its first run's) and fails with a line on its error
+#               stream: it ran at nice 19, the line reached the log, and end_aside ends with 1.
 #   interrupted ^C (SIGINT to the script's group) during the foreground run, with and without
 #               scripts/test's traps: told as an interruption, with status 130.
 # Every wait is a bound of sleeps, and a job at 19 waits for the test's nice for up to 30 s slept:
@@ -341,6 +341,7 @@ case "$case_name" in
       trap aside_stop EXIT
       build_aside ninja -C "$work"
       echo "$!" >"$work/held"
+      wait_for "$work/built"
       end_aside
       gone "$(cat "$work/held")" || fail "the leader outlived end_aside by ten seconds slept"
       standin_at "$(cat "$work/held")"
@@ -416,14 +417,17 @@ case "$case_name" in
       fail "end_aside did not say that a process of the build held its output"
     ;;
   logged)
-    {
-      echo "rule record"
-      echo "  command = nice >>$work/nice; touch $work/niced; echo the-step-said-this >&2; exit 3"
-      echo "build built: record"
-    } >"$work/build.ninja"
+    # Straight from the build, as a configure step's errors come: ninja would pass a step's on
+    # through its standard output.
+    erring_build() {
+      echo the-build-said-this >&2
+      nice >>"$work/nice"
+      touch "$work/niced"
+      return 3
+    }
     set +e
     (
-      build_aside ninja -C "$work"
+      build_aside erring_build
       wait_for "$work/niced"
       end_aside
     ) >"$work/shown" 2>&1
@@ -432,7 +436,7 @@ case "$case_name" in
     # Its first run: a run in the foreground may follow.
     [ "$(head -n 1 "$work/nice")" = 19 ] ||
       fail "the build made aside ran at nice $(head -n 1 "$work/nice"), not 19"
-    grep -q the-step-said-this "$work/shown" || fail "the build's error stream did not reach its log"
+    grep -q the-build-said-this "$aside_log" || fail "the build's error stream did not reach its log"
     [ "$status" = 1 ] || fail "end_aside after a failed build gave status $status, not 1"
     ;;
   interrupted)
