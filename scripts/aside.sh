@@ -110,24 +110,25 @@ aside_watch() {
   # The script is gone and never let the group go.
   kill -TERM 0
   kill -CONT 0
-  # Only a look: once the leader is collected its number may be anyone's, and then the grace runs
-  # out in full.
+  # Only a look, in /proc: an ended leader may wait there uncollected (its parent, the script, is
+  # gone), and once collected its number may be anyone's, and then the grace runs out in full.
   for ((i = 0; i < aside_grace * 10; i++)); do
-    kill -0 "$leader" 2>/dev/null || break
+    IFS= read -r line 2>/dev/null <"/proc/$leader/stat" || break
+    [[ "${line##*) }" != [ZX]* ]] || break
     sleep 0.1
   done
   kill -KILL 0
 }
 
-# aside_others <leader> <watcher>: true while a process other than these two is in the leader's
-# group, found in /proc, where a process of the group shows its group.
+# aside_others <leader> <watcher>: true while a process other than these two and the watcher's
+# own sleeps is in the leader's group, found in /proc, where a process shows its parent and group.
 aside_others() {
   local stat line fields
   for stat in /proc/[0-9]*/stat; do
     IFS= read -r line 2>/dev/null <"$stat" || continue
     # The name in parentheses may hold spaces and parentheses of its own.
     read -r -a fields <<<"${line##*) }"
-    [ "${fields[2]}" = "$1" ] || continue
+    [ "${fields[2]}" = "$1" ] && [ "${fields[1]}" != "$2" ] || continue
     [ "${stat#/proc/}" = "$1/stat" ] || [ "${stat#/proc/}" = "$2/stat" ] || return 0
   done
   return 1
@@ -140,7 +141,7 @@ aside_others() {
 # over, left 1 when a process of the group outlived the SIGTERM by as long).
 # It ends with the watcher: on the script's "done", or at the script's end.
 aside_lead() {
-  local at="$1" name="$2" status=143 term="" log watcher held=0 left=0 i
+  local at="$1" name="$2" status=143 term="" log watcher held=0 left=0 i me
   shift 2
   set +e
   # Caught, not ignored, while the command runs: the leader must live on to tell the status, and an
@@ -148,7 +149,9 @@ aside_lead() {
   # no handler of its own (a shell, a compiler; ninja sets one) would outlive a stop. The command's
   # processes take the watcher's SIGTERM, as the leader does.
   trap 'term=1' TERM
-  aside_watch "$BASHPID" <&0 >/dev/null 2>&1 {aside_out}>&- {aside_err}>&- &
+  # Expanded here: a command started with & expands its words in its own process.
+  me="$BASHPID"
+  aside_watch "$me" <&0 >/dev/null 2>&1 {aside_out}>&- {aside_err}>&- &
   watcher=$!
   exec </dev/null
   if [ -n "$name" ]; then
@@ -184,7 +187,9 @@ aside_lead() {
     ! aside_others "$BASHPID" "$watcher" || left=1
   fi
   [ -z "$name" ] || flock -w "$aside_grace" "$name" true || held=1
-  echo "$status $held $left"
+  # Refused only when the script is gone (with SIGPIPE ignored, as some starters leave it): the
+  # watcher then ends the group once the leader has ended.
+  { echo "$status $held $left"; } 2>/dev/null || return 0
   wait "$watcher"
 }
 
