@@ -93,8 +93,9 @@ export SPY="$work"
 
 # Started in a session of its own, as a terminal's job has a group of its own.
 start() {
-  # A job of a shell without job control is started with SIGINT ignored; a terminal's is not.
-  setsid env --default-signal=INT "$mark" VSM_FORMAT_CHECK=0 bash "$tree/scripts/test" >"$work/out$1" 2>&1 </dev/null &
+  # A job of a shell without job control is started with SIGINT ignored; a terminal's is not. Its
+  # scratch folders go in the test's own, as a SIGKILL leaves them behind.
+  setsid env --default-signal=INT "$mark" TMPDIR="$work" VSM_FORMAT_CHECK=0 bash "$tree/scripts/test" >"$work/out$1" 2>&1 </dev/null &
   script_pid=$!
 }
 
