@@ -7,7 +7,9 @@
 #   int         SIGINT to the script's process group, as ^C in its terminal sends it;
 #   kill        SIGKILL to the script's pid alone.
 # Every process the run started (each carries a mark in its environment) has ended within 15 s
-# slept: the deaf one needs the SIGKILL sent 10 s after the SIGTERM. After a catchable signal the
+# slept: the deaf one needs the SIGKILL sent 10 s after the SIGTERM.
+#   prompt      SIGKILL to the script's pid alone, with no process deaf to SIGTERM: all has ended
+#               within 5 s slept (the groups' watchers end them once their leaders have ended). After a catchable signal the
 # script ends with 128 and the signal's number, and the test's scratch folder is gone with it.
 #   twice       a second scripts/test in the same tree, while the first runs its tests, is refused
 #               with status 1 and one line, and leaves the first running.
@@ -65,10 +67,11 @@ vsm_install_missing() { :; }
 EOF
 cat >"$tree/pass.sh" <<'EOF'
 #!/usr/bin/env bash
-# The stand-in test pass: a scratch folder, a process that takes SIGTERM, one deaf to it.
+# The stand-in test pass: a scratch folder, a process that takes SIGTERM, one deaf to it (but in
+# the case prompt).
 scratch="$(mktemp -d)"
 echo "$scratch" >"$SPY/scratch"
-sh -c "trap '' TERM; sleep 120" &
+[ ! -e "$SPY/deaf" ] || sh -c "trap '' TERM; sleep 120" &
 sleep 120 &
 touch "$SPY/passing"
 wait
@@ -109,25 +112,28 @@ wait_for() {
   fail "$1 did not appear within a minute"
 }
 
+[ "$case_name" = prompt ] || touch "$work/deaf"
 start ""
 wait_for "$work/passing"
 wait_for "$work/building"
 
 status=0
 case "$case_name" in
-  term | hup | int | kill)
+  term | hup | int | kill | prompt)
     signal="${case_name^^}"
+    bound=150
+    [ "$signal" != PROMPT ] || { signal=KILL; bound=50; }
     if [ "$signal" = INT ]; then
       kill -INT -- "-$script_pid"
     else
       kill "-$signal" "$script_pid"
     fi
-    for ((i = 0; i < 150; i++)); do
+    for ((i = 0; i < bound; i++)); do
       left="$(marked)"
       [ -n "$left" ] || break
       sleep 0.1
     done
-    [ -z "$left" ] || fail "these processes outlived scripts/test ended by SIG$signal by 15 s slept:" \
+    [ -z "$left" ] || fail "these processes outlived scripts/test ended by SIG$signal by $((bound / 10)) s slept:" \
       "${left//$'\n'/, }"
     wait "$script_pid" || status=$?
     want="$((128 + $(kill -l "$signal")))"
