@@ -19,6 +19,17 @@
 #               ignores it in a group of its own is out of reach: only /proc would name it.)
 #   killed      a script killed by SIGKILL after its build ended, beside processes it started that
 #               still run, leaves no process of build_aside's behind.
+#   stale-after end_aside, then its leader's old number given to a stand-in, then the exit trap's
+#               aside_stop: the stand-in and its child are left alive at their nice.
+#   vanished    the leader killed from outside mid-build, or its whole group once the build is
+#               over, its number then given to a stand-in: end_aside leaves the stand-in alone,
+#               says so in one line and runs the build again in the foreground.
+#   held        a build step that leaves a process holding the build's output (a compiler server):
+#               end_aside says so in one line and goes on within the grace (here 1 s).
+#   logged      a build that records its nice (its first run's) and fails with a line on its error
+#               stream: it ran at nice 19, the line reached the log, and end_aside ends with 1.
+#   interrupted ^C (SIGINT to the script's group) during the foreground run, with and without
+#               scripts/test's traps: told as an interruption, with status 130.
 # Every wait is a bound of sleeps, and a job at 19 waits for the test's nice for up to 30 s slept:
 # an end_aside that waited for it at 19 would see it complete there.
 #
@@ -263,7 +274,197 @@ stale_case() {
   done
 }
 
+# standin_at <number>: a stand-in given the number, if the kernel lets it go (see stale_case),
+# started from a subshell of its own so that it is no child of the script's.
+standin_at() {
+  (
+    echo "$(($1 - 1))" >/proc/sys/kernel/ns_last_pid
+    setsid nice -n 10 sh -c 'sleep 300 & echo "$$ $!" >"$1.tmp" && mv "$1.tmp" "$1"; wait' _ \
+      "$work/standin" </dev/null >/dev/null 2>&1 &
+  )
+  wait_for "$work/standin"
+}
+
+# standin_alive <held> <how>: the stand-in and its child are alive at nice 10 past the test's.
+standin_alive() {
+  local standin child pid now niced="$((own + 10 > 19 ? 19 : own + 10))"
+  read -r standin child <"$work/standin"
+  if [ "$standin" = "$1" ]; then
+    echo "the stand-in was given the leader's pid, $1"
+  else
+    echo "the stand-in was given pid $standin: the leader's, $1, was still held"
+  fi
+  for pid in "$standin" "$child"; do
+    now="$(nice_of "$pid")" || fail "the stand-in's process $pid ended (the leader had pid $1; $2)"
+    [ "$now" = "$niced" ] ||
+      fail "the stand-in's process $pid went from nice $niced to $now (the leader had pid $1; $2)"
+  done
+}
+
+# gone <pid>: true once the process has ended and been collected, within ten seconds slept.
+gone() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ -e "/proc/$1" ] || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# in_namespace: runs this case again in a pid namespace of its own, where it may choose pids.
+in_namespace() {
+  if [ "${VSM_ASIDE_AGAIN:-}" != 1 ]; then
+    ns=(unshare --pid --fork --mount-proc)
+    [ "$(id -u)" = 0 ] || ns=(unshare --user --map-root-user "${ns[@]}")
+    again "could not make a pid namespace" "${ns[@]}"
+  fi
+  { echo 300 >/proc/sys/kernel/ns_last_pid; } 2>/dev/null ||
+    skip "cannot choose the next pid in this pid namespace (ns_last_pid)"
+}
+
+# slow_build <seconds>: one step that marks each run of it (run.<n>), sleeps and makes its output.
+slow_build() {
+  {
+    echo "rule slow"
+    echo "  command = n=\$\$(ls $work | grep -c '^run\\.'); touch $work/run.\$\$((n + 1)); sleep $1; touch \$out"
+    echo "build built: slow"
+  } >"$work/build.ninja"
+}
+
 case "$case_name" in
+  stale-after)
+    in_namespace
+    quick_build
+    set +e
+    (
+      set -euo pipefail
+      trap aside_stop EXIT
+      build_aside ninja -C "$work"
+      echo "$!" >"$work/held"
+      wait_for "$work/built"
+      end_aside
+      gone "$(cat "$work/held")" || fail "the leader outlived end_aside by ten seconds slept"
+      standin_at "$(cat "$work/held")"
+    ) >"$work/shown" 2>&1
+    status=$?
+    set -e
+    [ "$status" = 0 ] || fail "the script ended with status $status"
+    standin_alive "$(cat "$work/held")" "end_aside, then the exit trap"
+    ;;
+  vanished)
+    in_namespace
+    # Its leader alone killed while the build runs; the whole group killed once the build is over,
+    # so that its number is free for the stand-in.
+    for killed in leader group; do
+      rm -f "$work"/run.* "$work/built" "$work/standin" "$work/shown"
+      if [ "$killed" = leader ]; then slow_build 2; else slow_build 0; fi
+      set +e
+      (
+        set -euo pipefail
+        trap aside_stop EXIT
+        build_aside ninja -C "$work"
+        held=$!
+        echo "$held" >"$work/held"
+        if [ "$killed" = leader ]; then
+          wait_for "$work/run.1"
+          # As a user's kill or the OOM killer would; bash collects it.
+          kill -KILL "$held"
+        else
+          wait_for "$work/built"
+          for ((i = 0; i < 50; i++)); do
+            [ "$(ls "$work" | grep -c '^run\.')" = 1 ] || break
+            sleep 0.1
+          done
+          kill -KILL -- "-$held"
+        fi
+        gone "$held" || fail "the killed leader was not collected within ten seconds slept"
+        standin_at "$held"
+        rm -f "$work/built"
+        end_aside
+      ) >"$work/shown" 2>&1
+      status=$?
+      set -e
+      [ "$status" = 0 ] || fail "end_aside ended the script with status $status (the $killed killed)"
+      standin_alive "$(cat "$work/held")" "the $killed killed, then end_aside"
+      grep -q "^== the build's leader was ended from outside" "$work/shown" ||
+        fail "end_aside did not say that the build's leader was ended from outside (the $killed killed)"
+      [ -e "$work/built" ] || fail "the build was not run again in the foreground (the $killed killed)"
+    done
+    ;;
+  held)
+    aside_grace=1
+    # A server in a session of its own, out of reach of the group's signals, started with the
+    # build's output, as a configure step's compiler server would be.
+    serving_build() {
+      (env "$mark" setsid sleep 60 &)
+      touch "$work/built"
+    }
+    # In a subshell of its own, which the test waits for by a bound of sleeps.
+    (
+      build_aside serving_build
+      wait_for "$work/built"
+      end_aside
+    ) >"$work/shown" 2>&1 &
+    ending=$!
+    for ((i = 0; i < 100; i++)); do
+      kill -0 "$ending" 2>/dev/null || break
+      sleep 0.1
+    done
+    ! kill -0 "$ending" 2>/dev/null ||
+      fail "end_aside waited more than ten seconds slept for a process that held the build's output"
+    wait "$ending" || fail "end_aside ended with status $?"
+    grep -q "^== a process of the build still held its output" "$work/shown" ||
+      fail "end_aside did not say that a process of the build held its output"
+    ;;
+  logged)
+    # Straight from the build, as a configure step's errors come: ninja would pass a step's on
+    # through its standard output.
+    erring_build() {
+      echo the-build-said-this >&2
+      nice >>"$work/nice"
+      touch "$work/niced"
+      return 3
+    }
+    set +e
+    (
+      build_aside erring_build
+      wait_for "$work/niced"
+      end_aside
+    ) >"$work/shown" 2>&1
+    status=$?
+    set -e
+    # Its first run: a run in the foreground may follow.
+    [ "$(head -n 1 "$work/nice")" = 19 ] ||
+      fail "the build made aside ran at nice $(head -n 1 "$work/nice"), not 19"
+    grep -q the-build-said-this "$aside_log" || fail "the build's error stream did not reach its log"
+    [ "$status" = 1 ] || fail "end_aside after a failed build gave status $status, not 1"
+    ;;
+  interrupted)
+    for traps in "" aside_traps; do
+      rm -f "$work"/run.* "$work/built" "$work/shown"
+      slow_build 30
+      {
+        echo "set -euo pipefail"
+        echo "source '$VSM_SOURCE_DIR/scripts/aside.sh'"
+        echo "aside_log='$work/aside.log'"
+        echo "trap aside_stop EXIT"
+        [ -z "$traps" ] || echo "aside_traps :"
+        echo "build_aside env $mark ninja -C '$work'"
+        echo "while [ ! -e '$work/run.1' ]; do sleep 0.1; done"
+        echo "end_aside"
+      } >"$work/driver.sh"
+      # A job of a shell without job control is started with SIGINT ignored; a terminal's is not.
+      setsid env --default-signal=INT bash "$work/driver.sh" >"$work/shown" 2>&1 </dev/null &
+      driver=$!
+      wait_for "$work/run.2"
+      kill -INT -- "-$driver"
+      status=0
+      wait "$driver" || status=$?
+      [ "$status" = 130 ] && grep -q "^== the build above was interrupted (SIGINT)" "$work/shown" ||
+        fail "^C during the foreground run${traps:+ under $traps} gave status $status and:" \
+          "$(grep '^==' "$work/shown" || echo nothing)"
+    done
+    ;;
   priority)
     priority_case
     ;;

@@ -2,6 +2,7 @@
 #include "support/RepaintCheck.h"
 
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/real/RealBackend.h"
 #include "platform/real/RealBackendGl.h"
 #include "support/RealWindow.h"
@@ -55,6 +56,16 @@ PixmapPtr Whole(const Bands& bands) {
     return picture;
 }
 
+// True, with the test failed, when a close request came while the real backend was up: the video
+// library takes SIGINT and SIGTERM as one while its display is open, so a check drawing thousands
+// of frames would otherwise outlive ^C and the test command's end.
+bool AskedToClose(size_t frame, size_t frames) {
+    if (!AppTerminate()) return false;
+    ADD_FAILURE() << "a close request (SIGINT or SIGTERM) came at frame " << frame << " of " << frames
+                  << ": the check ends there";
+    return true;
+}
+
 } // namespace
 
 std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame>& frames,
@@ -72,13 +83,15 @@ std::vector<LeaningFrame> FramesLeaningOnTheLast(const std::vector<RecordedFrame
     }
     Flip(0); // the display opens black; from the first swap on, each frame starts on a colour
     bool inRun = false;
-    for (const RecordedFrame& frame : frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const RecordedFrame& frame = frames[i];
         Bands shots[2];
         for (Bands& shot : shots) {
             ReplayDrawCalls(frame.calls);
             shot = ReadPicture();
             Flip(0);
         }
+        if (AskedToClose(i, frames.size())) break;
         const auto readBack = [](const Bands& bands) {
             return std::all_of(bands.begin(), bands.end(),
                                [](const PixmapPtr& band) { return band != nullptr; });
@@ -136,6 +149,7 @@ PartialRedrawResult DrawInPartAndCompare(const std::vector<RecordedFrame>& frame
         Flip(0);
         if (FramePresentCounts().differing > differing && result.firstDiffering < 0)
             result.firstDiffering = static_cast<int>(i);
+        if (AskedToClose(i, frames.size())) break;
     }
     const PresentCounts& end = FramePresentCounts();
     result.whole = end.whole - start.whole;
