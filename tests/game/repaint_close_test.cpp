@@ -1,5 +1,5 @@
-// The tours' checks on the real backend, ended by a close signal: while their display is up the
-// video library takes SIGINT and SIGTERM as a close request, and a check that never looked at it
+// The tours' checks on the real backend, ended by a close signal: once the video library has started
+// the game takes SIGINT and SIGTERM as a close request, and a check that never looked at it
 // drew on through thousands of frames after ^C or a test command's end.
 #include "support/RepaintCheck.h"
 
@@ -30,8 +30,8 @@ void SleepMs(int ms) {
     }
 }
 
-// True when the process has a handler of its own for the signal (the video library's, once its
-// display is up), as /proc shows it.
+// True when the process has a handler of its own for the signal (the game's, taken as the video
+// library starts), as /proc shows it.
 bool Catches(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;

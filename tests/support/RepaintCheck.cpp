@@ -56,8 +56,8 @@ PixmapPtr Whole(const Bands& bands) {
     return picture;
 }
 
-// True, with the test failed, when a close request came while the real backend was up: the video
-// library takes SIGINT and SIGTERM as one while its display is open, so a check drawing thousands
+// True, with the test failed, when a close request came while the real backend was up: the game
+// takes SIGINT and SIGTERM as one once the video library has started, so a check drawing thousands
 // of frames would otherwise outlive ^C and the test command's end.
 bool AskedToClose(size_t frame, size_t frames) {
     if (!AppTerminate()) return false;
