@@ -45,28 +45,7 @@ build_aside() {
 # run_held <command>... runs it in a held group at the script's priority, its output the
 # script's, and returns its status once it and every process it left in its group have ended (the
 # leftovers are sent SIGTERM). A signal the script takes while it waits runs the script's trap at
-# once (a read is cut short by it, a command in the foreground is not), and the EXIT trap's
-# aside_rerun runs the build in the foreground, setting aside_status. A close signal the script
-# takes meanwhile (^C reaches ninja too, which ends with its own status 2) ends the script with
-# 128 and its number once the build has ended, told as an interruption; the script's own traps
-# come back after it.
-aside_rerun() {
-  local saved taken=""
-  saved="$(trap -p HUP INT TERM)"
-  trap 'taken=HUP' HUP
-  trap 'taken=INT' INT
-  trap 'taken=TERM' TERM
-  aside_status=0
-  "${aside_command[@]}" </dev/null || aside_status=$?
-  trap - HUP INT TERM
-  eval "$saved"
-  if [ -n "$taken" ]; then
-    echo "== the build above was interrupted (SIG$taken)"
-    exit "$((128 + $(kill -l "$taken")))"
-  fi
-}
-
-# aside_stop ends the group.
+# once (a read is cut short by it, a command in the foreground is not).
 run_held() {
   aside_command=("$@")
   aside_start "" "" "$@"

@@ -48,6 +48,7 @@ reachable=""
 # Every process of a build carries this in its environment, so that one that outlived the build,
 # whoever its parent is by then, is found.
 mark="VSM_ASIDE_TEST=$$.$RANDOM"
+source "$here/marks.sh"
 
 told=""
 fail() {
@@ -61,30 +62,14 @@ skip() {
   exit 77
 }
 
-# The processes that carry the mark and have not ended, one "<pid> <name>" a line. One grep reads
-# them all: on a busy machine each process started can take a tenth of a second.
-marked() {
-  local environ pid comm
-  for environ in $(grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null); do
-    pid="${environ#/proc/}"
-    pid="${pid%/environ}"
-    IFS= read -r comm 2>/dev/null <"/proc/$pid/comm" || continue
-    echo "$pid $comm"
-  done
-}
-
 # The test's own output, for clean_up: an exit from within a call whose output goes to a file
 # runs the trap with that output.
 exec {test_out}>&1 {test_err}>&2
 clean_up() {
-  local status=$? pid
+  local status=$?
   exec >&"$test_out" 2>&"$test_err"
   # A build that outlived a failed case is killed, within a bounded number of looks.
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    [ -n "$(marked)" ] || break
-    for pid in $(marked | cut -d' ' -f1); do kill -KILL "$pid" 2>/dev/null || true; done
-    sleep 0.2
-  done
+  kill_marked
   if [ "$status" != 0 ] && [ -z "$told" ]; then
     echo "aside_test $case_name: ended with status $status before its checks, in a function of" \
       "scripts/aside.sh (a failed build, or set -e as in scripts/test)" >&2
@@ -478,7 +463,7 @@ case "$case_name" in
         reachable="$(mktemp -d "${TMPDIR:-/tmp}/vsm-aside.XXXXXX")"
         mkdir "$reachable/scripts" "$reachable/tests" "$reachable/tests/scripts"
         cp "$VSM_SOURCE_DIR/scripts/aside.sh" "$reachable/scripts/"
-        cp "$here/aside_test.sh" "$here/aside_job.py" "$reachable/tests/scripts/"
+        cp "$here/aside_test.sh" "$here/aside_job.py" "$here/marks.sh" "$reachable/tests/scripts/"
         chmod -R a+rX "$reachable"
         self="$reachable/tests/scripts/aside_test.sh"
         export VSM_SOURCE_DIR="$reachable"

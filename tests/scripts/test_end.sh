@@ -9,8 +9,9 @@
 # Every process the run started (each carries a mark in its environment) has ended within 15 s
 # slept: the deaf one needs the SIGKILL sent 10 s after the SIGTERM.
 #   prompt      SIGKILL to the script's pid alone, with no process deaf to SIGTERM: all has ended
-#               within 5 s slept (the groups' watchers end them once their leaders have ended). After a catchable signal the
-# script ends with 128 and the signal's number, and the test's scratch folder is gone with it.
+#               within 5 s slept (the groups' watchers end them once their leaders have ended).
+# After a catchable signal the script ends with 128 and the signal's number, and the test's scratch
+# folder is gone with it.
 #   twice       a second scripts/test in the same tree, while the first runs its tests, is refused
 #               with status 1 and one line, and leaves the first running.
 #
@@ -21,6 +22,7 @@ set -euo pipefail
 case_name="$1"
 work="$(mktemp -d)"
 mark="VSM_TEST_END=$$.$RANDOM"
+source "$(dirname "${BASH_SOURCE[0]}")/marks.sh"
 script_pid=""
 
 fail() {
@@ -32,23 +34,8 @@ fail() {
   exit 1
 }
 
-marked() {
-  local environ pid comm
-  for environ in $(grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null); do
-    pid="${environ#/proc/}"
-    pid="${pid%/environ}"
-    IFS= read -r comm 2>/dev/null <"/proc/$pid/comm" || continue
-    echo "$pid $comm"
-  done
-}
-
 clean_up() {
-  local pid
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    [ -n "$(marked)" ] || break
-    for pid in $(marked | cut -d' ' -f1); do kill -KILL "$pid" 2>/dev/null || true; done
-    sleep 0.2
-  done
+  kill_marked
   rm -rf "$work"
 }
 trap clean_up EXIT
