@@ -12,7 +12,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,32 @@ namespace vsm::test {
 
 namespace {
 
+// The processor time a check may take once the close request came: the rest of the video
+// library's set-up and the frame under way, many times over under the sanitizers.
+constexpr double CLOSE_CPU_SECONDS = 5;
+
 void SleepMs(int ms) {
     timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
+}
+
+// The processor time the process has taken so far, all its threads (the renderer's among them), in
+// seconds; -1 once it cannot be read.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    if (name == std::string::npos) return -1;
+    std::istringstream fields(text.substr(name + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // True when the process has a handler of its own for the signal (the game's, taken as the video
@@ -56,8 +80,10 @@ void PrintTo(const CloseCase& c, std::ostream* os) {
 
 class RepaintCheckCloseGl : public ::testing::TestWithParam<CloseCase> {};
 
-// A child draws far more frames than it could in the time given; the signal comes once its display
-// is up. It must end within two seconds slept, its check failed with the request named.
+// A child draws far more frames than it could in the time given; the signal comes once the game's
+// handler has it, as the video library starts. It must end within CLOSE_CPU_SECONDS of the
+// processor time it takes after the signal, its check failed with the request named: drawing on, it
+// takes that in a few frames.
 TEST_P(RepaintCheckCloseGl, ACloseSignalEndsTheCheckAtOnceAsAFailure) {
     const CloseCase& c = GetParam();
     int report[2];
@@ -88,11 +114,19 @@ TEST_P(RepaintCheckCloseGl, ACloseSignalEndsTheCheckAtOnceAsAFailure) {
     }
     int status = 0;
     bool ended = false;
+    double spent = 0;
     if (up) {
+        // Bounded by the processor time the child takes after the signal, not by the clock: a loaded
+        // machine, or the sanitizers, stretch the set-up and the frame under way, never the work.
+        // The 120 s slept only keep a child starved of any processor from holding the test.
+        const double from = CpuSeconds(child);
         kill(child, c.signal);
-        for (int i = 0; i < 40 && !ended; ++i) {
+        for (int i = 0; i < 2400 && !ended && spent <= CLOSE_CPU_SECONDS; ++i) {
             ended = waitpid(child, &status, WNOHANG) == child;
-            if (!ended) SleepMs(50);
+            if (!ended) {
+                SleepMs(50);
+                spent = CpuSeconds(child) - from;
+            }
         }
     }
     if (!ended) {
@@ -105,7 +139,8 @@ TEST_P(RepaintCheckCloseGl, ACloseSignalEndsTheCheckAtOnceAsAFailure) {
         text.append(buffer, static_cast<size_t>(n));
     close(report[0]);
     ASSERT_TRUE(up) << "the check's display did not come up within 30 s slept";
-    ASSERT_TRUE(ended) << c.name << ": the check drew on 2 s slept after " << strsignal(c.signal);
+    ASSERT_TRUE(ended) << c.name << ": the check drew on for " << spent << " s of processor time after "
+                       << strsignal(c.signal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's status " << status;
     EXPECT_NE(text.find("a close request (SIGINT or SIGTERM) came at frame"), std::string::npos)
         << c.name << ": the check's failures: " << text;

@@ -198,6 +198,10 @@ TEST_F(FailedSave, ALimitOnWritesIsToldAsSuchAndTheProgramEndsByItselfWithStatus
          "Your progress could not be saved: the file\n" + ProfileFile() +
              "\nwould be larger than the system lets the game write\n(a limit on file size, as ulimit -f "
              "sets).\nWhat was saved before is kept.\n"},
+#if !defined(__SANITIZE_ADDRESS__)
+        // Not under the sanitizers: their runtime looks whether memory can be read through a pipe of
+        // its own, and with no descriptor left it takes an object it checks for a broken one and
+        // ends the program. The plain build runs it.
         {"no descriptor left",
          [] {
              // The lowest number free made the limit: nothing more can be opened.
@@ -211,6 +215,7 @@ TEST_F(FailedSave, ALimitOnWritesIsToldAsSuchAndTheProgramEndsByItselfWithStatus
          },
          "Your progress" + tooMany + ProfileFile() + cannotOpen + "\n\nYour options" + tooMany +
              OptionsFile() + cannotOpen + "\n"},
+#endif
     };
     const std::string marker = "notice:\n";
     for (const Case& c : cases) {
