@@ -147,16 +147,6 @@ wait_started() {
   done
 }
 
-# Waits until the file exists, up to a minute slept.
-wait_for() {
-  local i
-  for ((i = 0; i < 600; i++)); do
-    [ ! -e "$1" ] || return 0
-    sleep 0.1
-  done
-  fail "$1 did not appear within a minute"
-}
-
 # nice_of <pid>: the process's nice; fails when it has ended (a zombie has ended).
 nice_of() {
   local line fields

@@ -89,16 +89,6 @@ start() {
   script_pid=$!
 }
 
-# wait_for <file>: up to a minute slept.
-wait_for() {
-  local i
-  for ((i = 0; i < 600; i++)); do
-    [ ! -e "$1" ] || return 0
-    sleep 0.1
-  done
-  fail "$1 did not appear within a minute"
-}
-
 [ "$case_name" = prompt ] || touch "$work/deaf"
 start ""
 wait_for "$work/passing"
