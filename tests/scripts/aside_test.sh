@@ -25,7 +25,8 @@
 #               over, its number then given to a stand-in: end_aside leaves the stand-in alone,
 #               says so in one line and runs the build again in the foreground.
 #   held        a build step that leaves a process holding the build's output (a compiler server):
-#               end_aside says so in one line and goes on within the grace (here 1 s).
+#               the build's status comes within the grace (here 1 s), and end_aside then says so
+#               in one line and goes on.
 #   logged      a build that records its nice (its first run's) and fails with a line on its error
 #               stream: it ran at nice 19, the line reached the log, and end_aside ends with 1.
 #   interrupted ^C (SIGINT to the script's group) during the foreground run, with and without
@@ -369,15 +370,21 @@ case "$case_name" in
   held)
     aside_grace=1
     # A server in a session of its own, out of reach of the group's signals, started with the
-    # build's output, as a configure step's compiler server would be.
+    # build's output, as a configure step's compiler server would be. The step ends only once the
+    # server is in its session: until then the group's SIGTERM to what the build left reaches it.
     serving_build() {
-      (env "$mark" setsid sleep 60 &)
-      touch "$work/built"
+      (env "$mark" setsid bash -c 'touch "$1"; exec sleep 60' _ "$work/serving" &)
+      wait_for "$work/serving"
     }
-    # In a subshell of its own, which the test waits for by a bound of sleeps.
+    # In a subshell of its own, which the test waits for by a bound of sleeps. end_aside is called
+    # once the build has told its status, as after a build that ended long before: called while the
+    # step is still ending, it would stop the build and run it again in the foreground.
     (
       build_aside serving_build
-      wait_for "$work/built"
+      for ((i = 0; i < 100; i++)); do
+        ! read -r -t 0 -u "$aside_from" 2>/dev/null || break
+        sleep 0.1
+      done
       end_aside
     ) >"$work/shown" 2>&1 &
     ending=$!
@@ -386,7 +393,8 @@ case "$case_name" in
       sleep 0.1
     done
     ! kill -0 "$ending" 2>/dev/null ||
-      fail "end_aside waited more than ten seconds slept for a process that held the build's output"
+      fail "the build's status and end_aside took more than ten seconds slept, a process holding" \
+        "the build's output"
     wait "$ending" || fail "end_aside ended with status $?"
     grep -q "^== a process of the build still held its output" "$work/shown" ||
       fail "end_aside did not say that a process of the build held its output"
