@@ -196,7 +196,7 @@ bool TTSCFile::Save(const std::string& path, int* why) const {
     if (!CloseStream(out)) {
         // Not the folder's fault: every descriptor the game may have (or the system has) is taken.
         const int error = out ? out->error : openError;
-        if (error == EMFILE || error == ENFILE) {
+        if (NoDescriptorLeft(error)) {
             Print("TSC save: cannot write " + path +
                   ": too many files open; not saved, the old file is kept");
             return failed(TSC_SAVE_TOO_MANY_FILES);

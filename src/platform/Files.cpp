@@ -854,12 +854,18 @@ std::optional<std::string> LoadText(const std::string& path, int64_t maxBytes) {
     return DecodeText(bytes->data(), bytes->size());
 }
 
-bool SaveText(const std::string& utf8, const std::string& path) {
-    StreamPtr s = WriteFile(path);
+bool SaveText(const std::string& utf8, const std::string& path, int* error) {
+    StreamPtr s = WriteFile(path, error);
     if (!s) return false;
     std::vector<uint8_t> bytes = EncodeText(utf8);
     WriteBytes(*s, bytes.data(), bytes.size());
-    return CloseStream(s);
+    if (CloseStream(s)) return true;
+    if (error) *error = s->error;
+    return false;
+}
+
+bool NoDescriptorLeft(int error) {
+    return error == EMFILE || error == ENFILE;
 }
 
 void SetSaveInterruptHook(std::function<bool(const std::string& path)> hook) {

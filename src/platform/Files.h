@@ -183,6 +183,9 @@ std::optional<std::vector<uint8_t>> LoadFileBytes(const std::string& path, int64
 // (when given) then saying why as an errno value (EMFILE: no descriptor left), or 0 when the path
 // is refused before anything is tried.
 StreamPtr WriteFile(const std::string& path, int* error = nullptr);
+// True for an errno value that means every descriptor the process (EMFILE) or the whole system
+// (ENFILE) may have is taken: no fault of the folder's.
+bool NoDescriptorLeft(int error);
 // The target name of a temporary file WriteFile makes: "a.dat" for ".a.dat.tmp-" + six letters
 // or digits; "" when name (a file name without its folder) is not of that form.
 std::string SaveTempTarget(const std::string& name);
@@ -243,8 +246,9 @@ std::vector<uint8_t> EncodeText(const std::string& utf8);
 // Loads a whole text of at most maxBytes (LoadFileBytes); nullopt when the file cannot be read.
 std::optional<std::string> LoadText(const std::string& path, int64_t maxBytes = MAX_DOCUMENT_BYTES);
 // Saves a whole text through a temporary file renamed into place; false on failure, and then
-// the old file is untouched.
-bool SaveText(const std::string& utf8, const std::string& path);
+// the old file is untouched and error (when given) says why as WriteFile's does, or as the write's
+// errno.
+bool SaveText(const std::string& utf8, const std::string& path, int* error = nullptr);
 
 // Test seam: called with the target path after a save's data reached the disk and before the
 // rename; returning false makes the save fail there, as a crash at that moment would. Null clears.

@@ -59,7 +59,8 @@ int CreateNewProfile(const std::string& name) {
         if (profile.selectedProfile && profile.selectedProfile->name == name)
             profile.selectedProfile = nullptr;
     }
-    return saved == TSC_SAVE_FILE_SIZE_LIMIT ? PROFILE_OVER_FILE_SIZE_LIMIT : PROFILE_NOT_WRITTEN;
+    if (saved == TSC_SAVE_FILE_SIZE_LIMIT) return PROFILE_OVER_FILE_SIZE_LIMIT;
+    return saved == TSC_SAVE_TOO_MANY_FILES ? PROFILE_TOO_MANY_FILES : PROFILE_NOT_WRITTEN;
 }
 
 int ClearProfile(int full) {

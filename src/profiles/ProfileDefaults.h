@@ -12,8 +12,9 @@ constexpr int PROFILE_OVER_FILE_SIZE_LIMIT = -3;
 
 // Creates the player's profile through the store, selects it and writes its defaults in one
 // write. Returns 1 when done; -1 when the name is taken (listed, or any file of that name), 0 when
-// it is refused, PROFILE_OVER_FILE_SIZE_LIMIT when the defaults' write met a file-size limit and
-// PROFILE_NOT_WRITTEN when the profile or its defaults could not be written otherwise. In those
+// it is refused, PROFILE_OVER_FILE_SIZE_LIMIT when the defaults' write met a file-size limit,
+// PROFILE_TOO_MANY_FILES when the profile or its defaults found no descriptor left to be written
+// with and PROFILE_NOT_WRITTEN when they could not be written otherwise. In those
 // cases no other profile's file was changed, the half-made profile is taken away again and the
 // current player is the one before (none, when there was none).
 int CreateNewProfile(const std::string& name);

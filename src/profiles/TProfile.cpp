@@ -39,7 +39,12 @@ int TProfile::CreateNew(const std::string& path, const std::string& portalName) 
     // The complete file is written beside the target first and then moved to the target's name
     // without replacing, so a file appearing there meanwhile is never overwritten either.
     const std::string temp = ExtractDir(path) + "/." + StripDir(path) + NEW_SUFFIX;
-    if (!SaveText(doc->SavedText(), temp)) {
+    int error = 0;
+    if (!SaveText(doc->SavedText(), temp, &error)) {
+        if (NoDescriptorLeft(error)) {
+            Print("Profile file " + path + " could not be written: too many files open");
+            return TSC_SAVE_TOO_MANY_FILES;
+        }
         Print("Profile file " + path + " could not be written");
         return -1;
     }

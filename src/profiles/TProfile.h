@@ -26,8 +26,9 @@ class TProfile {
     // cannot be read or parsed (the file is not changed).
     static TProfilePtr Create(const std::string& path);
     // Writes a new profile file holding only PortalName = portalName at path, never replacing a
-    // file that is already there. Returns 0, or -1 with one diagnostic line when a file of that
-    // name exists or the file could not be written (nothing is then left behind).
+    // file that is already there. Returns 0, or after one diagnostic line (nothing is then left
+    // behind) TSC_SAVE_TOO_MANY_FILES when no descriptor was left to write it with, and -1 when a
+    // file of that name exists or the file could not be written otherwise.
     static int CreateNew(const std::string& path, const std::string& portalName);
     // True when name (without its folder) is a file that a save or a creation of a profile of
     // the extension ext (without the point) leaves while it runs: ".<player>.<ext>.tmp-" + six

@@ -69,6 +69,10 @@ void SayNotMade(const std::string& name, int made) {
         Notify("The profile \"" + name +
                "\" could not be saved: its file would be larger than\nthe system lets the game write\n(a "
                "limit on file size, as ulimit -f sets).");
+    else if (made == PROFILE_TOO_MANY_FILES)
+        Notify("The profile \"" + name +
+               "\" could not be saved: too many files open\n(the game has as many files open as the system "
+               "lets it).");
     else if (made == PROFILE_NOT_WRITTEN)
         SayNotWritten("The profile \"" + name + "\" could not be saved in the folder");
 }

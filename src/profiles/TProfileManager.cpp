@@ -139,7 +139,9 @@ int TProfileManager::NewProfile(const std::string& name) {
         Print("Profile file " + file + " already exists; not replaced");
         return -1;
     }
-    if (TProfile::CreateNew(file, portalName) != 0) return PROFILE_NOT_WRITTEN;
+    const int created = TProfile::CreateNew(file, portalName);
+    if (created == TSC_SAVE_TOO_MANY_FILES) return PROFILE_TOO_MANY_FILES;
+    if (created != 0) return PROFILE_NOT_WRITTEN;
     UpdateList();
     return SelectProfile(name);
 }

@@ -13,6 +13,9 @@ namespace vsm {
 // What the store answers when the file system refused to write, rename or delete a profile's
 // file (nothing was changed).
 constexpr int PROFILE_NOT_WRITTEN = -2;
+// What it answers when a profile's file could not be written because every descriptor the game
+// may have was taken (nothing was changed): no fault of the folder's.
+constexpr int PROFILE_TOO_MANY_FILES = -4;
 
 // True when name can be a profile's name: not empty, no "/", "\", control character or "..",
 // and not starting with "." or a space.
@@ -55,8 +58,9 @@ class TProfileManager {
     int SelectProfile(const std::string& name);
     // Creates the profile file stamped with the portal name, rescans and selects it. Returns 1
     // when it is then listed and selected; -1 when the name is listed or a file of that name
-    // exists (nothing written); 0 when the name is refused; PROFILE_NOT_WRITTEN when the file
-    // could not be written.
+    // exists (nothing written); 0 when the name is refused; PROFILE_TOO_MANY_FILES when no
+    // descriptor was left to write the file with, PROFILE_NOT_WRITTEN when it could not be written
+    // otherwise.
     int NewProfile(const std::string& name);
     // Returns the listed profiles' names in list order.
     std::vector<std::string> GetProfilesList() const;

@@ -28,9 +28,11 @@
 #include <cmath>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -619,42 +621,99 @@ TEST_F(ProfileScreen, AProfileTheFolderRefusesIsNamedAndTheNameCanBeTriedAgain) 
     }
 }
 
-// A file-size limit (ulimit -f) too small for a new profile with its defaults: the player is told
-// of the limit, not that the folder refused, and no half-made profile or temporary file stays.
-// The screen runs in a child, which alone takes the limit, set up and inside RunProgram as the game
-// runs.
-TEST_F(ProfileScreen, AProfileOverTheFileSizeLimitIsToldSo) {
-    Store({});
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(out[0]);
-        rlimit fsize{};
-        getrlimit(RLIMIT_FSIZE, &fsize);
-        fsize.rlim_cur = 512;
-        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(125);
-        // As the game's main starts: a write past the limit then fails instead of ending the process.
-        if (!ApplyStartSettings()) _exit(123);
-        std::vector<FrameInput> frames;
-        TypeEach(frames, "bob");
-        frames.push_back(Key(KEY_ENTER));
-        RunProgram([&] { Run(PROFILES_FIRST_NAME, frames); });
-        for (const std::string& notice : control->notifications)
-            if (write(out[1], notice.c_str(), notice.size() + 1) < 0) _exit(124);
-        _exit(0);
+namespace {
+
+// The soft limit on open files lowered to the lowest number free: nothing more can be opened.
+bool NoDescriptorLeftFromNow() {
+    const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowest < 0) return false;
+    close(lowest);
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = static_cast<rlim_t>(lowest);
+    return setrlimit(RLIMIT_NOFILE, &files) == 0;
+}
+
+// No descriptor left from the first write to a file of that name on: the new profile is written
+// under a name of its own (".bob.dat.new") and then renamed, its defaults' save is the first write
+// to the profile's own.
+bool NoDescriptorLeftAtTheWriteOf(std::string name) {
+    SetFileFaultHook([name](FileOp op, const std::string& path) {
+        if (op == FileOp::Write && StripDir(path) == name && !NoDescriptorLeftFromNow()) _exit(122);
+        return true;
+    });
+    return true;
+}
+
+} // namespace
+
+// A limit the system sets the game's writes, met by a new profile or its defaults: the player is
+// told of that limit, not that the folder refused, and no half-made profile or temporary file
+// stays. The screen runs in a child, which alone takes the limit, set up and inside RunProgram as
+// the game runs.
+// - A file-size limit (ulimit -f) too small for the profile with its defaults.
+// - No descriptor left (ulimit -n reached) for the new file, or only once it was made, for its
+//   defaults: the box blamed the folder ("can be written to").
+TEST_F(ProfileScreen, AProfileMetByALimitOnWritesIsToldSo) {
+    const std::string tooMany = "The profile \"bob\" could not be saved: too many files open\n(the game "
+                                "has as many files open as the system lets it).";
+    struct Case {
+        const char* name;
+        std::function<bool()> limit; // set in the child; false when it could not be
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a file-size limit",
+         [] {
+             rlimit fsize{};
+             getrlimit(RLIMIT_FSIZE, &fsize);
+             fsize.rlim_cur = 512;
+             return setrlimit(RLIMIT_FSIZE, &fsize) == 0;
+         },
+         "The profile \"bob\" could not be saved: its file would be larger than\nthe system lets the game "
+         "write\n(a limit on file size, as ulimit -f sets)."},
+#if !defined(__SANITIZE_ADDRESS__)
+        // Not under the sanitizers: their runtime looks whether memory can be read through a pipe of
+        // its own, and with no descriptor left it takes an object it checks for a broken one and
+        // ends the program. The plain build runs them.
+        {"no descriptor left for the new file", [] { return NoDescriptorLeftAtTheWriteOf(".bob.dat.new"); },
+         tooMany},
+        {"no descriptor left for its defaults", [] { return NoDescriptorLeftAtTheWriteOf("bob.dat"); },
+         tooMany},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store({});
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(out[0]);
+            // As the game's main starts: a write past a file-size limit then fails instead of ending
+            // the process. The limits come after it, which raises the one on open files.
+            if (!ApplyStartSettings()) _exit(123);
+            std::vector<FrameInput> frames;
+            TypeEach(frames, "bob");
+            frames.push_back(Key(KEY_ENTER));
+            RunProgram([&] {
+                if (!c.limit()) _exit(125);
+                Run(PROFILES_FIRST_NAME, frames);
+            });
+            for (const std::string& notice : control->notifications)
+                if (write(out[1], notice.c_str(), notice.size() + 1) < 0) _exit(124);
+            _exit(0);
+        }
+        close(out[1]);
+        const std::string said = vsm::test::ReadToEnd(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(said, c.told + '\0');
+        EXPECT_TRUE(Files().empty()) << Files().front();
     }
-    close(out[1]);
-    const std::string said = vsm::test::ReadToEnd(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(said, std::string("The profile \"bob\" could not be saved: its file would be larger than\nthe "
-                                "system lets the game write\n(a limit on file size, as ulimit -f sets).") +
-                        '\0');
-    EXPECT_TRUE(Files().empty()) << Files().front();
 }
 
 TEST_F(ProfileScreen, OptionsTheFolderRefusesAfterAChoiceAreToldAndTheOldOnesKept) {
