@@ -32,7 +32,6 @@
 #include <map>
 #include <set>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -621,31 +620,19 @@ TEST_F(ProfileScreen, AProfileTheFolderRefusesIsNamedAndTheNameCanBeTriedAgain) 
     }
 }
 
-namespace {
-
-// The soft limit on open files lowered to the lowest number free: nothing more can be opened.
-bool NoDescriptorLeftFromNow() {
-    const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (lowest < 0) return false;
-    close(lowest);
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = static_cast<rlim_t>(lowest);
-    return setrlimit(RLIMIT_NOFILE, &files) == 0;
-}
-
+#if !defined(__SANITIZE_ADDRESS__)
 // No descriptor left from the first write to a file of that name on: the new profile is written
 // under a name of its own (".bob.dat.new") and then renamed, its defaults' save is the first write
 // to the profile's own.
 bool NoDescriptorLeftAtTheWriteOf(std::string name) {
     SetFileFaultHook([name](FileOp op, const std::string& path) {
-        if (op == FileOp::Write && StripDir(path) == name && !NoDescriptorLeftFromNow()) _exit(122);
+        if (op == FileOp::Write && StripDir(path) == name && !vsm::test::TakeEveryDescriptorLeft())
+            _exit(122);
         return true;
     });
     return true;
 }
-
-} // namespace
+#endif
 
 // A limit the system sets the game's writes, met by a new profile or its defaults: the player is
 // told of that limit, not that the folder refused, and no half-made profile or temporary file
@@ -690,6 +677,7 @@ TEST_F(ProfileScreen, AProfileMetByALimitOnWritesIsToldSo) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            vsm::test::BoundChild();
             close(out[0]);
             // As the game's main starts: a write past a file-size limit then fails instead of ending
             // the process. The limits come after it, which raises the one on open files.

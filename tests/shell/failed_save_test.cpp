@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,17 +201,7 @@ TEST_F(FailedSave, ALimitOnWritesIsToldAsSuchAndTheProgramEndsByItselfWithStatus
         // Not under the sanitizers: their runtime looks whether memory can be read through a pipe of
         // its own, and with no descriptor left it takes an object it checks for a broken one and
         // ends the program. The plain build runs it.
-        {"no descriptor left",
-         [] {
-             // The lowest number free made the limit: nothing more can be opened.
-             const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
-             if (lowest < 0) return false;
-             close(lowest);
-             rlimit open{};
-             getrlimit(RLIMIT_NOFILE, &open);
-             open.rlim_cur = static_cast<rlim_t>(lowest);
-             return setrlimit(RLIMIT_NOFILE, &open) == 0;
-         },
+        {"no descriptor left", vsm::test::TakeEveryDescriptorLeft,
          "Your progress" + tooMany + ProfileFile() + cannotOpen + "\n\nYour options" + tooMany +
              OptionsFile() + cannotOpen + "\n"},
 #endif

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,16 @@ std::string ReadToEnd(int fd) {
 
 void BoundChild() {
     ::alarm(CHILD_SECONDS);
+}
+
+bool TakeEveryDescriptorLeft() {
+    const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowest < 0) return false;
+    ::close(lowest);
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+    files.rlim_cur = static_cast<rlim_t>(lowest);
+    return ::setrlimit(RLIMIT_NOFILE, &files) == 0;
 }
 
 std::string HowChildEnded(int status) {

@@ -28,6 +28,10 @@ std::string ReadToEnd(int fd);
 // instead of holding it to the test's time limit.
 constexpr unsigned CHILD_SECONDS = 120;
 void BoundChild();
+// Lowers this process's soft limit on open files to the lowest number free, so that from now on
+// nothing more can be opened (EMFILE), as when songs, pictures and archives took every number;
+// false when it could not. For a forked child: the limit is not put back.
+bool TakeEveryDescriptorLeft();
 // How a child ended, from waitpid's status: "exited with status N", "killed by signal N", or that
 // it was still running CHILD_SECONDS after it started.
 std::string HowChildEnded(int status);
