@@ -25,11 +25,12 @@ extern const char* const OUT_OF_MEMORY_WHILE_LOADING;
 // endless game: at most 6 beside the standard three, the song playing and the next one looked over
 // among them (16 before, with every song the game had loaded open). Its make-up, at its busiest:
 // the songs' files 5 (the 4 voices may hold, and the one file the frame loop reads at a time: a
-// song looked over, a picture, a save), the sound server's client 5 (as measured with a server
-// playing, before), the display's two connections and the folder's lock 3, a message box's pipe 2
-// (its own process inherits these and takes no number above them) and the graphics driver's shader
-// cache 1. That is 16; 3 more are room for what a desktop adds and the virtual display had not (a
-// graphics card's device node, an input method's connection): a hard limit of 22 starts.
+// song looked over, a picture, a save), the sound server's client 5 (a pipe's two ends, two event
+// descriptors and its socket, seen with a server playing: at most 10 then beside the standard three
+// over the same play), the display's two connections and the folder's lock 3, a message box's
+// pipe 2 (its own process inherits these and takes no number above them) and the graphics driver's
+// shader cache 1. That is 16; 3 more are room for what a desktop adds and the virtual display had
+// not (a graphics card's device node, an input method's connection): a hard limit of 22 starts.
 constexpr uint64_t DESCRIPTORS_NEEDED = 19;
 
 // Runs start-up once, in order, up to the point where the title screen takes over: checks that
