@@ -32,7 +32,6 @@
 #include <map>
 #include <set>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -650,13 +649,7 @@ TEST_F(ProfileScreen, AProfileMetByALimitOnWritesIsToldSo) {
         std::string told;
     };
     const Case cases[] = {
-        {"a file-size limit",
-         [] {
-             rlimit fsize{};
-             getrlimit(RLIMIT_FSIZE, &fsize);
-             fsize.rlim_cur = 512;
-             return setrlimit(RLIMIT_FSIZE, &fsize) == 0;
-         },
+        {"a file-size limit", [] { return vsm::test::LimitFileSizeTo(512); },
          "The profile \"bob\" could not be saved: its file would be larger than\nthe system lets the game "
          "write\n(a limit on file size, as ulimit -f sets)."},
 #if !defined(__SANITIZE_ADDRESS__)

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,10 +186,7 @@ TEST_F(FailedSave, ALimitOnWritesIsToldAsSuchAndTheProgramEndsByItselfWithStatus
     const Case cases[] = {
         {"a file-size limit",
          [&] {
-             rlimit fsize{};
-             getrlimit(RLIMIT_FSIZE, &fsize);
-             fsize.rlim_cur = sizeLimit;
-             if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return false;
+             if (!vsm::test::LimitFileSizeTo(sizeLimit)) return false;
              profile.SetString("notes", std::string(3 * sizeLimit, 'x'), 0);
              return true;
          },

@@ -79,6 +79,13 @@ void BoundChild() {
     ::alarm(CHILD_SECONDS);
 }
 
+bool LimitFileSizeTo(uint64_t bytes) {
+    rlimit fsize{};
+    if (::getrlimit(RLIMIT_FSIZE, &fsize) != 0) return false;
+    fsize.rlim_cur = static_cast<rlim_t>(bytes);
+    return ::setrlimit(RLIMIT_FSIZE, &fsize) == 0;
+}
+
 bool TakeEveryDescriptorLeft() {
     const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (lowest < 0) return false;

@@ -1,6 +1,7 @@
 // TestSupport: paths and scratch folders shared by the tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,9 @@ std::string ReadToEnd(int fd);
 // instead of holding it to the test's time limit.
 constexpr unsigned CHILD_SECONDS = 120;
 void BoundChild();
+// Lowers this process's soft limit on the size of the files it writes to bytes (as ulimit -f does);
+// false when it could not. For a forked child: the limit is not put back.
+bool LimitFileSizeTo(uint64_t bytes);
 // Lowers this process's soft limit on open files to the lowest number free, so that from now on
 // nothing more can be opened (EMFILE), as when songs, pictures and archives took every number;
 // false when it could not. For a forked child: the limit is not put back.
