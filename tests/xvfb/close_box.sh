@@ -53,6 +53,14 @@ start)
     chmod -R a+rwX "$work/home"
     printf '#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"\n' >"$work/as-player"
     chmod +x "$work/as-player"
+    # A build nobody cannot reach (a clone in a folder only root may enter, as mktemp -d makes):
+    # the player starts a copy of the game and its resources in the work folder.
+    if ! "$work/as-player" test -x "$game" -a -r "$resources/manifest.txt"; then
+      cp "$game" "$work/game" && cp -rL "$resources" "$work/resources" ||
+        fail "the game could not be copied where nobody can reach it"
+      game="$work/game"
+      resources="$work/resources/"
+    fi
     game_wrapped=("$work/as-player" "$game")
   fi
   chmod a-w "$user/profiles"
